@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project builds and tests with. Idempotent: only packages
+# that are missing are installed; sudo is used when not running as root.
+set -euo pipefail
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  libbullet-dev librecast-dev
+  libpugixml-dev libcurl4-openssl-dev libsqlite3-dev sqlite3
+  libspdlog-dev libfmt-dev libcli11-dev nlohmann-json3-dev libglm-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libstb-dev libcpp-httplib-dev
+)
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+echo "install-deps: installing ${missing[*]}" >&2
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

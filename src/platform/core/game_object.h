@@ -1,0 +1,163 @@
+// A scene object: name, tag, layer, active flag, transform and components. Objects are owned
+// by the engine and belong to a scene (the scene of their root); create them with
+// CreateGameObject or Instantiate, remove them with Destroy.
+#pragma once
+
+#include <any>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/object.h"
+#include "platform/core/transform.h"
+
+namespace platform {
+
+class Component;
+
+class GameObject final : public Object {
+ public:
+  ~GameObject() override;
+
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+
+  const std::string& tag() const { return tag_; }
+  void SetTag(std::string tag) { tag_ = std::move(tag); }
+  bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+  // Layer number, 0..31.
+  int layer() const { return layer_; }
+  void SetLayer(int layer);
+
+  bool activeSelf() const { return activeSelf_; }
+  // True when this object and every ancestor are active.
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  // Switching on runs Awake (first time) and OnEnable for the subtree's components that become
+  // active; switching off runs OnDisable and stops their routines.
+  void SetActive(bool active);
+
+  // Handle of the scene the object belongs to (its root's scene).
+  int sceneHandle() const;
+
+  // Adds a component; on an active object outside scene building it gets Awake and OnEnable
+  // at once. The object owns it.
+  template <class T, class... Args>
+  T* AddComponent(Args&&... args) {
+    auto component = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = component.get();
+    Attach(std::move(component));
+    return raw;
+  }
+  template <class T>
+  T* GetComponent() const {
+    for (const auto& c : components_) {
+      if (!c->IsAlive()) continue;
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    }
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> GetComponents() const {
+    std::vector<T*> out;
+    for (const auto& c : components_) {
+      if (!c->IsAlive()) continue;
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    }
+    return out;
+  }
+  // Depth-first, this object first; inactive objects are skipped unless asked for.
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (T* t = GetComponent<T>()) return t;
+    for (Transform* child : transform_.children()) {
+      if (T* t = child->gameObject()->GetComponentInChildren<T>(includeInactive)) return t;
+    }
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+    std::vector<T*> out;
+    CollectInChildren<T>(out, includeInactive);
+    return out;
+  }
+  template <class T>
+  T* GetComponentInParent() const {
+    for (const Transform* t = &transform_; t; t = t->parent()) {
+      if (T* c = t->gameObject()->GetComponent<T>()) return c;
+    }
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  // Calls the handler named `message` on every live component of this object that declares one.
+  // No receiver is not an error.
+  void SendMessage(std::string_view message, const std::any& argument = {});
+
+  // First active object with this name, anywhere; nullptr when none.
+  static GameObject* Find(std::string_view name);
+  static GameObject* FindWithTag(std::string_view tag);
+  static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
+
+ private:
+  friend class Engine;
+  friend struct EngineAccess;
+  friend class Transform;
+  GameObject(std::string name, int sceneHandle);
+  void Attach(std::unique_ptr<Component> component);
+  template <class T>
+  void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    for (T* t : GetComponents<T>()) out.push_back(t);
+    for (Transform* child : transform_.children()) {
+      child->gameObject()->CollectInChildren<T>(out, includeInactive);
+    }
+  }
+
+  Transform transform_;
+  std::vector<std::unique_ptr<Component>> components_;
+  std::string tag_ = "Untagged";
+  int layer_ = 0;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  bool destroyPending_ = false;
+  bool hasDeadComponents_ = false;
+  int sceneHandle_ = 0;  // meaningful on roots only
+};
+
+// Creates an empty active object in the active scene (or under `parent`, in its scene).
+GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
+
+// Destroys an object (with its children) or a component at the end of the frame, or after
+// `delay` game seconds.
+void Destroy(GameObject* object, float delay = 0.0f);
+void Destroy(Component* component, float delay = 0.0f);
+// Keeps a root object (and its subtree) alive across scene loads.
+void DontDestroyOnLoad(GameObject* object);
+
+}  // namespace platform
+
+namespace platform {
+template <class T>
+T* Component::GetComponent() const {
+  return gameObject_->GetComponent<T>();
+}
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+  return gameObject_->GetComponentInChildren<T>(includeInactive);
+}
+template <class T>
+T* Component::GetComponentInParent() const {
+  return gameObject_->GetComponentInParent<T>();
+}
+template <class T>
+std::vector<T*> Component::GetComponents() const {
+  return gameObject_->GetComponents<T>();
+}
+template <class T>
+std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
+  return gameObject_->GetComponentsInChildren<T>(includeInactive);
+}
+}  // namespace platform

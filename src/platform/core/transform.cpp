@@ -1,0 +1,203 @@
+#include "platform/core/transform.h"
+
+#include <algorithm>
+#include <cassert>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/engine_impl.h"
+#include "platform/core/game_object.h"
+
+namespace platform {
+namespace {
+
+// Division that treats a zero scale as "collapsed": points inside a zero-scaled parent map to 0.
+Vector3 SafeDivide(const Vector3& v, const Vector3& s) {
+  return {s.x != 0 ? v.x / s.x : 0.0f, s.y != 0 ? v.y / s.y : 0.0f, s.z != 0 ? v.z / s.z : 0.0f};
+}
+
+}  // namespace
+
+const std::shared_ptr<LifeBlock>& Transform::LifeHandle() const { return owner_->LifeHandle(); }
+const std::string& Transform::name() const { return owner_->name(); }
+
+void Transform::SetLocalPosition(const Vector3& p) {
+  localPosition_ = p;
+  ++version_;
+}
+void Transform::SetLocalRotation(const Quaternion& q) {
+  localRotation_ = glm::normalize(q);
+  ++version_;
+}
+void Transform::SetLocalScale(const Vector3& s) {
+  localScale_ = s;
+  ++version_;
+}
+
+Vector3 Transform::TransformPoint(const Vector3& p) const {
+  Vector3 v = localPosition_ + localRotation_ * (localScale_ * p);
+  return parent_ ? parent_->TransformPoint(v) : v;
+}
+Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
+  Vector3 local = parent_ ? parent_->InverseTransformPoint(p) : p;
+  return SafeDivide(glm::inverse(localRotation_) * (local - localPosition_), localScale_);
+}
+Vector3 Transform::InverseTransformDirection(const Vector3& d) const {
+  return glm::inverse(rotation()) * d;
+}
+Vector3 Transform::TransformVector(const Vector3& v) const {
+  Vector3 out = localRotation_ * (localScale_ * v);
+  return parent_ ? parent_->TransformVector(out) : out;
+}
+Vector3 Transform::InverseTransformVector(const Vector3& v) const {
+  Vector3 local = parent_ ? parent_->InverseTransformVector(v) : v;
+  return SafeDivide(glm::inverse(localRotation_) * local, localScale_);
+}
+
+Vector3 Transform::position() const {
+  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
+void Transform::SetPosition(const Vector3& p) {
+  SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
+}
+Quaternion Transform::rotation() const {
+  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
+void Transform::SetRotation(const Quaternion& q) {
+  SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+}
+void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
+  SetPosition(p);
+  SetRotation(q);
+}
+Vector3 Transform::lossyScale() const {
+  return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+}
+
+Matrix4 Transform::localToWorldMatrix() const {
+  Matrix4 local = glm::translate(Matrix4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                  glm::scale(Matrix4(1.0f), localScale_);
+  return parent_ ? parent_->localToWorldMatrix() * local : local;
+}
+Matrix4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+
+void Transform::Translate(const Vector3& translation, Space relativeTo) {
+  if (relativeTo == Space::kWorld) {
+    SetPosition(position() + translation);
+  } else {
+    SetPosition(position() + TransformDirection(translation));
+  }
+}
+void Transform::Rotate(const Vector3& eulers, Space relativeTo) {
+  Quaternion q = quat::Euler(eulers);
+  if (relativeTo == Space::kSelf) {
+    SetLocalRotation(localRotation_ * q);
+  } else {
+    SetRotation(q * rotation());
+  }
+}
+void Transform::Rotate(const Vector3& axis, float angle, Space relativeTo) {
+  Quaternion q = quat::AngleAxis(angle, axis);
+  if (relativeTo == Space::kSelf) {
+    SetLocalRotation(localRotation_ * q);
+  } else {
+    SetRotation(q * rotation());
+  }
+}
+void Transform::RotateAround(const Vector3& point, const Vector3& axis, float angle) {
+  Quaternion q = quat::AngleAxis(angle, axis);
+  SetPosition(point + q * (position() - point));
+  SetRotation(q * rotation());
+}
+void Transform::LookAt(const Vector3& worldPosition, const Vector3& worldUp) {
+  Vector3 forward = worldPosition - position();
+  if (SqrMagnitude(forward) < 1e-12f) return;
+  SetRotation(quat::LookRotation(forward, worldUp));
+}
+
+Transform* Transform::root() {
+  Transform* t = this;
+  while (t->parent_) t = t->parent_;
+  return t;
+}
+Transform* Transform::GetChild(int index) const {
+  assert(index >= 0 && index < childCount() && "child index out of range");
+  return children_[static_cast<size_t>(index)];
+}
+Transform* Transform::Find(std::string_view path) const {
+  const Transform* current = this;
+  while (!path.empty()) {
+    size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    const Transform* next = nullptr;
+    for (Transform* child : current->children_) {
+      if (child->name() == part) {
+        next = child;
+        break;
+      }
+    }
+    if (!next) return nullptr;
+    current = next;
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  }
+  return const_cast<Transform*>(current);
+}
+bool Transform::IsChildOf(const Transform& other) const {
+  for (const Transform* t = this; t; t = t->parent_) {
+    if (t == &other) return true;
+  }
+  return false;
+}
+int Transform::GetSiblingIndex() const {
+  if (!parent_) return 0;
+  auto& siblings = parent_->children_;
+  return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+}
+void Transform::SetAsLastSibling() {
+  if (!parent_) return;
+  auto& s = parent_->children_;
+  s.erase(std::remove(s.begin(), s.end(), this), s.end());
+  s.push_back(this);
+}
+void Transform::SetAsFirstSibling() {
+  if (!parent_) return;
+  auto& s = parent_->children_;
+  s.erase(std::remove(s.begin(), s.end(), this), s.end());
+  s.insert(s.begin(), this);
+}
+void Transform::RemoveChild(Transform* child) {
+  children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
+}
+void Transform::DetachChildren() {
+  auto copy = children_;
+  for (Transform* c : copy) c->SetParent(nullptr, true);
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+  if (parent == parent_) return;
+  assert(!(parent && parent->IsChildOf(*this)) && "SetParent would make a cycle");
+  Vector3 worldPos = position();
+  Quaternion worldRot = rotation();
+  Vector3 worldScale = lossyScale();
+  int scene = owner_->sceneHandle();
+  if (parent_) parent_->RemoveChild(this);
+  parent_ = parent;
+  if (parent_) {
+    parent_->children_.push_back(this);
+  } else {
+    EngineAccess::sceneHandle(owner_) = scene;  // a new root stays in the scene it was in
+  }
+  if (worldPositionStays) {
+    SetPosition(worldPos);
+    SetRotation(worldRot);
+    Vector3 parentScale = parent_ ? parent_->lossyScale() : Vector3(1.0f);
+    SetLocalScale(SafeDivide(worldScale, parentScale));
+  }
+  ++version_;
+  bool parentActive = parent_ ? parent_->owner_->activeInHierarchy() : true;
+  bool nowActive = owner_->activeSelf() && parentActive;
+  if (nowActive != owner_->activeInHierarchy() && Engine::HasCurrent()) {
+    Engine::Current().impl().PropagateActive(owner_, nowActive);
+  }
+}
+
+}  // namespace platform

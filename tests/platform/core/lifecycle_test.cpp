@@ -1,0 +1,186 @@
+#include <string>
+#include <vector>
+
+#include "support/test_world.h"
+
+using namespace platform;
+using testing_support::TestWorld;
+
+namespace {
+
+std::vector<std::string> gLog;
+
+// Records every lifecycle call as "<label>.<call>".
+class Recorder : public Component {
+ public:
+  explicit Recorder(std::string label, bool deactivateInAwake = false)
+      : label_(std::move(label)), deactivateInAwake_(deactivateInAwake) {}
+  int updates = 0;
+
+ protected:
+  void Awake() override {
+    gLog.push_back(label_ + ".Awake");
+    if (deactivateInAwake_) gameObject()->SetActive(false);
+  }
+  void OnEnable() override { gLog.push_back(label_ + ".OnEnable"); }
+  void Start() override { gLog.push_back(label_ + ".Start"); }
+  void Update() override {
+    ++updates;
+    if (updates == 1) gLog.push_back(label_ + ".Update");
+  }
+  void OnDisable() override { gLog.push_back(label_ + ".OnDisable"); }
+  void OnDestroy() override { gLog.push_back(label_ + ".OnDestroy"); }
+
+ private:
+  std::string label_;
+  bool deactivateInAwake_;
+};
+
+class Lifecycle : public TestWorld {
+ protected:
+  void SetUp() override { gLog.clear(); }
+};
+
+}  // namespace
+
+TEST_F(Lifecycle, EachComponentGetsAwakeThenOnEnableBeforeTheNextAndAllStartsPrecedeUpdates) {
+  {
+    BuildScope scope;
+    GameObject* a = Make("a");
+    a->AddComponent<Recorder>("a1");
+    a->AddComponent<Recorder>("a2");
+    Make("b")->AddComponent<Recorder>("b1");
+    EXPECT_TRUE(gLog.empty()) << "lifecycle calls are held back while building";
+  }
+  Step();
+  std::vector<std::string> expected = {"a1.Awake", "a1.OnEnable", "a2.Awake",  "a2.OnEnable",
+                                       "b1.Awake", "b1.OnEnable", "a1.Start",  "a2.Start",
+                                       "b1.Start", "a1.Update",   "a2.Update", "b1.Update"};
+  EXPECT_EQ(gLog, expected);
+}
+
+TEST_F(Lifecycle, AwakeRunsOnFirstActivationOnlyAndOnEnableOnEveryActivation) {
+  GameObject* go = Make("go");
+  go->SetActive(false);
+  go->AddComponent<Recorder>("r");
+  EXPECT_TRUE(gLog.empty()) << "no Awake while the object is inactive";
+  go->SetActive(true);
+  go->SetActive(false);
+  go->SetActive(true);
+  EXPECT_EQ(gLog, (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.OnDisable", "r.OnEnable"}));
+}
+
+TEST_F(Lifecycle, ActiveInHierarchyFollowsEverySwitchedOffAncestor) {
+  GameObject* parent = Make("parent");
+  GameObject* child = Make("child", &parent->transform());
+  GameObject* grandchild = Make("grandchild", &child->transform());
+  auto* r = grandchild->AddComponent<Recorder>("g");
+  parent->SetActive(false);
+  EXPECT_TRUE(grandchild->activeSelf());
+  EXPECT_FALSE(grandchild->activeInHierarchy());
+  EXPECT_FALSE(r->isActiveAndEnabled());
+  child->SetActive(false);
+  parent->SetActive(true);
+  EXPECT_FALSE(grandchild->activeInHierarchy()) << "the child's own flag is still off";
+  child->SetActive(true);
+  EXPECT_TRUE(grandchild->activeInHierarchy());
+  // Re-parenting under an inactive object switches the subtree off too.
+  GameObject* off = Make("off");
+  off->SetActive(false);
+  child->transform().SetParent(&off->transform());
+  EXPECT_FALSE(grandchild->activeInHierarchy());
+  EXPECT_EQ(gLog.back(), "g.OnDisable");
+}
+
+TEST_F(Lifecycle, ObjectSwitchedOffInsideAwakeStaysUnstartedUntilSwitchedOn) {
+  GameObject* go = Make("go");
+  auto* r = go->AddComponent<Recorder>("r", /*deactivateInAwake=*/true);
+  Step(3);
+  EXPECT_EQ(gLog, (std::vector<std::string>{"r.Awake"}));
+  EXPECT_EQ(r->updates, 0);
+  go->SetActive(true);
+  Step();
+  EXPECT_EQ(gLog, (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.Start", "r.Update"}));
+}
+
+TEST_F(Lifecycle, DisabledComponentIsAwokenButNotStartedOrUpdated) {
+  GameObject* go = Make("go");
+  Recorder* r;
+  {
+    BuildScope scope;
+    r = go->AddComponent<Recorder>("r");
+    r->SetEnabled(false);
+  }
+  Step(2);
+  EXPECT_EQ(gLog, (std::vector<std::string>{"r.Awake"}));
+  r->SetEnabled(true);
+  Step();
+  EXPECT_EQ(gLog, (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.Start", "r.Update"}));
+}
+
+TEST_F(Lifecycle, DestroyTakesEffectAtTheEndOfTheFrameAndRefsTurnFalse) {
+  GameObject* parent = Make("parent");
+  GameObject* child = Make("child", &parent->transform());
+  auto* r = child->AddComponent<Recorder>("c");
+  Ref<GameObject> parentRef(parent);
+  Ref<Recorder> recorderRef(r);
+  Ref<Transform> childTransform(&child->transform());
+  Step();
+  Destroy(parent);
+  EXPECT_TRUE(parentRef) << "still there until the frame ends";
+  Step();
+  EXPECT_FALSE(parentRef);
+  EXPECT_FALSE(recorderRef);
+  EXPECT_FALSE(childTransform);
+  EXPECT_EQ(gLog.back(), "c.OnDestroy");
+  EXPECT_EQ(engine.ObjectCount(), 0u);
+}
+
+TEST_F(Lifecycle, DestroyingAComponentLeavesItsObject) {
+  GameObject* go = Make("go");
+  auto* r = go->AddComponent<Recorder>("r");
+  Ref<Recorder> ref(r);
+  Destroy(r, 0.1f);
+  RunFor(0.08f);
+  EXPECT_TRUE(ref);
+  RunFor(0.04f);
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(go->GetComponent<Recorder>(), nullptr);
+  EXPECT_TRUE(go->IsAlive());
+}
+
+namespace {
+class Receiver : public Component {
+ public:
+  Receiver() {
+    OnMessage("fire", [this] { ++fired; });
+    OnMessageWithArgument("damage", [this](const std::any& a) { damage += std::any_cast<int>(a); });
+  }
+  int fired = 0;
+  int damage = 0;
+};
+}  // namespace
+
+TEST_F(Lifecycle, SendMessageReachesEveryDeclaringComponentAndNoReceiverIsFine) {
+  GameObject* go = Make("go");
+  auto* a = go->AddComponent<Receiver>();
+  auto* b = go->AddComponent<Receiver>();
+  go->AddComponent<Recorder>("plain");
+  go->SendMessage("fire");
+  go->SendMessage("damage", 7);
+  go->SendMessage("nobody-listens");
+  EXPECT_EQ(a->fired + b->fired, 2);
+  EXPECT_EQ(a->damage, 7);
+  EXPECT_EQ(b->damage, 7);
+}
+
+TEST_F(Lifecycle, FindSkipsInactiveObjectsAndTransformFindFollowsPaths) {
+  GameObject* root = Make("Root");
+  GameObject* panel = Make("Panel", &root->transform());
+  Make("Button", &panel->transform());
+  panel->SetActive(false);
+  EXPECT_EQ(GameObject::Find("Panel"), nullptr);
+  EXPECT_EQ(GameObject::Find("Root"), root);
+  ASSERT_NE(root->transform().Find("Panel/Button"), nullptr);
+  EXPECT_EQ(root->transform().Find("Panel/Missing"), nullptr);
+}

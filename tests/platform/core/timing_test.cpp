@@ -1,0 +1,186 @@
+#include <thread>
+#include <vector>
+
+#include "support/test_world.h"
+
+using namespace platform;
+using testing_support::TestWorld;
+
+namespace {
+
+class Timed : public Component {
+ public:
+  int calls = 0;
+  int repeats = 0;
+  std::vector<float> times;
+  void Fire() {
+    ++calls;
+    times.push_back(Time::time());
+  }
+  void Tick() { ++repeats; }
+  int steps = 0;
+
+ protected:
+  void FixedUpdate() override {
+    ++steps;
+    EXPECT_FLOAT_EQ(Time::deltaTime(), Time::fixedDeltaTime());
+  }
+};
+
+// A routine that counts its resumptions; `stage` says how far it got.
+class Waiter : public Component {
+ public:
+  int stage = 0;
+  Routine GameTimeThenRealTime() {
+    stage = 1;
+    co_await WaitForSeconds{0.1f};
+    stage = 2;
+    co_await WaitForSecondsRealtime{0.1f};
+    stage = 3;
+    co_await NextFrame{};
+    stage = 4;
+    co_await WaitUntil{[this] { return flag; }};
+    stage = 5;
+  }
+  Routine SelfStopping() {
+    stage = 1;
+    co_await NextFrame{};
+    StopAllRoutines();  // stopping itself from inside must be safe
+    stage = 2;
+    co_await NextFrame{};
+    stage = 3;
+  }
+  bool flag = false;
+};
+
+class Timing : public TestWorld {};
+
+}  // namespace
+
+TEST_F(Timing, InvokeRunsOnGameTimeAndStandsStillAtTimeScaleZero) {
+  auto* t = Make("t")->AddComponent<Timed>();
+  t->Invoke(&Timed::Fire, 0.1f);
+  EXPECT_TRUE(t->IsInvoking(&Timed::Fire));
+  Step(2);
+  Time::SetTimeScale(0.0f);
+  RunFor(5.0f);
+  EXPECT_EQ(t->calls, 0) << "paused: game time does not move";
+  EXPECT_EQ(t->steps, 2) << "no physics steps while paused";
+  Time::SetTimeScale(1.0f);
+  Step(2);
+  EXPECT_EQ(t->calls, 0);
+  Step(1);
+  EXPECT_EQ(t->calls, 1);
+  EXPECT_NEAR(t->times[0], 0.1f, 1e-4f);
+  EXPECT_FALSE(t->IsInvoking(&Timed::Fire));
+}
+
+TEST_F(Timing, InvokeKeepsRunningWhileDisabledOrInactiveAndDiesWithTheComponent) {
+  GameObject* go = Make("t");
+  auto* t = go->AddComponent<Timed>();
+  t->Invoke(&Timed::Fire, 0.05f);
+  t->SetEnabled(false);
+  go->SetActive(false);
+  RunFor(0.1f);
+  EXPECT_EQ(t->calls, 1);
+  go->SetActive(true);
+  t->InvokeRepeating(&Timed::Tick, 0.1f, 0.1f);
+  Step();
+  Destroy(t);
+  Step();
+  RunFor(1.0f);
+  // Nothing ran on a destroyed component (the test would crash under the sanitizers).
+  SUCCEED();
+}
+
+TEST_F(Timing, InvokeRepeatingAndCancelByMethod) {
+  auto* t = Make("t")->AddComponent<Timed>();
+  t->InvokeRepeating(&Timed::Tick, 0.1f, 0.2f);
+  t->Invoke(&Timed::Fire, 0.5f);
+  RunFor(0.52f);  // ticks at 0.1, 0.3, 0.5
+  EXPECT_EQ(t->repeats, 3);
+  t->CancelInvoke(&Timed::Tick);
+  EXPECT_FALSE(t->IsInvoking(&Timed::Tick));
+  RunFor(1.0f);
+  EXPECT_EQ(t->repeats, 3);
+  EXPECT_EQ(t->calls, 1) << "cancelling one method leaves the others";
+  t->Invoke(&Timed::Fire, 0.1f);
+  t->CancelInvoke();
+  RunFor(0.5f);
+  EXPECT_EQ(t->calls, 1);
+}
+
+TEST_F(Timing, RoutineWaitsOnGameTimeRealTimeFramesAndPredicates) {
+  auto* w = Make("w")->AddComponent<Waiter>();
+  w->StartRoutine(w->GameTimeThenRealTime());
+  EXPECT_EQ(w->stage, 1) << "runs synchronously up to its first wait";
+  Time::SetTimeScale(0.0f);
+  RunFor(1.0f);
+  EXPECT_EQ(w->stage, 1) << "game-time waits stand still while paused";
+  Time::SetTimeScale(1.0f);
+  RunFor(0.1f);
+  EXPECT_EQ(w->stage, 2);
+  Time::SetTimeScale(0.0f);
+  RunFor(0.1f);
+  EXPECT_EQ(w->stage, 3) << "real-time waits run while paused";
+  Step();
+  EXPECT_EQ(w->stage, 4);
+  Step(3);
+  EXPECT_EQ(w->stage, 4);
+  w->flag = true;
+  Step();
+  EXPECT_EQ(w->stage, 5);
+}
+
+TEST_F(Timing, RoutinesStopWhenTheObjectTurnsInactiveButNotWhenTheComponentIsDisabled) {
+  GameObject* go = Make("w");
+  auto* w = go->AddComponent<Waiter>();
+  w->StartRoutine(w->GameTimeThenRealTime());
+  w->SetEnabled(false);
+  RunFor(0.12f);
+  EXPECT_EQ(w->stage, 2) << "a disabled component's routine goes on";
+  go->SetActive(false);
+  go->SetActive(true);
+  RunFor(1.0f);
+  EXPECT_EQ(w->stage, 2) << "deactivation stopped it for good";
+  go->SetActive(false);
+  EXPECT_FALSE(w->StartRoutine(w->GameTimeThenRealTime())) << "refused on an inactive object";
+}
+
+TEST_F(Timing, RoutineCanStopItselfAndStopRoutineEndsOne) {
+  auto* w = Make("w")->AddComponent<Waiter>();
+  w->StartRoutine(w->SelfStopping());
+  Step(3);
+  EXPECT_EQ(w->stage, 2) << "a routine that stops itself runs to its next wait and no further";
+  auto* v = Make("v")->AddComponent<Waiter>();
+  RoutineHandle h = v->StartRoutine(v->GameTimeThenRealTime());
+  v->StopRoutine(h);
+  RunFor(1.0f);
+  EXPECT_EQ(v->stage, 1);
+}
+
+TEST_F(Timing, FixedStepsFollowScaledTimeWithABoundPerFrame) {
+  auto* t = Make("t")->AddComponent<Timed>();
+  Step();  // Start
+  int before = t->steps;
+  Time::SetTimeScale(0.5f);
+  Step(4);
+  EXPECT_EQ(t->steps - before, 2);
+  Time::SetTimeScale(1.0f);
+  before = t->steps;
+  engine.Frame(10.0f);  // a long stall is clamped to the maximum frame length
+  EXPECT_LE(t->steps - before, 17);
+  EXPECT_NEAR(Time::deltaTime(), 1.0f / 3.0f, 1e-4f);
+}
+
+TEST_F(Timing, MainThreadQueueRunsWorkPostedFromOtherThreadsAtTheNextFrame) {
+  int ran = 0;
+  auto queue = engine.mainThread();
+  std::thread worker([queue, &ran] {
+    for (int i = 0; i < 100; ++i) queue->Post([&ran] { ++ran; });
+  });
+  worker.join();
+  EXPECT_EQ(ran, 0);
+  Step();
+  EXPECT_EQ(ran, 100);
+}
