@@ -10,6 +10,7 @@
 
 #include <any>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -123,9 +124,11 @@ class Component : public Object {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void FixedUpdate() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
+  // The base per-frame hooks mark themselves as not overridden so the engine stops calling
+  // them; an override should not call these base versions.
+  virtual void FixedUpdate() { skipPhases_ |= kSkipFixedUpdate; }
+  virtual void Update() { skipPhases_ |= kSkipUpdate; }
+  virtual void LateUpdate() { skipPhases_ |= kSkipLateUpdate; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
 
@@ -156,7 +159,9 @@ class Component : public Object {
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not since
   bool startQueued_ = false;
   bool destroyPending_ = false;
-  bool heldBack_ = false;  // created inside a build scope that has not closed yet
+  bool heldBack_ = false;
+  static constexpr uint8_t kSkipFixedUpdate = 1, kSkipUpdate = 2, kSkipLateUpdate = 4;
+  uint8_t skipPhases_ = 0;  // created inside a build scope that has not closed yet
   uint64_t order_ = 0;  // creation order, for lifecycle ordering
   struct Message {
     std::string name;

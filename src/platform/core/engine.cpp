@@ -118,8 +118,9 @@ void Engine::Frame(float realDelta) {
       m.loads.pop_front();
       m.LoadNow(index);
     } else if (load.framesDone < m.asyncLoadFrames) {
+      // The first frame after the request still reads 0, as a load that has just begun.
       ++load.framesDone;
-      load.op->progress = 0.9f * static_cast<float>(load.framesDone) /
+      load.op->progress = 0.9f * static_cast<float>(std::max(0, load.framesDone)) /
                           static_cast<float>(m.asyncLoadFrames);
     } else if (load.op->allowSceneActivation) {
       auto op = load.op;
@@ -494,7 +495,7 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
     return nullptr;
   }
   auto op = std::make_shared<AsyncOperation>();
-  m.loads.push_back({buildIndex, op, 0});
+  m.loads.push_back({buildIndex, op, -1});
   return op;
 }
 Scene SceneManager::GetActiveScene() { return Engine::Current().impl().active; }

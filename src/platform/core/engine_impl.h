@@ -130,9 +130,15 @@ struct EngineAccess {
   static void Awake(Component* c) { c->Awake(); }
   static void OnEnable(Component* c) { c->OnEnable(); }
   static void Start(Component* c) { c->Start(); }
-  static void FixedUpdate(Component* c) { c->FixedUpdate(); }
-  static void Update(Component* c) { c->Update(); }
-  static void LateUpdate(Component* c) { c->LateUpdate(); }
+  static void FixedUpdate(Component* c) {
+    if (!(c->skipPhases_ & Component::kSkipFixedUpdate)) c->FixedUpdate();
+  }
+  static void Update(Component* c) {
+    if (!(c->skipPhases_ & Component::kSkipUpdate)) c->Update();
+  }
+  static void LateUpdate(Component* c) {
+    if (!(c->skipPhases_ & Component::kSkipLateUpdate)) c->LateUpdate();
+  }
   static void OnDisable(Component* c) { c->OnDisable(); }
   static void OnDestroy(Component* c) { c->OnDestroy(); }
   static void MarkDead(Object* o) { o->MarkDead(); }

@@ -11,6 +11,12 @@
 // component is destroyed or its object becomes inactive (not when the component is merely
 // disabled). Write routines as member functions or free functions taking parameters by
 // value: a lambda's captures do not live in the coroutine frame.
+//
+// GCC 12 destroys the temporaries of a co_await expression twice when the routine is stopped
+// while it waits there. A WaitUntil/WaitWhile whose predicate captures anything with a
+// destructor (a shared_ptr, a string) must therefore be a named local:
+//   WaitUntil done{[op] { return op->isDone; }};
+//   co_await done;
 #pragma once
 
 #include <coroutine>

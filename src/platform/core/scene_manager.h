@@ -20,7 +20,8 @@ struct Scene {
   bool IsValid() const { return handle != 0; }
 };
 
-// State of an asynchronous load. progress climbs 0 .. 0.9 over a few frames; with
+// State of an asynchronous load. progress reads 0 in the first frame after the request, then
+// climbs to 0.9 over a few frames; with
 // allowSceneActivation the scene then activates, progress becomes 1 and isDone true.
 struct AsyncOperation {
   float progress = 0.0f;

@@ -71,13 +71,14 @@ TEST_F(Scenes, AsyncLoadClimbsToNinetyPercentThenActivatesAndReportsDone) {
   auto op = SceneManager::LoadSceneAsync("Menu");
   ASSERT_TRUE(op);
   std::vector<float> progress;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 4; ++i) {
     Step();
     progress.push_back(op->progress);
     EXPECT_FALSE(op->isDone);
   }
-  EXPECT_NEAR(progress[0], 0.3f, 1e-5f);
-  EXPECT_NEAR(progress[2], 0.9f, 1e-5f);
+  EXPECT_FLOAT_EQ(progress[0], 0.0f);
+  EXPECT_NEAR(progress[1], 0.3f, 1e-5f);
+  EXPECT_NEAR(progress[3], 0.9f, 1e-5f);
   EXPECT_EQ(GameObject::Find("MenuRoot"), nullptr);
   Step();
   EXPECT_TRUE(op->isDone);

@@ -1,3 +1,4 @@
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -51,6 +52,10 @@ class Waiter : public Component {
     stage = 3;
   }
   bool flag = false;
+  Routine HoldsAShare(std::shared_ptr<int> share) {
+    WaitUntil never{[share] { return *share < 0; }};
+    co_await never;
+  }
 };
 
 class Timing : public TestWorld {};
@@ -183,4 +188,15 @@ TEST_F(Timing, MainThreadQueueRunsWorkPostedFromOtherThreadsAtTheNextFrame) {
   EXPECT_EQ(ran, 0);
   Step();
   EXPECT_EQ(ran, 100);
+}
+
+TEST_F(Timing, StoppingARoutineReleasesWhatItsWaitHolds) {
+  GameObject* go = Make("w");
+  auto* w = go->AddComponent<Waiter>();
+  auto share = std::make_shared<int>(1);
+  w->StartRoutine(w->HoldsAShare(share));
+  Step(2);
+  EXPECT_GT(share.use_count(), 1);
+  go->SetActive(false);
+  EXPECT_EQ(share.use_count(), 1);
 }

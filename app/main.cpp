@@ -1,0 +1,78 @@
+// The `skydive` program: common options, then one subcommand.
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "platform/core/log.h"
+#include "platform/services/application.h"
+#include "prefs_command.h"
+
+namespace {
+
+// Default: warnings and errors on stderr, so stdout carries only results. "off" silences the
+// log; FILE takes every line from info up (appended) and stderr stays quiet.
+bool ApplyLogOption(const std::string& target) {
+  namespace log = platform::log;
+  log::SetMinimumLevel(log::Level::kWarning);
+  if (target.empty()) {
+    return true;
+  }
+  if (target == "off") {
+    log::SetEnabled(false);
+    return true;
+  }
+  if (!std::ofstream(target, std::ios::app)) {
+    std::cerr << "skydive: cannot write the log file " << target << ": " << std::strerror(errno)
+              << "\n";
+    return false;
+  }
+  log::SetMinimumLevel(log::Level::kInfo);
+  log::SetConsole(false);
+  log::SetFile(target);
+  return true;
+}
+
+int Run(int argc, char** argv) {
+  CLI::App app{"skydive: a third-person shooter that drops you into a combat zone", "skydive"};
+  app.set_version_flag("--version", "skydive " + std::string(platform::Application::Version()));
+  std::string dataDir;
+  std::string logTarget;
+  app.add_option("--data-dir", dataDir,
+                 "Folder for saved data (default: $XDG_DATA_HOME/skydive or "
+                 "~/.local/share/skydive)")
+      ->type_name("DIR");
+  app.add_option("--log", logTarget,
+                 "Write the log to FILE instead of stderr, or 'off' to silence it (default: "
+                 "warnings and errors on stderr)")
+      ->type_name("FILE|off");
+  skydive::PrefsCommand prefs(app);
+
+  CLI11_PARSE(app, argc, argv);
+  if (!ApplyLogOption(logTarget)) {
+    return 1;
+  }
+  if (!dataDir.empty()) {
+    platform::Application::SetDataPath(dataDir);
+  }
+
+  if (prefs.Chosen()) {
+    return prefs.Run(platform::Application::DataPath() / "prefs.sqlite", std::cout, std::cerr);
+  }
+  std::cout << app.help();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "skydive: " << e.what() << "\n";
+    return 1;
+  }
+}

@@ -1,0 +1,57 @@
+// Cost of one engine frame with many live components, each doing a little work per update.
+#include <benchmark/benchmark.h>
+
+#include "platform/core/core.h"
+
+using namespace platform;
+
+namespace {
+
+class Spinner : public Component {
+ public:
+  float angle = 0;
+
+ protected:
+  void Update() override {
+    angle += 90.0f * Time::deltaTime();
+    transform()->SetLocalEulerAngles({0, angle, 0});
+  }
+};
+
+class Idle : public Component {};
+
+void BM_FrameWithLiveComponents(benchmark::State& state) {
+  Engine engine;
+  const int count = static_cast<int>(state.range(0));
+  for (int i = 0; i < count; ++i) {
+    GameObject* go = CreateGameObject("c");
+    if (state.range(1) != 0) {
+      go->AddComponent<Spinner>();
+    } else {
+      go->AddComponent<Idle>();
+    }
+  }
+  engine.Frame(0.02f);
+  for (auto _ : state) engine.Frame(0.02f);
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_FrameWithLiveComponents)->Args({10000, 1})->Args({10000, 0})->Unit(benchmark::kMicrosecond);
+
+// The same work in a plain loop, without the engine: the floor the frame is measured against.
+void BM_RawLoopSameWork(benchmark::State& state) {
+  Engine engine;
+  std::vector<Transform*> transforms;
+  std::vector<float> angles(10000, 0.0f);
+  for (int i = 0; i < 10000; ++i) transforms.push_back(&CreateGameObject("c")->transform());
+  for (auto _ : state) {
+    for (size_t i = 0; i < transforms.size(); ++i) {
+      angles[i] += 90.0f * 0.02f;
+      transforms[i]->SetLocalEulerAngles({0, angles[i], 0});
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_RawLoopSameWork)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

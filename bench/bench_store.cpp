@@ -1,0 +1,87 @@
+// One durable single-key write through the store beside the same upsert on raw SQLite with
+// the same settings (WAL, synchronous=FULL, one autocommit statement, kept prepared), and the
+// raw upsert at synchronous=NORMAL to show what the power-loss guarantee costs.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/services/kv_store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder beside the build (a real disk; /tmp may be memory-backed elsewhere).
+class BenchFolder {
+ public:
+  BenchFolder() : path_(fs::current_path() / ("bench-store-" + std::to_string(getpid()))) {
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~BenchFolder() { fs::remove_all(path_); }
+  fs::path File() const { return path_ / "prefs.sqlite"; }
+
+ private:
+  fs::path path_;
+};
+
+void StoreSetInt(benchmark::State& state) {
+  BenchFolder folder;
+  auto store = platform::OpenSqliteStore(folder.File());
+  int i = 0;
+  for (auto _ : state) {
+    store->SetInt("Coins", ++i);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void StoreGetInt(benchmark::State& state) {
+  BenchFolder folder;
+  auto store = platform::OpenSqliteStore(folder.File());
+  store->SetInt("Coins", 5);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(store->GetInt("Coins"));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void RawUpsert(benchmark::State& state, const char* synchronous) {
+  BenchFolder folder;
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(folder.File().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, (std::string("PRAGMA synchronous=") + synchronous).c_str(), nullptr, nullptr,
+               nullptr);
+  sqlite3_exec(db,
+               "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL CHECK "
+               "(typeof(value) IN ('integer', 'real', 'text'))) WITHOUT ROWID",
+               nullptr, nullptr, nullptr);
+  sqlite3_stmt* upsert = nullptr;
+  sqlite3_prepare_v3(db,
+                     "INSERT INTO prefs (key, value) VALUES (?1, ?2)"
+                     " ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+                     -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
+  int i = 0;
+  for (auto _ : state) {
+    sqlite3_bind_text64(upsert, 1, "Coins", 5, SQLITE_STATIC, SQLITE_UTF8);
+    sqlite3_bind_int(upsert, 2, ++i);
+    if (sqlite3_step(upsert) != SQLITE_DONE) {
+      state.SkipWithError(sqlite3_errmsg(db));
+    }
+    sqlite3_reset(upsert);
+    sqlite3_clear_bindings(upsert);
+  }
+  state.SetItemsProcessed(state.iterations());
+  sqlite3_finalize(upsert);
+  sqlite3_close(db);
+}
+
+}  // namespace
+
+BENCHMARK(StoreSetInt)->UseRealTime();
+BENCHMARK_CAPTURE(RawUpsert, SynchronousFull, "FULL")->UseRealTime();
+BENCHMARK_CAPTURE(RawUpsert, SynchronousNormal, "NORMAL")->UseRealTime();
+BENCHMARK(StoreGetInt);

@@ -1,0 +1,101 @@
+// The persistent key-value store that holds saved progress and settings: integers, floats and
+// strings under string keys. Every set is durable when it returns. Bad data never throws: a
+// failed read gives the caller's default, a failed write logs an actionable line.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+enum class PrefType { kInt, kFloat, kString };
+
+// One stored value; only the member named by `type` is meaningful.
+struct PrefValue {
+  PrefType type = PrefType::kInt;
+  int i = 0;
+  float f = 0;
+  std::string s;
+  bool operator==(const PrefValue&) const = default;
+};
+
+// A key holds exactly one type at a time; setting a key with another type replaces it. Keys
+// are arbitrary bytes (outside input is fine). Implementations are safe to call from any
+// thread. A NaN float is refused with a logged error and the key keeps its old value.
+class KeyValueStore {
+ public:
+  virtual ~KeyValueStore() = default;
+  // Each getter gives `defaultValue` when the key is missing or holds another type.
+  virtual int GetInt(std::string_view key, int defaultValue = 0) = 0;
+  virtual float GetFloat(std::string_view key, float defaultValue = 0) = 0;
+  virtual std::string GetString(std::string_view key, std::string_view defaultValue = "") = 0;
+  // Durable when they return (for a file-backed store: on disk, synced).
+  virtual void SetInt(std::string_view key, int value) = 0;
+  virtual void SetFloat(std::string_view key, float value) = 0;
+  virtual void SetString(std::string_view key, std::string_view value) = 0;
+  virtual bool HasKey(std::string_view key) = 0;
+  virtual void DeleteKey(std::string_view key) = 0;  // no-op for a missing key
+  virtual void DeleteAll() = 0;
+  virtual std::optional<PrefValue> Get(std::string_view key) = 0;
+  // Every entry, sorted by key bytes (unsigned byte order).
+  virtual std::vector<std::pair<std::string, PrefValue>> List() = 0;
+};
+
+// Keeps values in memory only; for tests, and the fallback when no file can be used.
+class MemoryStore final : public KeyValueStore {
+ public:
+  int GetInt(std::string_view key, int defaultValue = 0) override;
+  float GetFloat(std::string_view key, float defaultValue = 0) override;
+  std::string GetString(std::string_view key, std::string_view defaultValue = "") override;
+  void SetInt(std::string_view key, int value) override;
+  void SetFloat(std::string_view key, float value) override;
+  void SetString(std::string_view key, std::string_view value) override;
+  bool HasKey(std::string_view key) override;
+  void DeleteKey(std::string_view key) override;
+  void DeleteAll() override;
+  std::optional<PrefValue> Get(std::string_view key) override;
+  std::vector<std::pair<std::string, PrefValue>> List() override;
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, PrefValue, std::less<>> values_;
+};
+
+// Opens (creating it and its folder if needed) the SQLite store at `file`. A damaged file
+// (not a database, failing its integrity check, of another layout, or impossible to open) is
+// renamed with its -wal and -shm companions to "<file>.damaged-<UTC time>", an error line says
+// why and where it went, and a fresh empty store is opened in its place. When no file can be
+// used at all (unwritable folder, store locked by another program), the error is logged and a
+// MemoryStore is returned so play goes on; nothing is saved then. Never returns null.
+std::unique_ptr<KeyValueStore> OpenSqliteStore(const std::filesystem::path& file);
+
+// Global access for game code: every call goes to the installed store, which is a MemoryStore
+// until Use() installs another. Use() shares ownership of the store.
+class PlayerPrefs {
+ public:
+  // Installs `store`; null goes back to a new, empty MemoryStore.
+  static void Use(std::shared_ptr<KeyValueStore> store);
+  // The installed store; valid until the next Use().
+  static KeyValueStore& Store();
+
+  static int GetInt(std::string_view key, int defaultValue = 0);
+  static float GetFloat(std::string_view key, float defaultValue = 0);
+  static std::string GetString(std::string_view key, std::string_view defaultValue = "");
+  static void SetInt(std::string_view key, int value);
+  static void SetFloat(std::string_view key, float value);
+  static void SetString(std::string_view key, std::string_view value);
+  static bool HasKey(std::string_view key);
+  static void DeleteKey(std::string_view key);
+  static void DeleteAll();
+  static std::optional<PrefValue> Get(std::string_view key);
+  static std::vector<std::pair<std::string, PrefValue>> List();
+};
+
+}  // namespace platform

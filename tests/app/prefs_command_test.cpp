@@ -1,0 +1,187 @@
+// Runs the real `skydive` program in new processes against a store in a temp folder.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/services/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+using testing_support::ReadFile;
+using testing_support::TempFolder;
+using testing_support::WriteFile;
+
+struct Result {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+class SkydiveCli : public testing::Test {
+ protected:
+  // `skydive --data-dir <temp> args...`; stdout and stderr are kept apart.
+  Result Run(std::vector<std::string> args, bool withDataDir = true) {
+    if (withDataDir) {
+      args.insert(args.begin(), {"--data-dir", data_.string()});
+    }
+    args.insert(args.begin(), SKYDIVE_BINARY);
+    std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
+    for (auto& a : args) {
+      argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    const fs::path outFile = folder_.path() / "stdout";
+    const fs::path errFile = folder_.path() / "stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t pid = 0;
+    Result r;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    r.out = ReadFile(outFile);
+    r.err = ReadFile(errFile);
+    return r;
+  }
+
+  TempFolder folder_;
+  fs::path data_ = folder_.path() / "data";
+};
+
+TEST_F(SkydiveCli, SetThenGetInANewProcessPrintsTheValue) {
+  const Result set = Run({"prefs", "set", "Foo", "5"});
+  EXPECT_EQ(set.exitCode, 0) << set.err;
+  const Result get = Run({"prefs", "get", "Foo"});
+  EXPECT_EQ(get.exitCode, 0) << get.err;
+  EXPECT_EQ(get.out, "5\n");
+  EXPECT_EQ(get.err, "");
+  EXPECT_TRUE(fs::exists(data_ / "prefs.sqlite"));
+}
+
+TEST_F(SkydiveCli, NewKeysAreIntThenFloatThenStringUnlessTypeIsGiven) {
+  const std::vector<std::vector<std::string>> sets = {
+      {"A", "5"},   {"B", "2.5"}, {"C", "hello world"}, {"D", "5", "--type", "string"}, {"E", "-3"},
+      {"F", "1e3"}, {"G", "+7"},  {"H", "nan"},         {"I", "3", "--type", "float"},
+  };
+  for (const auto& s : sets) {
+    std::vector<std::string> args = {"prefs", "set"};
+    args.insert(args.end(), s.begin(), s.end());
+    const Result r = Run(args);
+    EXPECT_EQ(r.exitCode, 0) << s[0] << ": " << r.err;
+  }
+  const Result list = Run({"prefs", "list"});
+  EXPECT_EQ(list.out,
+            "A int 5\n"
+            "B float 2.5\n"
+            "C string hello world\n"
+            "D string 5\n"
+            "E int -3\n"
+            "F float 1000\n"
+            "G int 7\n"
+            "H string nan\n"
+            "I float 3\n");
+}
+
+TEST_F(SkydiveCli, AValueThatDoesNotFitTheKeysTypeIsAnErrorAndChangesNothing) {
+  ASSERT_EQ(Run({"prefs", "set", "Coins", "10"}).exitCode, 0);
+  ASSERT_EQ(Run({"prefs", "set", "Speed", "1.5"}).exitCode, 0);
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"Coins", "abc"}, "prefs: Coins holds an integer; 'abc' is not an integer"},
+      {{"Coins", "2.5"}, "prefs: Coins holds an integer; '2.5' is not an integer"},
+      {{"Coins", "3000000000"}, "prefs: Coins holds an integer; '3000000000' is outside"},
+      {{"Speed", "fast"}, "prefs: Speed holds a float; 'fast' is not a float"},
+      {{"Speed", "inf"}, "prefs: Speed holds a float; 'inf' is not a float"},
+      {{"New", "99999999999"}, "prefs: '99999999999' is outside the integer range"},
+      {{"New", "x", "--type", "int"}, "prefs: 'x' is not an integer"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"prefs", "set"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Result r = Run(args);
+    EXPECT_NE(r.exitCode, 0) << c.args[1];
+    EXPECT_THAT(r.err, HasSubstr(c.error));
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(Run({"prefs", "list"}).out, "Coins int 10\nSpeed float 1.5\n");
+  // An existing key keeps its type when the value fits it.
+  EXPECT_EQ(Run({"prefs", "set", "Speed", "3"}).out, "Speed float 3\n");
+}
+
+TEST_F(SkydiveCli, GetOfAnUnknownKeyIsAnError) {
+  const Result r = Run({"prefs", "get", "Nope"});
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_THAT(r.err, HasSubstr("prefs: no key 'Nope' in " + (data_ / "prefs.sqlite").string()));
+}
+
+TEST_F(SkydiveCli, ResetDeletesEveryKey) {
+  Run({"prefs", "set", "A", "1"});
+  Run({"prefs", "set", "B", "x"});
+  const Result r = Run({"prefs", "reset"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "deleted 2 keys\n");
+  EXPECT_EQ(Run({"prefs", "list"}).out, "");
+}
+
+TEST_F(SkydiveCli, ListShowsEachEntryOnOneLine) {
+  Run({"prefs", "set", "Note", "two\nlines"});
+  EXPECT_EQ(Run({"prefs", "list"}).out, "Note string two\\nlines\n");
+  EXPECT_EQ(Run({"prefs", "get", "Note"}).out, "two\nlines\n");
+}
+
+TEST_F(SkydiveCli, TheLogGoesToStderrByDefaultToAFileWithLogAndNowhereWithOff) {
+  const fs::path logFile = folder_.path() / "skydive.log";
+  struct Case {
+    std::vector<std::string> options;
+    bool onStderr;
+    bool inFile;
+  };
+  const Case cases[] = {{{}, true, false},
+                        {{"--log", logFile.string()}, false, true},
+                        {{"--log", "off"}, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options.empty() ? "default" : c.options[1]);
+    fs::create_directories(data_);
+    WriteFile(data_ / "prefs.sqlite", std::string(200, 'x'));  // damaged: logged on open
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"prefs", "list"});
+    const Result r = Run(args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "") << "stdout carries only results";
+    EXPECT_EQ(r.err.find("is damaged") != std::string::npos, c.onStderr) << r.err;
+    EXPECT_EQ(ReadFile(logFile).find("is damaged") != std::string::npos, c.inFile);
+    fs::remove_all(data_);
+    fs::remove(logFile);
+  }
+}
+
+TEST_F(SkydiveCli, HelpAndVersionPrintToStdout) {
+  const Result help = Run({"--help"}, false);
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_THAT(help.out, HasSubstr("prefs"));
+  EXPECT_THAT(help.out, HasSubstr("--data-dir"));
+  const Result version = Run({"--version"}, false);
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_THAT(version.out, testing::MatchesRegex("skydive [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+}
+
+}  // namespace

@@ -1,0 +1,431 @@
+#include "platform/services/kv_store.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <regex>
+
+#include "platform/core/log.h"
+#include "platform/services/temp_folder.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::TempFolder;
+using testing_support::WriteFile;
+
+// First column of every row of `sql` run on `file` through a plain SQLite connection.
+std::vector<std::string> RawQuery(const fs::path& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  std::vector<std::string> rows;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_exec(
+        db, sql.c_str(),
+        [](void* out, int, char** values, char**) {
+          static_cast<std::vector<std::string>*>(out)->emplace_back(values[0] ? values[0] : "NULL");
+          return 0;
+        },
+        &rows, nullptr);
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
+PrefValue Int(int v) {
+  PrefValue p;
+  p.i = v;
+  return p;
+}
+PrefValue Float(float v) {
+  PrefValue p;
+  p.type = PrefType::kFloat;
+  p.f = v;
+  return p;
+}
+PrefValue String(std::string v) {
+  PrefValue p;
+  p.type = PrefType::kString;
+  p.s = std::move(v);
+  return p;
+}
+
+// ---- Rules every store keeps, run on the memory store and the SQLite store ----
+
+class KeyValueStoreContract : public testing::TestWithParam<const char*> {
+ protected:
+  std::unique_ptr<KeyValueStore> Open() {
+    if (std::string_view(GetParam()) == "Memory") {
+      return std::make_unique<MemoryStore>();
+    }
+    return OpenSqliteStore(folder_.path() / "prefs.sqlite");
+  }
+  TempFolder folder_;
+};
+
+TEST_P(KeyValueStoreContract, EachKeyHoldsOneTypeAndGettersOfOtherTypesGiveTheDefault) {
+  auto store = Open();
+  store->SetInt("Coins", 7);
+  store->SetFloat("Sensitivity", 2.5f);
+  store->SetString("Gun", "1_0_0");
+
+  EXPECT_EQ(store->GetInt("Coins", -1), 7);
+  EXPECT_EQ(store->GetFloat("Coins", -1), -1);
+  EXPECT_EQ(store->GetString("Coins", "none"), "none");
+  EXPECT_EQ(store->GetFloat("Sensitivity", -1), 2.5f);
+  EXPECT_EQ(store->GetInt("Sensitivity", -1), -1);
+  EXPECT_EQ(store->GetString("Gun", "none"), "1_0_0");
+  EXPECT_EQ(store->GetInt("Gun", -1), -1);
+
+  // Setting with another type replaces the value and its type.
+  store->SetString("Coins", "many");
+  EXPECT_EQ(store->Get("Coins"), String("many"));
+  EXPECT_EQ(store->GetInt("Coins", -1), -1);
+
+  // A missing key: defaults, no value.
+  EXPECT_FALSE(store->HasKey("Missing"));
+  EXPECT_EQ(store->Get("Missing"), std::nullopt);
+  EXPECT_EQ(store->GetInt("Missing", 42), 42);
+  EXPECT_EQ(store->GetString("Missing", "dflt"), "dflt");
+
+  // An empty string is a value, not a missing key.
+  store->SetString("Empty", "");
+  EXPECT_TRUE(store->HasKey("Empty"));
+  EXPECT_EQ(store->GetString("Empty", "dflt"), "");
+}
+
+TEST_P(KeyValueStoreContract, DeleteRemovesOnlyTheNamedKeyAndDeleteAllEmptiesTheStore) {
+  auto store = Open();
+  store->SetInt("a", 1);
+  store->SetInt("b", 2);
+  store->DeleteKey("a");
+  store->DeleteKey("never-set");
+  EXPECT_FALSE(store->HasKey("a"));
+  EXPECT_EQ(store->GetInt("b"), 2);
+  store->DeleteAll();
+  EXPECT_TRUE(store->List().empty());
+}
+
+TEST_P(KeyValueStoreContract, ValuesComeBackExactlyAtTheEdgesOfTheirTypes) {
+  auto store = Open();
+  const std::vector<std::pair<std::string, PrefValue>> cases = {
+      {"int min", Int(INT_MIN)},
+      {"int max", Int(INT_MAX)},
+      {"tenth", Float(0.1f)},
+      {"negative zero", Float(-0.0f)},
+      {"smallest subnormal", Float(std::numeric_limits<float>::denorm_min())},
+      {"largest float", Float(std::numeric_limits<float>::max())},
+      {"infinity", Float(std::numeric_limits<float>::infinity())},
+      {"embedded nul", String(std::string("a\0b", 3))},
+      {"utf-8", String("Größe ✓")},
+      {"long", String(std::string(100000, 'x'))},
+      {"x'); DROP TABLE prefs; --", String("'; DELETE FROM prefs; --")},
+      {"", String("empty key")},
+  };
+  for (const auto& [key, v] : cases) {
+    switch (v.type) {
+      case PrefType::kInt:
+        store->SetInt(key, v.i);
+        break;
+      case PrefType::kFloat:
+        store->SetFloat(key, v.f);
+        break;
+      case PrefType::kString:
+        store->SetString(key, v.s);
+        break;
+    }
+  }
+  if (std::string_view(GetParam()) != "Memory") {
+    store = Open();  // read back from the file
+  }
+  for (const auto& [key, v] : cases) {
+    SCOPED_TRACE(key);
+    const auto got = store->Get(key);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(*got, v);
+    if (v.type == PrefType::kFloat) {
+      EXPECT_EQ(std::signbit(got->f), std::signbit(v.f));
+    }
+  }
+  EXPECT_EQ(store->List().size(), cases.size());
+}
+
+TEST_P(KeyValueStoreContract, ListIsSortedByUnsignedKeyBytes) {
+  auto store = Open();
+  for (const char* key : {"b", "\xC3\x84pfel", "a0", "B", "a", ""}) {
+    store->SetInt(key, 1);
+  }
+  std::vector<std::string> keys;
+  for (const auto& [k, v] : store->List()) {
+    keys.push_back(k);
+  }
+  EXPECT_THAT(keys, testing::ElementsAre("", "B", "a", "a0", "b", "\xC3\x84pfel"));
+}
+
+TEST_P(KeyValueStoreContract, NanIsRefusedWithALogLineAndTheKeyKeepsItsValue) {
+  auto store = Open();
+  store->SetFloat("Sensitivity", 1.5f);
+  log::Capture capture;
+  store->SetFloat("Sensitivity", std::nanf(""));
+  EXPECT_TRUE(capture.Contains(log::Level::kError, "not saving 'Sensitivity'"));
+  EXPECT_EQ(store->GetFloat("Sensitivity"), 1.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, KeyValueStoreContract, testing::Values("Memory", "Sqlite"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// ---- The SQLite file ----
+
+// Runs `body` in a child process and gives its exit status; the child never returns to gtest.
+int InChild(const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+TEST(KeyValueStore, ValuesWrittenByAnotherProcessAreReadBackWithTheirTypes) {
+  TempFolder folder;
+  const fs::path file = folder.path() / "prefs.sqlite";
+  // The child leaves without closing the store: a returned set is already on disk.
+  const int status = InChild([&] {
+    auto store = OpenSqliteStore(file);
+    store->SetInt("Coins", 1250);
+    store->SetFloat("Sensitivity", 0.75f);
+    store->SetString("Gun", "1_1_0");
+    return 0;
+  });
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  EXPECT_THAT(RawQuery(file, "PRAGMA journal_mode"), testing::ElementsAre("wal"));
+  EXPECT_THAT(RawQuery(file, "SELECT key || ':' || typeof(value) FROM prefs ORDER BY key"),
+              testing::ElementsAre("Coins:integer", "Gun:text", "Sensitivity:real"));
+  auto store = OpenSqliteStore(file);
+  EXPECT_EQ(store->GetInt("Coins"), 1250);
+  EXPECT_EQ(store->GetFloat("Sensitivity"), 0.75f);
+  EXPECT_EQ(store->GetString("Gun"), "1_1_0");
+}
+
+TEST(KeyValueStore, KillingTheWriterMidLoopLosesNoAcknowledgedWriteAndLeavesASoundFile) {
+  TempFolder folder;
+  const fs::path file = folder.path() / "prefs.sqlite";
+  auto bigValue = [](int i) {
+    return std::string(2000 + i % 700, static_cast<char>('a' + i % 26));
+  };
+  std::vector<int> acked;
+  // Several rounds on one file, each killed after a different number of acknowledgements.
+  for (int round = 0; round < 3; ++round) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const int first = round * 100000;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      auto store = OpenSqliteStore(file);
+      for (int i = first; i < first + 100000; ++i) {
+        store->SetInt("n" + std::to_string(i), i);
+        store->SetString("s" + std::to_string(i), bigValue(i));
+        if (write(fds[1], &i, sizeof i) != sizeof i) {
+          _exit(3);
+        }
+      }
+      _exit(0);
+    }
+    close(fds[1]);
+    const size_t before = acked.size();
+    int i = 0;
+    while (acked.size() - before < 40u + 25u * round && read(fds[0], &i, sizeof i) == sizeof i) {
+      acked.push_back(i);
+    }
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    // Acknowledgements still in the pipe count too.
+    while (read(fds[0], &i, sizeof i) == sizeof i) {
+      acked.push_back(i);
+    }
+    close(fds[0]);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer finished before it was killed";
+  }
+
+  EXPECT_THAT(RawQuery(file, "PRAGMA integrity_check"), testing::ElementsAre("ok"));
+  log::Capture capture;
+  auto store = OpenSqliteStore(file);
+  EXPECT_FALSE(capture.Contains("damaged"));
+  for (int i : acked) {
+    ASSERT_EQ(store->GetInt("n" + std::to_string(i), -1), i) << "lost acknowledged write " << i;
+    ASSERT_EQ(store->GetString("s" + std::to_string(i)), bigValue(i));
+  }
+}
+
+struct DamageCase {
+  const char* name;
+  std::function<void(const fs::path&)> make;
+  const char* reason;  // what the log line must say was wrong
+};
+void PrintTo(const DamageCase& c, std::ostream* out) { *out << c.name; }
+
+void MakeDatabase(const fs::path& file, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+}
+
+const DamageCase kDamageCases[] = {
+    {"NotADatabase",
+     [](const fs::path& file) {
+       std::string text;
+       for (int i = 0; i < 50; ++i) {
+         text += "this is not a database\n";
+       }
+       WriteFile(file, text);
+     },
+     "not a database"},
+    {"FailsTheIntegrityCheck",
+     [](const fs::path& file) {
+       {
+         auto store = OpenSqliteStore(file);
+         for (int i = 0; i < 300; ++i) {
+           store->SetString("key" + std::to_string(i), std::string(200, 'v'));
+         }
+       }
+       std::string bytes = ReadFile(file);
+       constexpr std::ptrdiff_t kPage = 4096;
+       ASSERT_GT(bytes.size(), 4 * kPage);
+       std::fill(bytes.begin() + 2 * kPage, bytes.begin() + 3 * kPage, '\xff');  // page 3
+       WriteFile(file, bytes);
+     },
+     "integrity check"},
+    {"OfAnotherLayout",
+     [](const fs::path& file) { MakeDatabase(file, "CREATE TABLE scores (name, points)"); },
+     "another layout"},
+    {"WithOtherColumns",
+     [](const fs::path& file) {
+       MakeDatabase(file, "CREATE TABLE prefs (name TEXT, points INTEGER)");
+     },
+     "other columns"},
+    {"ThatCannotBeOpened", [](const fs::path& file) { fs::create_directory(file); }, "cannot open"},
+};
+
+class DamagedStore : public testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedStore, IsMovedAsideAndPlayStartsFromDefaults) {
+  TempFolder folder;
+  const fs::path file = folder.path() / "prefs.sqlite";
+  GetParam().make(file);
+  const bool wasFile = fs::is_regular_file(file);
+  const std::string original = wasFile ? ReadFile(file) : "";
+
+  log::Capture capture;
+  auto store = OpenSqliteStore(file);
+  ASSERT_EQ(dynamic_cast<MemoryStore*>(store.get()), nullptr) << "fell back to memory";
+  EXPECT_TRUE(store->List().empty());
+
+  // The damaged file sits beside the fresh store under the new name.
+  std::vector<fs::path> moved;
+  for (const auto& entry : fs::directory_iterator(folder.path())) {
+    if (std::regex_match(entry.path().filename().string(),
+                         std::regex(R"(prefs\.sqlite\.damaged-\d{8}T\d{6}Z)"))) {
+      moved.push_back(entry.path());
+    }
+  }
+  ASSERT_EQ(moved.size(), 1u);
+  if (wasFile) {
+    EXPECT_TRUE(ReadFile(moved[0]) == original) << "the moved file was changed";
+  }
+
+  const auto line = std::find_if(capture.lines().begin(), capture.lines().end(), [](auto& l) {
+    return l.level == log::Level::kError && l.text.find("damaged") != std::string::npos;
+  });
+  ASSERT_NE(line, capture.lines().end());
+  EXPECT_THAT(line->text, testing::HasSubstr(file.string() + " is damaged"));
+  EXPECT_THAT(line->text, testing::HasSubstr(GetParam().reason));
+  EXPECT_THAT(line->text, testing::HasSubstr("moved it to " + moved[0].string()));
+
+  // The fresh store is a real one: what is set now survives.
+  store->SetInt("Coins", 3);
+  store.reset();
+  EXPECT_EQ(OpenSqliteStore(file)->GetInt("Coins"), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DamagedStore, testing::ValuesIn(kDamageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyValueStore, AFailingWriteLogsWhatToDoAndThePlayGoesOn) {
+  TempFolder folder;
+  const fs::path file = folder.path() / "prefs.sqlite";
+  // The child's files may not grow past 64 KiB, so a large value cannot be written.
+  const int status = InChild([&] {
+    auto store = OpenSqliteStore(file);
+    store->SetInt("Coins", 5);
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{rlim_t{64} * 1024, rlim_t{64} * 1024};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+      return 10;
+    }
+    log::Capture capture;
+    store->SetString("Big", std::string(1 << 20, 'x'));
+    const bool logged = std::any_of(capture.lines().begin(), capture.lines().end(), [&](auto& l) {
+      return l.level == log::Level::kError &&
+             l.text.find("could not save 'Big' in " + file.string()) != std::string::npos &&
+             l.text.find("free space") != std::string::npos;
+    });
+    if (!logged) {
+      return 11;
+    }
+    if (store->GetString("Big", "none") != "none") {
+      return 12;
+    }
+    if (store->GetInt("Coins") != 5) {
+      return 13;
+    }
+    return 0;
+  });
+  ASSERT_TRUE(WIFEXITED(status)) << "the writer crashed";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(KeyValueStore, AnUnusableFolderFallsBackToMemoryWithAnErrorLine) {
+  TempFolder folder;
+  const fs::path blocker = folder.path() / "not-a-folder";
+  WriteFile(blocker, "x");
+  log::Capture capture;
+  auto store = OpenSqliteStore(blocker / "prefs.sqlite");
+  EXPECT_NE(dynamic_cast<MemoryStore*>(store.get()), nullptr);
+  EXPECT_TRUE(capture.Contains(log::Level::kError, "playing on without saving"));
+  EXPECT_EQ(ReadFile(blocker), "x");
+  store->SetInt("Coins", 1);
+  EXPECT_EQ(store->GetInt("Coins"), 1);
+}
+
+// ---- The global facade ----
+
+TEST(PlayerPrefs, UsesTheInstalledStoreAndAFreshMemoryStoreAfterUseOfNull) {
+  TempFolder folder;
+  std::shared_ptr<KeyValueStore> file = OpenSqliteStore(folder.path() / "prefs.sqlite");
+  PlayerPrefs::Use(file);
+  PlayerPrefs::SetInt("Coins", 5);
+  EXPECT_EQ(file->GetInt("Coins"), 5);
+  EXPECT_EQ(&PlayerPrefs::Store(), file.get());
+
+  PlayerPrefs::Use(nullptr);
+  EXPECT_FALSE(PlayerPrefs::HasKey("Coins"));
+  EXPECT_NE(dynamic_cast<MemoryStore*>(&PlayerPrefs::Store()), nullptr);
+}
+
+}  // namespace
+}  // namespace platform
