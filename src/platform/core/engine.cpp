@@ -107,7 +107,7 @@ void Engine::Frame(float realDelta) {
   m.deltaTime = clamped * m.timeScale;
   m.time += m.deltaTime;
 
-  for (auto& [t, s] : m.systems) s->FrameStart(realDelta);
+  for (size_t i = 0; i < m.systems.size(); ++i) m.systems[i].second->FrameStart(realDelta);
   // (1) work posted by worker threads.
   m.mainThread->Drain();
   // (2) scene loads.
@@ -150,7 +150,7 @@ void Engine::Frame(float realDelta) {
         EngineAccess::FixedUpdate(c);
       }
     }
-    for (auto& [t, s] : m.systems) s->PhysicsStep(m.fixedDeltaTime);
+    for (size_t i = 0; i < m.systems.size(); ++i) m.systems[i].second->PhysicsStep(m.fixedDeltaTime);
     m.inFixedStep = false;
   }
   if (steps == m.settings.maxFixedStepsPerFrame) m.accumulator = 0;  // drop what cannot be caught up
@@ -165,7 +165,7 @@ void Engine::Frame(float realDelta) {
       }
     }
   }
-  for (auto& [t, s] : m.systems) s->AfterUpdate(m.deltaTime);
+  for (size_t i = 0; i < m.systems.size(); ++i) m.systems[i].second->AfterUpdate(m.deltaTime);
   // (6) delayed calls, then routines.
   {
     std::vector<Impl::InvokeEntry*> due;
@@ -227,7 +227,7 @@ void Engine::Frame(float realDelta) {
     }
   }
   // (8) tweens.
-  for (auto& [t, s] : m.systems) s->AfterLateUpdate(m.deltaTime);
+  for (size_t i = 0; i < m.systems.size(); ++i) m.systems[i].second->AfterLateUpdate(m.deltaTime);
   // (9) deferred destruction.
   for (auto& d : m.delayedDestroys) {
     if (d.due <= m.time + kTimeEpsilon) {
@@ -251,7 +251,7 @@ void Engine::Frame(float realDelta) {
   }
   m.Compact();
   // (10) interface pass and drawing.
-  for (auto& [t, s] : m.systems) s->EndFrame();
+  for (size_t i = 0; i < m.systems.size(); ++i) m.systems[i].second->EndFrame();
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -434,7 +434,7 @@ int Engine::Impl::FindScene(std::string_view name) const {
 }
 
 void Engine::Impl::LoadNow(int index) {
-  for (auto& [t, s] : systems) s->SceneUnloading();
+  for (size_t i = 0; i < systems.size(); ++i) systems[i].second->SceneUnloading();
   std::vector<GameObject*> roots;
   for (auto& o : objects) {
     if (o->IsAlive() && !o->transform().parent() &&

@@ -37,6 +37,7 @@ void GameObject::SetActive(bool active) {
 void GameObject::Attach(std::unique_ptr<Component> component) {
   Component* c = component.get();
   c->gameObject_ = this;
+  c->SetName(name());  // a component goes by its object's name, as in the engine
   components_.push_back(std::move(component));
   auto& impl = Engine::Current().impl();
   impl.Register(c);

@@ -1,0 +1,294 @@
+#include "platform/ui/event_system.h"
+
+#include <algorithm>
+
+#include "platform/core/game_object.h"
+#include "platform/input/input.h"
+#include "platform/render/camera.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+
+namespace platform {
+namespace {
+
+std::vector<EventSystem*>& Registry() {
+  static std::vector<EventSystem*> systems;
+  return systems;
+}
+
+// Handlers of kind I on one object; the engine only calls components that are active and
+// enabled.
+template <class I>
+std::vector<I*> HandlersOn(GameObject* go) {
+  std::vector<I*> out;
+  if (!go) return out;
+  for (const auto& c : go->components()) {
+    if (!c->IsAlive() || !c->isActiveAndEnabled()) continue;
+    if (auto* h = dynamic_cast<I*>(c.get())) out.push_back(h);
+  }
+  return out;
+}
+
+// The object itself or the nearest ancestor with a handler of kind I.
+template <class I>
+GameObject* HandlerObject(GameObject* go) {
+  for (GameObject* g = go; g;
+       g = g->transform().parent() ? g->transform().parent()->gameObject() : nullptr) {
+    if (!HandlersOn<I>(g).empty()) return g;
+  }
+  return nullptr;
+}
+
+template <class I, class Fn>
+void Execute(GameObject* go, Fn fn) {
+  for (I* h : HandlersOn<I>(go)) fn(*h);
+}
+
+void Collect(GameObject* go, bool raycasterOn, Vector2 point, int& depth,
+             std::vector<RaycastResult>& out) {
+  if (!go->activeInHierarchy()) return;
+  if (auto* canvas = go->GetComponent<Canvas>()) {
+    if (!canvas->enabled()) return;  // a switched-off canvas draws nothing
+    raycasterOn = canvas->raycasterEnabled();
+  }
+  for (Graphic* g : go->GetComponents<Graphic>()) {
+    ++depth;
+    if (!raycasterOn || !g->enabled() || !g->raycastTarget()) continue;
+    RectTransform* rt = go->GetComponent<RectTransform>();
+    if (!rt || !RectTransformUtility::RectangleContainsScreenPoint(*rt, point)) continue;
+    RaycastResult r;
+    r.gameObject = go;
+    r.graphic = g;
+    r.screenPosition = point;
+    r.depth = depth;
+    out.push_back(r);
+  }
+  for (Transform* child : go->transform().children()) {
+    Collect(child->gameObject(), raycasterOn, point, depth, out);
+  }
+}
+
+Camera* CameraOf(const RaycastResult& r) {
+  Graphic* g = r.graphic.get();
+  Canvas* c = g ? g->canvas() : nullptr;
+  return c ? c->rootCanvas()->eventCamera() : nullptr;
+}
+
+}  // namespace
+
+EventSystem::EventSystem() { Registry().push_back(this); }
+EventSystem::~EventSystem() { std::erase(Registry(), this); }
+
+EventSystem* EventSystem::current() {
+  for (EventSystem* s : Registry()) {
+    if (s->IsAlive() && s->gameObject() && s->isActiveAndEnabled()) return s;
+  }
+  return nullptr;
+}
+
+std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screenPoint) {
+  std::vector<Canvas*> roots;
+  for (Canvas* c : Canvas::all()) {
+    if (c->IsAlive() && c->gameObject() && c->isActiveAndEnabled() && c->isRootCanvas()) {
+      roots.push_back(c);
+    }
+  }
+  std::stable_sort(roots.begin(), roots.end(),
+                   [](Canvas* a, Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
+  std::vector<RaycastResult> out;
+  int depth = 0;
+  for (Canvas* c : roots) Collect(c->gameObject(), true, screenPoint, depth, out);
+  std::stable_sort(out.begin(), out.end(), [](const RaycastResult& a, const RaycastResult& b) {
+    return a.depth > b.depth;
+  });
+  return out;
+}
+
+bool EventSystem::IsPointerOverGameObject(int pointerId) const {
+  if (pointerId == -1) {
+    Vector3 p = Input::mousePosition();
+    return !RaycastAll({p.x, p.y}).empty();
+  }
+  for (const Touch& t : Input::touches()) {
+    if (t.fingerId == pointerId) return !RaycastAll(t.position).empty();
+  }
+  return false;
+}
+
+void EventSystem::Awake() { InputSystem::Get(); }
+
+void EventSystem::Press(PointerEventData& d, Vector2 position) {
+  d.position = position;
+  d.delta = Vector2(0.0f);
+  d.pressPosition = position;
+  d.eligibleForClick = true;
+  d.dragging = false;
+  d.useDragThreshold = true;
+  d.clickCount = 1;
+  std::vector<RaycastResult> hits = RaycastAll(position);
+  d.pointerCurrentRaycast = hits.empty() ? RaycastResult{} : hits.front();
+  d.pointerPressRaycast = d.pointerCurrentRaycast;
+  GameObject* over = d.pointerCurrentRaycast.gameObject.get();
+  d.pressEventCamera = CameraOf(d.pointerCurrentRaycast);
+  d.rawPointerPress = over;
+  GameObject* pressed = HandlerObject<IPointerDownHandler>(over);
+  if (pressed) {
+    d.pointerPress = pressed;
+    Execute<IPointerDownHandler>(pressed, [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
+  } else {
+    d.pointerPress = HandlerObject<IPointerClickHandler>(over);
+  }
+  GameObject* drag = HandlerObject<IDragHandler>(over);
+  d.pointerDrag = drag;
+  if (drag) {
+    Execute<IInitializePotentialDragHandler>(
+        drag, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(d); });
+  }
+}
+
+void EventSystem::Drag(PointerEventData& d, Vector2 position, Vector2 delta) {
+  d.position = position;
+  d.delta = delta;
+  std::vector<RaycastResult> hits = RaycastAll(position);
+  d.pointerCurrentRaycast = hits.empty() ? RaycastResult{} : hits.front();
+  GameObject* drag = d.pointerDrag.get();
+  if (!drag) return;
+  if (!d.dragging) {
+    Vector2 moved = position - d.pressPosition;
+    float threshold = static_cast<float>(pixelDragThreshold);
+    if (d.useDragThreshold && glm::dot(moved, moved) < threshold * threshold) return;
+    d.dragging = true;
+    Execute<IBeginDragHandler>(drag, [&](IBeginDragHandler& h) { h.OnBeginDrag(d); });
+    // The drag takes the touch over from a different pressed object.
+    GameObject* pressed = d.pointerPress.get();
+    if (pressed && pressed != drag) {
+      Execute<IPointerUpHandler>(pressed, [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
+      d.eligibleForClick = false;
+      d.pointerPress.Reset();
+      d.rawPointerPress.Reset();
+    }
+  }
+  if (delta != Vector2(0.0f)) {
+    if (GameObject* g = d.pointerDrag.get()) {
+      Execute<IDragHandler>(g, [&](IDragHandler& h) { h.OnDrag(d); });
+    }
+  }
+}
+
+void EventSystem::Release(PointerEventData& d, Vector2 position, bool cancelled) {
+  d.delta = position - d.position;
+  d.position = position;
+  std::vector<RaycastResult> hits = RaycastAll(position);
+  d.pointerCurrentRaycast = hits.empty() ? RaycastResult{} : hits.front();
+  GameObject* over = d.pointerCurrentRaycast.gameObject.get();
+  GameObject* pressed = d.pointerPress.get();
+  if (pressed) {
+    Execute<IPointerUpHandler>(pressed, [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
+    if (!cancelled && d.eligibleForClick && pressed == HandlerObject<IPointerClickHandler>(over)) {
+      Execute<IPointerClickHandler>(pressed, [&](IPointerClickHandler& h) { h.OnPointerClick(d); });
+    }
+  }
+  if (GameObject* drag = d.pointerDrag.get(); drag && d.dragging) {
+    Execute<IEndDragHandler>(drag, [&](IEndDragHandler& h) { h.OnEndDrag(d); });
+  }
+  d.dragging = false;
+  d.eligibleForClick = false;
+  d.pointerPress.Reset();
+  d.rawPointerPress.Reset();
+  d.pointerDrag.Reset();
+}
+
+void EventSystem::Update() {
+  if (current() != this) return;
+  Canvas::ForceUpdateCanvases();
+  updating_ = true;
+  Route();
+  updating_ = false;
+  if (letGoPending_) {
+    letGoPending_ = false;
+    LetGoOfAll();
+  }
+}
+
+void EventSystem::Route() {
+  const std::vector<Touch>& touches = Input::touches();
+  if (touches.empty()) {
+    // Fingers that vanished without ending (multi-touch switched off) are let go.
+    for (auto it = pointers_.begin(); it != pointers_.end();) {
+      if (it->first != -1) {
+        if (it->second.down) Release(it->second.data, it->second.data.position, true);
+        it = pointers_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    ProcessMouse();
+    return;
+  }
+  std::vector<int> seen;
+  for (const Touch& t : touches) {
+    seen.push_back(t.fingerId);
+    Pointer& p = pointers_[t.fingerId];
+    p.data.pointerId = t.fingerId;
+    switch (t.phase) {
+      case TouchPhase::kBegan:
+        if (p.down) Release(p.data, p.data.position, true);
+        Press(p.data, t.position);
+        p.down = true;
+        break;
+      case TouchPhase::kMoved:
+      case TouchPhase::kStationary:
+        if (p.down) Drag(p.data, t.position, t.deltaPosition);
+        break;
+      case TouchPhase::kEnded:
+      case TouchPhase::kCanceled:
+        if (p.down) Release(p.data, t.position, t.phase == TouchPhase::kCanceled);
+        p.down = false;
+        break;
+    }
+  }
+  for (auto it = pointers_.begin(); it != pointers_.end();) {
+    bool present = std::find(seen.begin(), seen.end(), it->first) != seen.end();
+    if (!present || !it->second.down) {
+      if (!present && it->second.down) Release(it->second.data, it->second.data.position, true);
+      it = pointers_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void EventSystem::ProcessMouse() {
+  Vector3 m = Input::mousePosition();
+  Vector2 pos{m.x, m.y};
+  Pointer& p = pointers_[-1];
+  p.data.pointerId = -1;
+  if (Input::GetMouseButtonDown(0) && !p.down) {
+    Press(p.data, pos);
+    p.down = true;
+  } else if (p.down && Input::GetMouseButton(0)) {
+    Drag(p.data, pos, pos - p.data.position);
+  }
+  if (p.down && Input::GetMouseButtonUp(0)) {
+    Release(p.data, pos, false);
+    p.down = false;
+  }
+}
+
+void EventSystem::OnDisable() {
+  if (updating_) {
+    letGoPending_ = true;  // the routing loop still holds pointers
+    return;
+  }
+  LetGoOfAll();
+}
+
+void EventSystem::LetGoOfAll() {
+  auto pointers = std::move(pointers_);
+  pointers_.clear();
+  for (auto& [id, p] : pointers) {
+    if (p.down) Release(p.data, p.data.position, true);
+  }
+}
+
+}  // namespace platform

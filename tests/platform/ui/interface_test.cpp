@@ -1,0 +1,308 @@
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/input/input.h"
+#include "platform/render/camera.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/widgets.h"
+#include "support/test_world.h"
+
+using namespace platform;
+using testing_support::TestWorld;
+
+namespace {
+
+// A stick as game code builds one: the value from where the finger is over the background,
+// whose pivot sits at its bottom-right corner, and the knob placed from the value.
+class TestStick : public Component,
+                  public IPointerDownHandler,
+                  public IDragHandler,
+                  public IPointerUpHandler {
+ public:
+  Image* background = nullptr;
+  RectTransform* knob = nullptr;
+  Vector3 input{0.0f};
+  Vector2 raw{0.0f};  // before normalisation
+
+  void OnPointerDown(PointerEventData& d) override { OnDrag(d); }
+  void OnDrag(PointerEventData& d) override {
+    RectTransform* rt = background->rectTransform();
+    Vector2 local;
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(
+            *rt, d.position, d.pressEventCamera.get(), local)) {
+      return;
+    }
+    Vector2 size = rt->rect().size();
+    float a = local.x / size.x, b = local.y / size.y;
+    raw = {2 * a + 1, 2 * b - 1};
+    input = {raw.x, 0, raw.y};
+    if (Magnitude(input) > 1.0f) input = Normalized(input);
+    knob->SetAnchoredPosition({input.x * size.x / 2, input.z * size.y / 2});
+  }
+  void OnPointerUp(PointerEventData&) override {
+    input = Vector3(0.0f);
+    knob->SetAnchoredPosition({0, 0});
+  }
+};
+
+// Records every event it gets.
+class Probe : public Component,
+              public IPointerDownHandler,
+              public IDragHandler,
+              public IPointerUpHandler,
+              public IPointerClickHandler {
+ public:
+  std::vector<std::string> events;
+  Vector2 lastPosition{0.0f};
+  void OnPointerDown(PointerEventData& d) override { Record("down", d); }
+  void OnDrag(PointerEventData& d) override { Record("drag", d); }
+  void OnPointerUp(PointerEventData& d) override { Record("up", d); }
+  void OnPointerClick(PointerEventData& d) override { Record("click", d); }
+
+ private:
+  void Record(const char* what, const PointerEventData& d) {
+    events.push_back(what);
+    lastPosition = d.position;
+  }
+};
+
+class Interface : public TestWorld {
+ protected:
+  void SetUp() override {
+    ViewSize::Reset();
+    Make("EventSystem")->AddComponent<EventSystem>();
+    canvas = MakeCanvas("Canvas");
+  }
+
+  Canvas* MakeCanvas(const std::string& name) { return Make(name)->AddComponent<Canvas>(); }
+
+  // An image of `size` pixels whose pivot stands at screen point `at`.
+  Image* MakeImage(const std::string& name, GameObject* parent, Vector2 at, Vector2 size,
+                   Vector2 pivot = {0.5f, 0.5f}) {
+    GameObject* go = Make(name, &parent->transform());
+    auto* image = go->AddComponent<Image>();
+    RectTransform* rt = image->rectTransform();
+    rt->SetPivot(pivot);
+    rt->SetSizeDelta(size);
+    go->transform().SetPosition({at.x, at.y, 0});
+    return image;
+  }
+
+  Canvas* canvas = nullptr;
+  ScriptedInput input;
+};
+
+// Background 200 x 200 with its bottom-right corner (the pivot) at (300, 100): it spans
+// x 100..300 and y 100..300, so its centre is (200, 200).
+class Stick : public Interface {
+ protected:
+  void SetUp() override {
+    Interface::SetUp();
+    Image* bg = MakeImage("Joystickbg", canvas->gameObject(), {300, 100}, {200, 200}, {1, 0});
+    stick = bg->gameObject()->AddComponent<TestStick>();
+    stick->background = bg;
+    stick->knob = MakeImage("Knob", bg->gameObject(), {200, 200}, {50, 50})->rectTransform();
+    stick->knob->SetAnchors({0.5f, 0.5f});
+    Step();
+  }
+  TestStick* stick = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Stick, TheStickFormulaGivesZeroAtTheCentreAndTheCornerValuesAtTheCorners) {
+  struct Case {
+    Vector2 touch;
+    Vector2 raw;
+  } cases[] = {{{200, 200}, {0, 0}},   // centre
+               {{100, 300}, {-1, 1}},  // top-left corner
+               {{300, 100}, {1, -1}},  // bottom-right corner, the pivot
+               {{250, 200}, {0.5f, 0}}};
+  for (const Case& c : cases) {
+    int finger = input.Press(c.touch);
+    Step();
+    EXPECT_NEAR(stick->raw.x, c.raw.x, 1e-5f) << c.touch.x << "," << c.touch.y;
+    EXPECT_NEAR(stick->raw.y, c.raw.y, 1e-5f) << c.touch.x << "," << c.touch.y;
+    if (Magnitude(Vector3(c.raw.x, 0, c.raw.y)) > 1.0f) {
+      EXPECT_NEAR(Magnitude(stick->input), 1.0f, 1e-5f);
+    }
+    input.Release(finger);
+    Step();
+    EXPECT_EQ(stick->input, Vector3(0.0f));
+  }
+}
+
+TEST_F(Stick, AFingerDraggedFarOutsideGivesAUnitVectorAndTheKnobStopsOnTheHalfSizeEllipse) {
+  int finger = input.Press({200, 200});
+  Step();
+  input.Move(finger, {900, 650});  // far up and right, outside the background
+  Step();
+  EXPECT_NEAR(Magnitude(stick->input), 1.0f, 1e-5f);
+  EXPECT_GT(stick->input.x, 0.0f);
+  EXPECT_GT(stick->input.z, 0.0f);
+  Vector2 knob = stick->knob->anchoredPosition();
+  EXPECT_NEAR((knob.x / 100) * (knob.x / 100) + (knob.y / 100) * (knob.y / 100), 1.0f, 1e-4f);
+  input.Release(finger);
+  Step();
+  EXPECT_EQ(stick->knob->anchoredPosition(), Vector2(0.0f));
+}
+
+TEST_F(Stick, APointCannotBeConvertedIntoARectangleScaledToNothing) {
+  RectTransform* rt = stick->background->rectTransform();
+  Vector2 local{7, 7};
+  ASSERT_TRUE(
+      RectTransformUtility::ScreenPointToLocalPointInRectangle(*rt, {200, 200}, nullptr, local));
+  EXPECT_NEAR(local.x, -100, 1e-4f);
+  EXPECT_NEAR(local.y, 100, 1e-4f);
+  stick->gameObject()->transform().SetLocalScale({0, 0, 1});
+  local = {7, 7};
+  EXPECT_FALSE(
+      RectTransformUtility::ScreenPointToLocalPointInRectangle(*rt, {200, 200}, nullptr, local));
+  EXPECT_EQ(local, Vector2(7, 7));
+}
+
+TEST_F(Interface, PressDragAndReleaseReachThePressedElementAfterTheFingerLeavesIt) {
+  Probe* probe = MakeImage("Fire", canvas->gameObject(), {100, 100}, {100, 100})
+                     ->gameObject()
+                     ->AddComponent<Probe>();
+  Step();
+  int finger = input.Press({100, 100});
+  Step();
+  input.Move(finger, {600, 400});  // off the element, past the drag threshold
+  Step();
+  input.Release(finger);
+  Step();
+  EXPECT_EQ(probe->events, (std::vector<std::string>{"down", "drag", "up"}))
+      << "no click: the finger came up elsewhere";
+  EXPECT_EQ(probe->lastPosition, Vector2(600, 400));
+
+  finger = input.Press({110, 90});
+  Step();
+  input.Release(finger);
+  Step();
+  EXPECT_EQ(probe->events.back(), "click");
+}
+
+TEST_F(Interface, AnElementThatTakesNoTouchesLetsThemThroughToTheOneBelow) {
+  Probe* below = MakeImage("Below", canvas->gameObject(), {100, 100}, {100, 100})
+                     ->gameObject()
+                     ->AddComponent<Probe>();
+  Image* cover = MakeImage("Cover", canvas->gameObject(), {100, 100}, {100, 100});
+  Probe* top = cover->gameObject()->AddComponent<Probe>();
+  cover->SetRaycastTarget(false);
+  Step();
+  input.Release(input.Press({100, 100}));
+  Step(2);
+  EXPECT_TRUE(top->events.empty());
+  EXPECT_EQ(below->events, (std::vector<std::string>{"down", "up", "click"}));
+
+  cover->SetRaycastTarget(true);
+  below->events.clear();
+  input.Release(input.Press({100, 100}));
+  Step(2);
+  EXPECT_TRUE(below->events.empty()) << "the later sibling is on top and takes the touch";
+}
+
+TEST_F(Interface, ElementsUnderAPointAreListedTopmostFirstByName) {
+  GameObject* bg =
+      MakeImage("Joystickbg", canvas->gameObject(), {100, 100}, {200, 200})->gameObject();
+  MakeImage("Joystickcircle", bg, {100, 100}, {60, 60});
+  MakeImage("Elsewhere", canvas->gameObject(), {800, 500}, {50, 50});
+  Canvas* overlay = MakeCanvas("Overlay");  // a later canvas draws over the first one
+  MakeImage("Popup", overlay->gameObject(), {640, 360}, {1280, 720});
+  Canvas::ForceUpdateCanvases();
+
+  auto names = [](Vector2 p) {
+    std::vector<std::string> out;
+    for (const RaycastResult& r : EventSystem::RaycastAll(p)) out.push_back(r.gameObject->name());
+    return out;
+  };
+  EXPECT_EQ(names({100, 100}), (std::vector<std::string>{"Popup", "Joystickcircle", "Joystickbg"}));
+  overlay->SetSortingOrder(-1);
+  EXPECT_EQ(names({100, 100}), (std::vector<std::string>{"Joystickcircle", "Joystickbg", "Popup"}));
+  overlay->SetRaycasterEnabled(false);
+  EXPECT_EQ(names({190, 100}), (std::vector<std::string>{"Joystickbg"}));
+  bg->SetActive(false);
+  EXPECT_TRUE(names({100, 100}).empty());
+}
+
+TEST_F(Interface, ButtonsClickOnReleaseOverThemselvesOnlyWhileInteractable) {
+  Image* image = MakeImage("Claim", canvas->gameObject(), {300, 300}, {120, 60});
+  auto* button = image->gameObject()->AddComponent<Button>();
+  int clicks = 0;
+  button->onClick.Add([&] { ++clicks; });
+  Step();
+  input.Release(input.Press({300, 300}));
+  Step(2);
+  EXPECT_EQ(clicks, 1);
+
+  button->SetInteractable(false);
+  input.Release(input.Press({300, 300}));
+  Step(2);
+  EXPECT_EQ(clicks, 1);
+
+  button->SetInteractable(true);
+  int finger = input.Press({300, 300});
+  Step();
+  input.Cancel(finger);
+  Step();
+  EXPECT_EQ(clicks, 1) << "a cancelled touch never clicks";
+}
+
+TEST_F(Interface, ACanvasCoversTheViewAndChildrenAreLaidOutFromItsCentre) {
+  ViewSize::Set(1000, 500);
+  Canvas::ForceUpdateCanvases();
+  GameObject* panel = Make("Panel", &canvas->gameObject()->transform());
+  RectTransform* rt = RectTransform::Of(panel);
+  rt->SetAnchoredPosition({0, 0});
+  EXPECT_EQ(panel->transform().position(), Vector3(500, 250, 0));
+  rt->SetAnchors({1, 1});  // top-right corner of the canvas
+  rt->SetAnchoredPosition({-50, -20});
+  EXPECT_EQ(panel->transform().position(), Vector3(950, 480, 0));
+  EXPECT_EQ(rt->anchoredPosition(), Vector2(-50, -20));
+
+  // Stretched over the whole canvas with 10 pixels of margin.
+  rt->SetAnchorMin({0, 0});
+  rt->SetAnchorMax({1, 1});
+  rt->SetSizeDelta({-20, -20});
+  EXPECT_EQ(rt->rect().size(), Vector2(980, 480));
+}
+
+TEST_F(Interface, SlidersFollowTheFingerAndKeepTheirValueInRange) {
+  Image* track = MakeImage("Sensitivity", canvas->gameObject(), {400, 100}, {200, 20});
+  auto* slider = track->gameObject()->AddComponent<Slider>();
+  slider->SetMaxValue(10);
+  slider->SetWholeNumbers(true);
+  std::vector<float> seen;
+  slider->onValueChanged.Add([&](float v) { seen.push_back(v); });
+  Step();
+  int finger = input.Press({350, 100});  // a quarter of the way: 2.5, rounded to 2
+  Step();
+  input.Move(finger, {900, 100});  // past the end
+  Step();
+  input.Release(finger);
+  Step();
+  EXPECT_EQ(seen, (std::vector<float>{2, 10}));
+
+  slider->SetValue(-3);
+  EXPECT_EQ(slider->value(), 0);
+  log::Capture capture;
+  slider->SetValue(std::nanf(""));
+  EXPECT_EQ(slider->value(), 0);
+  EXPECT_TRUE(capture.Contains(log::Level::kError, "not a number"));
+}
+
+TEST_F(Interface, ImagesClampTheirFillAndTakeTheirSpritesNativeSize) {
+  Image* image = MakeImage("Healthvalue", canvas->gameObject(), {0, 0}, {10, 10});
+  image->SetFillAmount(1.7f);
+  EXPECT_EQ(image->fillAmount(), 1.0f);
+  image->SetFillAmount(-0.2f);
+  EXPECT_EQ(image->fillAmount(), 0.0f);
+  image->SetSprite(std::make_shared<Sprite>(Sprite{"Scope", {512, 256}, {}}));
+  image->SetNativeSize();
+  EXPECT_EQ(image->rectTransform()->rect().size(), Vector2(512, 256));
+  EXPECT_EQ(image->spriteName(), "Scope");
+}
