@@ -1,0 +1,165 @@
+// Ray casts and one physics step of a level-sized world (500 static boxes, 50 bodies), through
+// our layer and through raw Bullet doing the same work.
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "platform/core/core.h"
+#include "platform/physics/physics.h"
+
+namespace {
+
+using namespace platform;
+
+struct Layout {
+  std::vector<Vector3> boxPos, boxSize, bodyPos;
+  std::vector<Vector3> rayFrom, rayDir;
+  Layout() {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> xz(-100, 100), size(1, 8), h(2, 20), d(-1, 1);
+    for (int i = 0; i < 500; ++i) {
+      boxPos.push_back({xz(rng), 0, xz(rng)});
+      boxSize.push_back({size(rng), h(rng), size(rng)});
+      boxPos.back().y = boxSize.back().y * 0.5f;
+    }
+    for (int i = 0; i < 50; ++i) bodyPos.push_back({xz(rng) * 0.5f, 30 + i * 1.5f, xz(rng) * 0.5f});
+    for (int i = 0; i < 1024; ++i) {
+      rayFrom.push_back({xz(rng), 1.5f, xz(rng)});
+      Vector3 dir(d(rng), d(rng) * 0.2f, d(rng));
+      rayDir.push_back(Normalized(dir) + Vector3(0, 0, 1e-3f));
+    }
+  }
+};
+const Layout& TheLayout() {
+  static Layout layout;
+  return layout;
+}
+
+struct OurWorld {
+  Engine engine;
+  PhysicsWorld* world;
+  OurWorld() {
+    world = &engine.AddSystem<PhysicsWorld>();
+    const Layout& l = TheLayout();
+    GameObject* ground = CreateGameObject("Ground");
+    ground->transform().SetPosition({0, -0.5f, 0});
+    ground->AddComponent<BoxCollider>()->SetSize({400, 1, 400});
+    for (size_t i = 0; i < l.boxPos.size(); ++i) {
+      GameObject* go = CreateGameObject("Box");
+      go->transform().SetPosition(l.boxPos[i]);
+      go->AddComponent<BoxCollider>()->SetSize(l.boxSize[i]);
+    }
+    for (size_t i = 0; i < l.bodyPos.size(); ++i) {
+      GameObject* go = CreateGameObject("Body");
+      go->transform().SetPosition(l.bodyPos[i]);
+      go->AddComponent<SphereCollider>()->SetRadius(0.5f);
+      go->AddComponent<Rigidbody>()->SetDrag(0.5f);
+    }
+    for (int i = 0; i < 100; ++i) world->PhysicsStep(0.02f);
+  }
+};
+
+struct RawWorld {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  std::vector<std::unique_ptr<btCollisionShape>> shapes;
+  std::vector<std::unique_ptr<btRigidBody>> statics, bodies;
+  std::vector<btTransform> poses;
+  RawWorld() {
+    world.setGravity(btVector3(0, 0, 0));
+    world.setForceUpdateAllAabbs(false);
+    const Layout& l = TheLayout();
+    auto addStatic = [&](const Vector3& p, const Vector3& s) {
+      shapes.push_back(std::make_unique<btBoxShape>(btVector3(s.x, s.y, s.z) * 0.5f));
+      btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shapes.back().get());
+      info.m_startWorldTransform.setOrigin(btVector3(p.x, p.y, p.z));
+      info.m_friction = 0.6f;  // as our colliders
+      statics.push_back(std::make_unique<btRigidBody>(info));
+      world.addRigidBody(statics.back().get());
+    };
+    addStatic({0, -0.5f, 0}, {400, 1, 400});
+    for (size_t i = 0; i < l.boxPos.size(); ++i) addStatic(l.boxPos[i], l.boxSize[i]);
+    shapes.push_back(std::make_unique<btSphereShape>(0.5f));
+    btSphereShape* sphere = static_cast<btSphereShape*>(shapes.back().get());
+    for (const Vector3& p : l.bodyPos) {
+      btVector3 inertia;
+      sphere->calculateLocalInertia(1, inertia);
+      btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, sphere, inertia);
+      info.m_startWorldTransform.setOrigin(btVector3(p.x, p.y, p.z));
+      info.m_friction = 0.6f;
+      bodies.push_back(std::make_unique<btRigidBody>(info));
+      bodies.back()->setActivationState(DISABLE_DEACTIVATION);
+      bodies.back()->setFlags(0);  // no gyroscopic term, as our bodies
+      world.addRigidBody(bodies.back().get());
+      bodies.back()->setGravity(btVector3(0, 0, 0));
+    }
+    poses.resize(bodies.size());
+    for (int i = 0; i < 100; ++i) Step(0.02f);
+  }
+  ~RawWorld() {
+    for (auto& b : bodies) world.removeRigidBody(b.get());
+    for (auto& b : statics) world.removeRigidBody(b.get());
+  }
+  void Step(float dt) {
+    // The engine's drag rule, applied by hand as our layer does.
+    for (auto& b : bodies) {
+      btVector3 v = (b->getLinearVelocity() + btVector3(0, -9.81f, 0) * dt) * (1 - 0.5f * dt);
+      b->setLinearVelocity(v);
+      b->setAngularVelocity(b->getAngularVelocity() * (1 - 0.05f * dt));
+    }
+    world.stepSimulation(dt, 0, dt);
+    for (size_t i = 0; i < bodies.size(); ++i) poses[i] = bodies[i]->getWorldTransform();
+  }
+};
+
+void BM_RaycastOurs(benchmark::State& state) {
+  OurWorld w;
+  const Layout& l = TheLayout();
+  size_t i = 0, hits = 0;
+  RaycastHit hit;
+  for (auto _ : state) {
+    hits += Physics::Raycast(l.rayFrom[i], l.rayDir[i], hit, 300.0f, LayerMask::All()) ? 1 : 0;
+    i = (i + 1) & 1023;
+  }
+  state.counters["hit%"] = 100.0 * static_cast<double>(hits) / static_cast<double>(state.iterations());
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RaycastOurs);
+
+void BM_RaycastRawBullet(benchmark::State& state) {
+  RawWorld w;
+  const Layout& l = TheLayout();
+  size_t i = 0, hits = 0;
+  for (auto _ : state) {
+    const Vector3 a = l.rayFrom[i], b = l.rayFrom[i] + l.rayDir[i] * 300.0f;
+    btVector3 from(a.x, a.y, a.z), to(b.x, b.y, b.z);
+    btCollisionWorld::ClosestRayResultCallback cb(from, to);
+    w.world.rayTest(from, to, cb);
+    hits += cb.hasHit() ? 1 : 0;
+    benchmark::DoNotOptimize(cb.m_hitPointWorld);
+    i = (i + 1) & 1023;
+  }
+  state.counters["hit%"] = 100.0 * static_cast<double>(hits) / static_cast<double>(state.iterations());
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RaycastRawBullet);
+
+void BM_StepOurs(benchmark::State& state) {
+  OurWorld w;
+  for (auto _ : state) w.world->PhysicsStep(0.02f);
+}
+BENCHMARK(BM_StepOurs)->Unit(benchmark::kMicrosecond);
+
+void BM_StepRawBullet(benchmark::State& state) {
+  RawWorld w;
+  for (auto _ : state) w.Step(0.02f);
+}
+BENCHMARK(BM_StepRawBullet)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,741 @@
+// Nav-mesh bake (Recast) and agents (DetourCrowd).
+#include "platform/nav/nav.h"
+
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/core/core.h"
+#include "platform/nav/nav_internal.h"
+#include "platform/physics/physics.h"
+
+namespace platform {
+
+namespace {
+
+constexpr unsigned short kWalkFlag = 1;
+constexpr float kArrivalEpsilon = 0.05f;  // metres: "at the destination" with stoppingDistance 0
+
+bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Convex hull (x, z) of points, counter-clockwise, monotone chain.
+std::vector<Vector3> HullXZ(std::vector<Vector3> pts) {
+  std::sort(pts.begin(), pts.end(), [](const Vector3& a, const Vector3& b) {
+    return a.x < b.x || (a.x == b.x && a.z < b.z);
+  });
+  auto cross = [](const Vector3& o, const Vector3& a, const Vector3& b) {
+    return (a.x - o.x) * (b.z - o.z) - (a.z - o.z) * (b.x - o.x);
+  };
+  std::vector<Vector3> hull(2 * pts.size());
+  size_t k = 0;
+  for (size_t i = 0; i < pts.size(); ++i) {
+    while (k >= 2 && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
+    hull[k++] = pts[i];
+  }
+  for (size_t i = pts.size() - 1, t = k + 1; i > 0; --i) {
+    while (k >= t && cross(hull[k - 2], hull[k - 1], pts[i - 1]) <= 0) --k;
+    hull[k++] = pts[i - 1];
+  }
+  hull.resize(k > 0 ? k - 1 : 0);
+  return hull;
+}
+
+}  // namespace
+
+namespace detail {
+struct AgentState {
+  NavWorld::Impl* world = nullptr;
+  int index = -1;
+  bool hasDestination = false;
+  bool arrived = false;
+  bool warnedOffMesh = false;
+  Vector3 destination{0.0f};
+  dtPolyRef targetRef = 0;
+  float targetPos[3] = {0, 0, 0};
+  Vector3 lastWritten{0.0f};
+  float slowTime = 0.0f;  // seconds spent crawling while following a path
+  float appliedSpeed = -1, appliedAcceleration = -1, appliedRadius = -1, appliedHeight = -1;
+};
+}  // namespace detail
+
+using detail::AgentState;
+
+struct NavWorld::Impl {
+  ~Impl() {
+    for (NavMeshAgent* a : agents) {
+      a->state().world = nullptr;
+      a->state().index = -1;
+    }
+    FreeMesh();
+  }
+
+  void FreeMesh() {
+    for (NavMeshAgent* a : agents) a->state().index = -1;
+    dtFreeCrowd(crowd);
+    dtFreeNavMeshQuery(query);
+    dtFreeNavMesh(mesh);
+    crowd = nullptr;
+    query = nullptr;
+    mesh = nullptr;
+    polygons = 0;
+  }
+
+  bool Nearest(const Vector3& p, const Vector3& extents, dtPolyRef* ref, float out[3]) const {
+    if (!query) return false;
+    const float center[3] = {p.x, p.y, p.z};
+    const float ext[3] = {extents.x, extents.y, extents.z};
+    *ref = 0;
+    if (dtStatusFailed(query->findNearestPoly(center, ext, &filter, ref, out))) return false;
+    return *ref != 0;
+  }
+
+  dtCrowdAgentParams Params(const NavMeshAgent& a) const {
+    dtCrowdAgentParams p{};
+    p.radius = a.radius();
+    p.height = a.height();
+    p.maxAcceleration = a.acceleration();
+    p.maxSpeed = a.speed();
+    // Small enough that a dense group stays under the crowd's 32-agent neighbour query cap.
+    p.collisionQueryRange = a.radius() * 5.0f;
+    p.pathOptimizationRange = a.radius() * 30.0f;
+    p.separationWeight = 2.0f;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                    DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    p.obstacleAvoidanceType = 0;
+    p.queryFilterType = 0;
+    return p;
+  }
+
+  void Seat(NavMeshAgent& a) {
+    AgentState& s = a.state();
+    if (!crowd || s.index >= 0) return;
+    const Vector3 pos = a.transform()->position() - Vector3(0, a.baseOffset(), 0);
+    dtPolyRef ref;
+    float pt[3];
+    if (!Nearest(pos, Vector3(std::max(2.0f, a.radius() * 4), a.height() * 2, std::max(2.0f, a.radius() * 4)),
+                 &ref, pt)) {
+      if (!s.warnedOffMesh) {
+        log::Warning("nav: agent '{}' at {} is not close enough to the nav mesh; it waits",
+                     a.gameObject()->name(), ToString(pos));
+        s.warnedOffMesh = true;
+      }
+      return;
+    }
+    dtCrowdAgentParams p = Params(a);
+    const int index = crowd->addAgent(pt, &p);
+    if (index < 0) {
+      log::Error("nav: agent '{}' could not join the crowd ({} agents at most)", a.gameObject()->name(),
+                 crowd->getAgentCount());
+      return;
+    }
+    s.index = index;
+    s.warnedOffMesh = false;
+    s.appliedSpeed = a.speed();
+    s.appliedAcceleration = a.acceleration();
+    s.appliedRadius = a.radius();
+    s.appliedHeight = a.height();
+    const Vector3 placed = Vector3(pt[0], pt[1] + a.baseOffset(), pt[2]);
+    a.transform()->SetPosition(placed);
+    s.lastWritten = placed;
+    if (s.hasDestination && !s.arrived && !a.isStopped()) a.SetDestination(s.destination);
+  }
+
+  void Unseat(NavMeshAgent& a) {
+    AgentState& s = a.state();
+    if (crowd && s.index >= 0) crowd->removeAgent(s.index);
+    s.index = -1;
+  }
+
+  const dtCrowdAgent* Agent(const NavMeshAgent& a) const {
+    const AgentState& s = a.state();
+    if (!crowd || s.index < 0) return nullptr;
+    const dtCrowdAgent* ag = crowd->getAgent(s.index);
+    return ag && ag->active ? ag : nullptr;
+  }
+
+  bool Bake(const NavMeshBuildSettings& settings);
+
+  dtNavMesh* mesh = nullptr;
+  dtNavMeshQuery* query = nullptr;
+  dtCrowd* crowd = nullptr;
+  dtQueryFilter filter;
+  int polygons = 0;
+  std::vector<NavMeshAgent*> agents;
+};
+
+namespace detail {
+dtNavMesh* DetourMeshOf(NavWorld& world) { return world.impl().mesh; }
+}  // namespace detail
+
+// ---------------------------------------------------------------------------------------------
+// Bake
+
+namespace {
+
+struct RecastBuild {
+  rcContext ctx{false};
+  rcHeightfield* hf = nullptr;
+  rcCompactHeightfield* chf = nullptr;
+  rcContourSet* cset = nullptr;
+  rcPolyMesh* pmesh = nullptr;
+  rcPolyMeshDetail* dmesh = nullptr;
+  ~RecastBuild() {
+    rcFreeHeightField(hf);
+    rcFreeCompactHeightfield(chf);
+    rcFreeContourSet(cset);
+    rcFreePolyMesh(pmesh);
+    rcFreePolyMeshDetail(dmesh);
+  }
+};
+
+}  // namespace
+
+bool NavWorld::Impl::Bake(const NavMeshBuildSettings& st) {
+  if (!(st.cellSize > 0) || !(st.cellHeight > 0) || !(st.agentRadius >= 0) || !(st.agentHeight > 0)) {
+    log::Error("nav: bake settings need a positive cell size, cell height and agent height and a "
+               "non-negative agent radius");
+    return false;
+  }
+  PhysicsWorld* physics = PhysicsWorld::Get();
+  if (!physics) return false;
+  physics->SyncTransforms();
+  std::vector<Vector3> walkVerts, solidVerts;
+  std::vector<int> walkTris, solidTris;
+  std::vector<std::vector<Vector3>> carve;  // box obstacles: their corners
+  for (Collider* c : physics->StaticColliders()) {
+    if (c->walkable()) {
+      c->AppendWorldTriangles(walkVerts, walkTris);
+    } else {
+      const size_t first = solidVerts.size();
+      c->AppendWorldTriangles(solidVerts, solidTris);
+      if (c->type() == Collider::Type::kBox) {
+        carve.emplace_back(solidVerts.begin() + static_cast<long>(first), solidVerts.end());
+      }
+    }
+  }
+  if (walkTris.empty()) {
+    log::Error("nav: bake found no walkable collider (mark terrain and floors with SetWalkable)");
+    return false;
+  }
+  float bmin[3], bmax[3];
+  rcCalcBounds(&walkVerts[0].x, static_cast<int>(walkVerts.size()), bmin, bmax);
+  const bool userBounds = st.boundsMin.x < st.boundsMax.x && st.boundsMin.y < st.boundsMax.y &&
+                          st.boundsMin.z < st.boundsMax.z;
+  if (userBounds) {
+    for (int i = 0; i < 3; ++i) {
+      bmin[i] = st.boundsMin[i];
+      bmax[i] = st.boundsMax[i];
+    }
+  } else {
+    bmax[1] += st.agentHeight;
+  }
+  rcConfig cfg{};
+  cfg.cs = st.cellSize;
+  cfg.ch = st.cellHeight;
+  cfg.walkableSlopeAngle = st.agentMaxSlope;
+  cfg.walkableHeight = static_cast<int>(std::ceil(st.agentHeight / cfg.ch));
+  cfg.walkableClimb = static_cast<int>(std::floor(st.agentMaxClimb / cfg.ch));
+  cfg.walkableRadius = static_cast<int>(std::ceil(st.agentRadius / cfg.cs));
+  cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
+  cfg.maxSimplificationError = 1.3f;
+  cfg.minRegionArea = 8 * 8;
+  cfg.mergeRegionArea = 20 * 20;
+  cfg.maxVertsPerPoly = 6;
+  cfg.detailSampleDist = cfg.cs * 6;
+  cfg.detailSampleMaxError = cfg.ch;
+  rcVcopy(cfg.bmin, bmin);
+  rcVcopy(cfg.bmax, bmax);
+  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+  if (static_cast<int64_t>(cfg.width) * cfg.height > 4096ll * 4096ll) {
+    log::Error("nav: bake area of {} x {} cells is too large; raise cellSize or set bounds",
+               cfg.width, cfg.height);
+    return false;
+  }
+  RecastBuild b;
+  b.hf = rcAllocHeightfield();
+  if (!b.hf || !rcCreateHeightfield(&b.ctx, *b.hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
+    log::Error("nav: could not allocate the heightfield");
+    return false;
+  }
+  std::vector<unsigned char> areas(walkTris.size() / 3, 0);
+  rcMarkWalkableTriangles(&b.ctx, cfg.walkableSlopeAngle, &walkVerts[0].x, static_cast<int>(walkVerts.size()),
+                          walkTris.data(), static_cast<int>(areas.size()), areas.data());
+  rcRasterizeTriangles(&b.ctx, &walkVerts[0].x, static_cast<int>(walkVerts.size()), walkTris.data(),
+                       areas.data(), static_cast<int>(areas.size()), *b.hf, cfg.walkableClimb);
+  if (!solidTris.empty()) {
+    std::vector<unsigned char> none(solidTris.size() / 3, RC_NULL_AREA);
+    rcRasterizeTriangles(&b.ctx, &solidVerts[0].x, static_cast<int>(solidVerts.size()), solidTris.data(),
+                         none.data(), static_cast<int>(none.size()), *b.hf, cfg.walkableClimb);
+  }
+  rcFilterLowHangingWalkableObstacles(&b.ctx, cfg.walkableClimb, *b.hf);
+  rcFilterLedgeSpans(&b.ctx, cfg.walkableHeight, cfg.walkableClimb, *b.hf);
+  rcFilterWalkableLowHeightSpans(&b.ctx, cfg.walkableHeight, *b.hf);
+  b.chf = rcAllocCompactHeightfield();
+  if (!b.chf || !rcBuildCompactHeightfield(&b.ctx, cfg.walkableHeight, cfg.walkableClimb, *b.hf, *b.chf)) {
+    log::Error("nav: could not build the compact heightfield");
+    return false;
+  }
+  // Solid boxes: nothing inside them is ground, even where a box floats above the floor.
+  for (const auto& corners : carve) {
+    std::vector<Vector3> hull = HullXZ(corners);
+    if (hull.size() < 3) continue;
+    float hmin = corners[0].y, hmax = corners[0].y;
+    for (const Vector3& v : corners) {
+      hmin = std::min(hmin, v.y);
+      hmax = std::max(hmax, v.y);
+    }
+    std::vector<float> flat;
+    for (const Vector3& v : hull) {
+      flat.push_back(v.x);
+      flat.push_back(hmin);
+      flat.push_back(v.z);
+    }
+    rcMarkConvexPolyArea(&b.ctx, flat.data(), static_cast<int>(hull.size()), hmin - st.agentHeight, hmax,
+                         RC_NULL_AREA, *b.chf);
+  }
+  if (!rcErodeWalkableArea(&b.ctx, cfg.walkableRadius, *b.chf) || !rcBuildDistanceField(&b.ctx, *b.chf) ||
+      !rcBuildRegions(&b.ctx, *b.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
+    log::Error("nav: could not build the walkable regions");
+    return false;
+  }
+  b.cset = rcAllocContourSet();
+  b.pmesh = rcAllocPolyMesh();
+  b.dmesh = rcAllocPolyMeshDetail();
+  if (!b.cset || !b.pmesh || !b.dmesh ||
+      !rcBuildContours(&b.ctx, *b.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *b.cset) ||
+      !rcBuildPolyMesh(&b.ctx, *b.cset, cfg.maxVertsPerPoly, *b.pmesh) ||
+      !rcBuildPolyMeshDetail(&b.ctx, *b.pmesh, *b.chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *b.dmesh)) {
+    log::Error("nav: could not build the polygon mesh");
+    return false;
+  }
+  if (b.pmesh->npolys == 0) {
+    log::Error("nav: bake produced no walkable polygon (is the ground wider than the agent?)");
+    return false;
+  }
+  for (int i = 0; i < b.pmesh->npolys; ++i) {
+    b.pmesh->flags[i] = b.pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+  }
+  dtNavMeshCreateParams params{};
+  params.verts = b.pmesh->verts;
+  params.vertCount = b.pmesh->nverts;
+  params.polys = b.pmesh->polys;
+  params.polyAreas = b.pmesh->areas;
+  params.polyFlags = b.pmesh->flags;
+  params.polyCount = b.pmesh->npolys;
+  params.nvp = b.pmesh->nvp;
+  params.detailMeshes = b.dmesh->meshes;
+  params.detailVerts = b.dmesh->verts;
+  params.detailVertsCount = b.dmesh->nverts;
+  params.detailTris = b.dmesh->tris;
+  params.detailTriCount = b.dmesh->ntris;
+  params.walkableHeight = st.agentHeight;
+  params.walkableRadius = st.agentRadius;
+  params.walkableClimb = st.agentMaxClimb;
+  rcVcopy(params.bmin, b.pmesh->bmin);
+  rcVcopy(params.bmax, b.pmesh->bmax);
+  params.cs = cfg.cs;
+  params.ch = cfg.ch;
+  params.buildBvTree = true;
+  unsigned char* data = nullptr;
+  int size = 0;
+  if (!dtCreateNavMeshData(&params, &data, &size)) {
+    log::Error("nav: could not create the Detour mesh data ({} polygons)", b.pmesh->npolys);
+    return false;
+  }
+  FreeMesh();
+  mesh = dtAllocNavMesh();
+  if (!mesh || dtStatusFailed(mesh->init(data, size, DT_TILE_FREE_DATA))) {
+    dtFree(data);
+    FreeMesh();
+    log::Error("nav: could not initialise the Detour mesh");
+    return false;
+  }
+  query = dtAllocNavMeshQuery();
+  crowd = dtAllocCrowd();
+  if (!query || dtStatusFailed(query->init(mesh, 2048)) || !crowd ||
+      !crowd->init(st.maxAgents, st.maxAgentRadius, mesh)) {
+    FreeMesh();
+    log::Error("nav: could not initialise the mesh query or the crowd");
+    return false;
+  }
+  dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
+  avoid.velBias = 0.5f;
+  avoid.adaptiveDivs = 7;
+  avoid.adaptiveRings = 2;
+  avoid.adaptiveDepth = 3;
+  crowd->setObstacleAvoidanceParams(0, &avoid);
+  filter.setIncludeFlags(kWalkFlag);
+  filter.setExcludeFlags(0);
+  crowd->getEditableFilter(0)->setIncludeFlags(kWalkFlag);
+  polygons = b.pmesh->npolys;
+  for (NavMeshAgent* a : agents) Seat(*a);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// World
+
+NavWorld::NavWorld() : impl_(std::make_unique<Impl>()) {}
+NavWorld::~NavWorld() = default;
+
+NavWorld* NavWorld::Get() {
+  if (!Engine::HasCurrent()) {
+    log::Error("nav: no engine is running; navigation is unavailable");
+    return nullptr;
+  }
+  Engine& engine = Engine::Current();
+  if (auto* w = engine.GetSystem<NavWorld>()) return w;
+  return &engine.AddSystem<NavWorld>();
+}
+
+bool NavWorld::Bake(const NavMeshBuildSettings& settings) { return impl_->Bake(settings); }
+void NavWorld::Clear() { impl_->FreeMesh(); }
+bool NavWorld::hasNavMesh() const { return impl_->mesh != nullptr; }
+int NavWorld::polygonCount() const { return impl_->polygons; }
+void NavWorld::SceneUnloading() { impl_->FreeMesh(); }
+
+bool NavWorld::SamplePosition(const Vector3& source, NavMeshHit* hit, float maxDistance) const {
+  if (!Finite(source) || !(maxDistance >= 0)) {
+    log::Error("nav: SamplePosition at {} within {}: position must be finite and distance >= 0",
+               ToString(source), maxDistance);
+    return false;
+  }
+  dtPolyRef ref;
+  float pt[3];
+  if (!impl_->Nearest(source, Vector3(maxDistance), &ref, pt)) return false;
+  const Vector3 p(pt[0], pt[1], pt[2]);
+  const float d = Distance(p, source);
+  if (d > maxDistance) return false;
+  if (hit) {
+    hit->position = p;
+    hit->distance = d;
+    hit->hit = true;
+  }
+  return true;
+}
+
+bool NavWorld::CalculatePath(const Vector3& from, const Vector3& to, NavMeshPath* path) const {
+  if (path) {
+    path->corners.clear();
+    path->status = NavMeshPathStatus::kPathInvalid;
+  }
+  dtPolyRef startRef, endRef;
+  float start[3], end[3];
+  const Vector3 ext(2, 4, 2);
+  if (!impl_->Nearest(from, ext, &startRef, start) || !impl_->Nearest(to, ext, &endRef, end)) return false;
+  dtPolyRef polys[256];
+  int count = 0;
+  impl_->query->findPath(startRef, endRef, start, end, &impl_->filter, polys, &count, 256);
+  if (count == 0) return false;
+  float target[3] = {end[0], end[1], end[2]};
+  const bool complete = polys[count - 1] == endRef;
+  if (!complete) impl_->query->closestPointOnPoly(polys[count - 1], end, target, nullptr);
+  float corners[256 * 3];
+  int ncorners = 0;
+  impl_->query->findStraightPath(start, target, polys, count, corners, nullptr, nullptr, &ncorners, 256);
+  if (path) {
+    for (int i = 0; i < ncorners; ++i) path->corners.emplace_back(corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]);
+    path->status = complete ? NavMeshPathStatus::kPathComplete : NavMeshPathStatus::kPathPartial;
+  }
+  return true;
+}
+
+void NavWorld::AfterUpdate(float dt) {
+  Impl& w = *impl_;
+  if (!w.crowd || !(dt > 0)) return;
+  for (NavMeshAgent* a : std::vector<NavMeshAgent*>(w.agents)) {
+    AgentState& s = a->state();
+    if (s.index < 0) {
+      w.Seat(*a);
+      if (s.index < 0) continue;
+    }
+    // A transform moved by code is a warp.
+    if (Distance(a->transform()->position(), s.lastWritten) > 1e-3f) {
+      a->Warp(a->transform()->position() - Vector3(0, a->baseOffset(), 0));
+      if (s.index < 0) continue;
+    }
+    if (s.appliedSpeed != a->speed() || s.appliedAcceleration != a->acceleration() ||
+        s.appliedRadius != a->radius() || s.appliedHeight != a->height()) {
+      dtCrowdAgentParams p = w.Params(*a);
+      w.crowd->updateAgentParameters(s.index, &p);
+      s.appliedSpeed = a->speed();
+      s.appliedAcceleration = a->acceleration();
+      s.appliedRadius = a->radius();
+      s.appliedHeight = a->height();
+    }
+    const dtCrowdAgent* ag = w.Agent(*a);
+    if (!ag) continue;
+    if (ag->targetState == DT_CROWDAGENT_TARGET_FAILED) {
+      // No way there: stand still instead of retrying every frame.
+      w.crowd->resetMoveTarget(s.index);
+      s.arrived = true;
+      continue;
+    }
+    // Brake so the agent comes to rest at its stopping distance.
+    const float speed = std::sqrt(ag->vel[0] * ag->vel[0] + ag->vel[2] * ag->vel[2]);
+    const float braking = a->stoppingDistance() > 0 && a->acceleration() > 0
+                              ? speed * speed / (2 * a->acceleration())
+                              : 0.0f;
+    const bool following = s.hasDestination && !s.arrived && !a->isStopped() &&
+                           ag->targetState == DT_CROWDAGENT_TARGET_VALID;
+    s.slowTime = following && speed < 0.25f * a->speed() ? s.slowTime + dt : 0.0f;
+    if (following) {
+      const float remaining = a->remainingDistance();
+      // Arrived: within the stopping distance, or held up by agents that already stand
+      // around the goal (pushing on would only shove them).
+      const bool blocked = s.slowTime > 1.0f && remaining <= a->stoppingDistance() + 4 * a->radius();
+      if (remaining <= std::max(a->stoppingDistance() + braking, kArrivalEpsilon) || blocked) {
+        w.crowd->resetMoveTarget(s.index);
+        s.arrived = true;
+        s.slowTime = 0.0f;
+      }
+    }
+  }
+  w.crowd->update(dt, nullptr);
+  // The crowd separates agents standing exactly on top of each other only along their desired
+  // velocity, which is zero once they have arrived: give such pairs a small push apart.
+  for (size_t i = 0; i < w.agents.size(); ++i) {
+    const int ia = w.agents[i]->state().index;
+    if (ia < 0) continue;
+    dtCrowdAgent* a = w.crowd->getEditableAgent(ia);
+    for (size_t j = i + 1; j < w.agents.size(); ++j) {
+      const int ib = w.agents[j]->state().index;
+      if (ib < 0) continue;
+      dtCrowdAgent* b = w.crowd->getEditableAgent(ib);
+      const float dx = a->npos[0] - b->npos[0];
+      const float dz = a->npos[2] - b->npos[2];
+      if (dx * dx + dz * dz > 1e-6f) continue;
+      const float angle = static_cast<float>(j) * 2.39996f;  // golden angle: distinct directions
+      b->npos[0] += 0.05f * std::cos(angle);
+      b->npos[2] += 0.05f * std::sin(angle);
+    }
+  }
+  for (NavMeshAgent* a : std::vector<NavMeshAgent*>(w.agents)) {
+    AgentState& s = a->state();
+    const dtCrowdAgent* ag = w.Agent(*a);
+    if (!ag) continue;
+    if (ag->state == DT_CROWDAGENT_STATE_INVALID) {
+      // Lost the mesh: clamp back to the nearest point.
+      w.Unseat(*a);
+      w.Seat(*a);
+      continue;
+    }
+    const Vector3 pos(ag->npos[0], ag->npos[1] + a->baseOffset(), ag->npos[2]);
+    Transform* t = a->transform();
+    if (a->updateRotation()) {
+      const Vector3 flat(ag->vel[0], 0.0f, ag->vel[2]);
+      if (Magnitude(flat) > 0.1f) {
+        const Quaternion target = quat::LookRotation(flat);
+        t->SetPositionAndRotation(pos, quat::RotateTowards(t->rotation(), target, a->angularSpeed() * dt));
+      } else {
+        t->SetPosition(pos);
+      }
+    } else {
+      t->SetPosition(pos);
+    }
+    s.lastWritten = t->position();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Facade
+
+bool NavMesh::Bake(const NavMeshBuildSettings& settings) {
+  NavWorld* w = NavWorld::Get();
+  return w && w->Bake(settings);
+}
+void NavMesh::Clear() {
+  if (NavWorld* w = NavWorld::Get()) w->Clear();
+}
+bool NavMesh::hasNavMesh() {
+  NavWorld* w = NavWorld::Get();
+  return w && w->hasNavMesh();
+}
+bool NavMesh::SamplePosition(const Vector3& source, NavMeshHit& hit, float maxDistance) {
+  NavWorld* w = NavWorld::Get();
+  return w && w->SamplePosition(source, &hit, maxDistance);
+}
+bool NavMesh::CalculatePath(const Vector3& from, const Vector3& to, NavMeshPath& path) {
+  NavWorld* w = NavWorld::Get();
+  return w && w->CalculatePath(from, to, &path);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Agent
+
+NavMeshAgent::NavMeshAgent() : state_(std::make_unique<AgentState>()) {}
+
+NavMeshAgent::~NavMeshAgent() { OnDisable(); }
+
+void NavMeshAgent::OnEnable() {
+  NavWorld* w = NavWorld::Get();
+  if (!w || state_->world) return;
+  state_->world = &w->impl();
+  state_->world->agents.push_back(this);
+  state_->world->Seat(*this);
+}
+
+void NavMeshAgent::OnDisable() {
+  NavWorld::Impl* w = state_->world;
+  if (!w) return;
+  w->Unseat(*this);
+  w->agents.erase(std::remove(w->agents.begin(), w->agents.end(), this), w->agents.end());
+  state_->world = nullptr;
+}
+
+void NavMeshAgent::OnDestroy() { OnDisable(); }
+
+namespace {
+bool CheckPositive(const char* what, float v, const NavMeshAgent& a, bool allowZero) {
+  if (!std::isfinite(v) || v < 0 || (!allowZero && v == 0)) {
+    log::Error("nav: agent '{}': {} {} must be {}", a.gameObject()->name(), what, v,
+               allowZero ? "zero or more" : "positive");
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+void NavMeshAgent::SetSpeed(float v) {
+  if (CheckPositive("speed", v, *this, true)) speed_ = v;
+}
+void NavMeshAgent::SetAcceleration(float a) {
+  if (CheckPositive("acceleration", a, *this, true)) acceleration_ = a;
+}
+void NavMeshAgent::SetAngularSpeed(float d) {
+  if (CheckPositive("angular speed", d, *this, true)) angularSpeed_ = d;
+}
+void NavMeshAgent::SetStoppingDistance(float d) {
+  if (CheckPositive("stopping distance", d, *this, true)) stoppingDistance_ = d;
+}
+void NavMeshAgent::SetRadius(float r) {
+  if (CheckPositive("radius", r, *this, false)) radius_ = r;
+}
+void NavMeshAgent::SetHeight(float h) {
+  if (CheckPositive("height", h, *this, false)) height_ = h;
+}
+
+bool NavMeshAgent::SetDestination(const Vector3& target) {
+  AgentState& s = *state_;
+  if (!Finite(target)) {
+    log::Error("nav: agent '{}': destination {} is not finite", gameObject()->name(), ToString(target));
+    return false;
+  }
+  s.destination = target;
+  s.hasDestination = true;
+  s.arrived = false;
+  NavWorld::Impl* w = s.world;
+  if (!w || !w->crowd || s.index < 0) return false;
+  dtPolyRef ref;
+  float pt[3];
+  if (!w->Nearest(target, Vector3(5, 10, 5), &ref, pt)) {
+    log::Warning("nav: agent '{}': destination {} is not on the nav mesh; the agent stops",
+                 gameObject()->name(), ToString(target));
+    w->crowd->resetMoveTarget(s.index);
+    s.hasDestination = false;
+    return false;
+  }
+  s.targetRef = ref;
+  std::copy(pt, pt + 3, s.targetPos);
+  if (!isStopped_) w->crowd->requestMoveTarget(s.index, ref, pt);
+  return true;
+}
+
+Vector3 NavMeshAgent::destination() const {
+  const AgentState& s = *state_;
+  if (s.targetRef) return {s.targetPos[0], s.targetPos[1], s.targetPos[2]};
+  return s.hasDestination ? s.destination : transform()->position();
+}
+
+void NavMeshAgent::ResetPath() {
+  AgentState& s = *state_;
+  s.hasDestination = false;
+  s.arrived = false;
+  s.targetRef = 0;
+  if (s.world && s.world->crowd && s.index >= 0) s.world->crowd->resetMoveTarget(s.index);
+}
+
+bool NavMeshAgent::pathPending() const {
+  const dtCrowdAgent* ag = state_->world ? state_->world->Agent(*this) : nullptr;
+  if (!ag) return false;
+  return ag->targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
+         ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+         ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+}
+
+bool NavMeshAgent::hasPath() const {
+  const dtCrowdAgent* ag = state_->world ? state_->world->Agent(*this) : nullptr;
+  return ag && state_->hasDestination && !state_->arrived && ag->targetState == DT_CROWDAGENT_TARGET_VALID;
+}
+
+float NavMeshAgent::remainingDistance() const {
+  const AgentState& s = *state_;
+  const dtCrowdAgent* ag = s.world ? s.world->Agent(*this) : nullptr;
+  if (!ag || !s.hasDestination) return 0.0f;
+  if (pathPending()) return std::numeric_limits<float>::infinity();
+  const Vector3 pos(ag->npos[0], ag->npos[1], ag->npos[2]);
+  const Vector3 target(s.targetPos[0], s.targetPos[1], s.targetPos[2]);
+  if (s.arrived || ag->ncorners == 0) return Distance(pos, target);
+  float sum = 0.0f;
+  Vector3 prev = pos;
+  for (int i = 0; i < ag->ncorners; ++i) {
+    const Vector3 c(ag->cornerVerts[i * 3], ag->cornerVerts[i * 3 + 1], ag->cornerVerts[i * 3 + 2]);
+    sum += Distance(prev, c);
+    prev = c;
+  }
+  if (!(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END)) sum += Distance(prev, target);
+  return sum;
+}
+
+Vector3 NavMeshAgent::velocity() const {
+  const dtCrowdAgent* ag = state_->world ? state_->world->Agent(*this) : nullptr;
+  return ag ? Vector3(ag->vel[0], ag->vel[1], ag->vel[2]) : Vector3(0.0f);
+}
+
+Vector3 NavMeshAgent::desiredVelocity() const {
+  const dtCrowdAgent* ag = state_->world ? state_->world->Agent(*this) : nullptr;
+  return ag ? Vector3(ag->dvel[0], ag->dvel[1], ag->dvel[2]) : Vector3(0.0f);
+}
+
+void NavMeshAgent::SetIsStopped(bool stopped) {
+  if (stopped == isStopped_) return;
+  isStopped_ = stopped;
+  AgentState& s = *state_;
+  NavWorld::Impl* w = s.world;
+  if (!w || !w->crowd || s.index < 0) return;
+  if (stopped) {
+    w->crowd->resetMoveTarget(s.index);
+  } else if (s.hasDestination && !s.arrived && s.targetRef) {
+    w->crowd->requestMoveTarget(s.index, s.targetRef, s.targetPos);
+  }
+}
+
+bool NavMeshAgent::Warp(const Vector3& position) {
+  AgentState& s = *state_;
+  NavWorld::Impl* w = s.world;
+  if (!Finite(position) || !w || !w->crowd) return false;
+  dtPolyRef ref;
+  float pt[3];
+  if (!w->Nearest(position, Vector3(std::max(2.0f, radius_ * 4), height_ * 2, std::max(2.0f, radius_ * 4)), &ref, pt)) {
+    log::Warning("nav: agent '{}': Warp to {} is not near the nav mesh", gameObject()->name(), ToString(position));
+    s.lastWritten = transform()->position();  // do not retry every frame
+    return false;
+  }
+  w->Unseat(*this);
+  transform()->SetPosition(Vector3(pt[0], pt[1] + baseOffset_, pt[2]));
+  w->Seat(*this);
+  return s.index >= 0;
+}
+
+bool NavMeshAgent::isOnNavMesh() const {
+  const dtCrowdAgent* ag = state_->world ? state_->world->Agent(*this) : nullptr;
+  return ag && ag->state != DT_CROWDAGENT_STATE_INVALID;
+}
+
+}  // namespace platform

@@ -1,0 +1,151 @@
+// Private to the physics library: the Bullet side of colliders, bodies and the world.
+#pragma once
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/physics/physics.h"
+
+namespace platform::detail {
+
+enum class Kind : uint8_t { kStatic, kKinematic, kDynamic };
+
+inline btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
+inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
+
+// Changes whenever the transform or any ancestor moves or is re-parented.
+uint64_t ChainHash(const Transform& t);
+
+// Identifies the owner of a Bullet collision object (its user pointer).
+struct Proxy {
+  Collider* collider = nullptr;  // standalone collider object
+  Rigidbody* body = nullptr;     // body object (compound of collider children)
+  Kind kind = Kind::kStatic;
+  bool trigger = false;
+  bool detect = true;            // character controllers can switch contacts off
+  Rigidbody* owningBody = nullptr;  // the body a standalone trigger belongs to
+  int layer = 0;
+};
+
+struct ColliderState {
+  PhysicsWorld::Impl* world = nullptr;  // set while registered
+  bool dirty = false;
+  Rigidbody* body = nullptr;            // attached body, when placed
+  int childIndex = -1;                  // index in the body's compound
+  std::unique_ptr<btCollisionShape> shape;        // child or standalone shape
+  std::unique_ptr<btCollisionShape> scaledShape;  // scaled wrapper of a mesh shape
+  std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+  std::unique_ptr<btCollisionObject> object;      // standalone object in the world
+  Proxy proxy;
+  uint64_t chainHash = 0;
+  Vector3 scale{1.0f};
+  btTransform centerOffset = btTransform::getIdentity();  // shape pose in object space
+  bool placed = false;
+  bool shapeStale = true;  // parameters changed since the shape was built
+  std::shared_ptr<const MeshData> meshRef;  // keeps the triangles Bullet points into
+};
+
+struct BodyState {
+  PhysicsWorld::Impl* world = nullptr;
+  bool dirty = false;
+  std::unique_ptr<btRigidBody> body;  // null when the body has no solid collider
+  std::unique_ptr<btCompoundShape> compound;
+  std::vector<Collider*> children;    // compound children, by child index
+  std::vector<Collider*> standalone;  // triggers that belong to this body
+  // One collider at the body's origin: the body uses its shape directly (Bullet's continuous
+  // collision works only on convex shapes, and it is cheaper than a compound).
+  bool direct = false;
+  Proxy proxy;
+  bool inWorld = false;
+  uint64_t chainHash = 0;
+  // Kept while the body is not in Bullet (no collider, or switched off).
+  Vector3 linearVelocity{0.0f};
+  Vector3 angularVelocity{0.0f};
+  Vector3 pendingLinear{0.0f};   // Δv to apply at the next step
+  Vector3 pendingAngular{0.0f};  // Δω (torques are turned into Δω at the step)
+  Vector3 pendingTorqueForce{0.0f};    // kForce torques, N·m (need the inertia tensor)
+  Vector3 pendingTorqueImpulse{0.0f};  // kImpulse torques, N·m·s
+  bool hasMovePosition = false;
+  Vector3 movePosition{0.0f};
+  bool hasMoveRotation = false;
+  Quaternion moveRotation{1, 0, 0, 0};
+  Vector3 velocityBeforeStep{0.0f};
+};
+
+struct PairRecord {
+  Ref<Collider> a, b;
+  bool trigger = false;
+  std::vector<ContactPoint> contactsA;  // as seen from a
+};
+
+}  // namespace platform::detail
+
+namespace platform {
+
+class LayerFilter;
+
+struct PhysicsWorld::Impl {
+  Impl();
+  ~Impl();
+
+  // Structure.
+  void RegisterCollider(Collider& c);
+  void UnregisterCollider(Collider& c);
+  void RegisterBody(Rigidbody& rb);
+  void UnregisterBody(Rigidbody& rb);
+  void MarkColliderDirty(Collider& c);
+  void MarkBodyDirty(Rigidbody& rb);
+  void Flush();  // applies structural changes
+  void Sync();   // transforms moved by code -> Bullet
+  void PlaceStandalone(Collider& c, Rigidbody* owner);
+  void RemovePlacement(Collider& c);
+  void RebuildBody(Rigidbody& rb);
+  void RemoveBodyFromWorld(Rigidbody& rb);
+  void UpdateStandalonePose(Collider& c);
+  void ForgetPairs(uint64_t colliderId);
+
+  void Step(float dt);
+  void DeliverContacts();
+
+  bool LayersCollide(int a, int b) const { return (layerMatrix[a] >> b) & 1u; }
+  bool PairAllowed(const detail::Proxy& a, const detail::Proxy& b) const;
+  // The collider hit in `object` (a compound child index or a standalone object).
+  Collider* Resolve(const btCollisionObject* object, int childIndex) const;
+  Rigidbody* FindBody(const Collider& c) const;
+
+  btDefaultCollisionConfiguration config;
+  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<btDbvtBroadphase> broadphase;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  std::unique_ptr<btOverlapFilterCallback> filter;
+
+  std::vector<Collider*> colliders;  // registered
+  std::vector<Rigidbody*> bodies;    // registered
+  std::vector<Collider*> dirtyColliders;
+  std::vector<Rigidbody*> dirtyBodies;
+  bool anyDirty = false;
+  bool refreshAllProxies = false;
+
+  Vector3 gravity{0.0f, -9.81f, 0.0f};
+  bool queriesHitTriggers = true;
+  uint32_t layerMatrix[32];
+  float lastDt = 0.02f;
+
+  std::unordered_map<uint64_t, detail::PairRecord> pairs;  // key: ids of both colliders
+  uint64_t stepCount = 0;
+  std::unordered_map<uint64_t, detail::PairRecord> scratchPairs;  // reused each step
+};
+
+// Broadphase filter words: the group holds the layer bits (a compound: all its children's),
+// the mask's top bit marks solid (non-trigger) objects, so queries filter on the proxy alone.
+inline constexpr int kSolidMaskBit = static_cast<int>(0x80000000u);
+inline int SolidMask(bool trigger) { return trigger ? 0x7FFFFFFF : -1; }
+
+}  // namespace platform

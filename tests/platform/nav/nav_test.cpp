@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "platform/nav/nav.h"
+#include "platform/physics/physics.h"
+#include "support/test_world.h"
+
+namespace {
+
+using namespace platform;
+
+class Nav : public testing_support::TestWorld {
+ protected:
+  // A 40 x 40 floor with a wall across the middle (z = 0) from x = -15 to x = 15.
+  void SetUp() override {
+    GameObject* floor = Make("Floor");
+    floor->transform().SetPosition({0, -0.5f, 0});
+    auto* box = floor->AddComponent<BoxCollider>();
+    box->SetSize({40, 1, 40});
+    box->SetWalkable(true);
+    GameObject* wall = Make("Wall");
+    wall->transform().SetPosition({0, 1.5f, 0});
+    wall->AddComponent<BoxCollider>()->SetSize({30, 3, 1});
+  }
+  NavMeshAgent* Agent(const std::string& name, const Vector3& pos) {
+    GameObject* go = Make(name);
+    go->transform().SetPosition(pos);
+    return go->AddComponent<NavMeshAgent>();
+  }
+};
+
+TEST_F(Nav, BakeCarvesTheWallOutOfTheFloor) {
+  ASSERT_TRUE(NavMesh::Bake());
+  NavMeshHit hit;
+  ASSERT_TRUE(NavMesh::SamplePosition({10, 0, 10}, hit, 1.0f));
+  EXPECT_NEAR(hit.position.y, 0.0f, 0.25f);
+  // Inside the wall and within the agent radius of it there is no mesh.
+  EXPECT_FALSE(NavMesh::SamplePosition({0, 0, 0}, hit, 0.6f));
+  NavMeshPath path;
+  ASSERT_TRUE(NavMesh::CalculatePath({0, 0, -10}, {0, 0, 10}, path));
+  EXPECT_EQ(path.status, NavMeshPathStatus::kPathComplete);
+  ASSERT_GE(path.corners.size(), 3u);  // around an end of the wall
+  bool aroundTheEnd = false;
+  for (const Vector3& c : path.corners) aroundTheEnd = aroundTheEnd || std::fabs(c.x) > 14.5f;
+  EXPECT_TRUE(aroundTheEnd);
+}
+
+TEST_F(Nav, AgentWalksAroundTheWallAndStopsWithinItsStoppingDistance) {
+  ASSERT_TRUE(NavMesh::Bake());
+  NavMeshAgent* agent = Agent("Bot", {0, 0, -10});
+  agent->SetSpeed(5);
+  agent->SetStoppingDistance(1.5f);
+  ASSERT_TRUE(agent->SetDestination({0, 0, 10}));
+  EXPECT_TRUE(agent->pathPending());
+  EXPECT_EQ(agent->remainingDistance(), std::numeric_limits<float>::infinity());
+  Step();
+  EXPECT_FALSE(agent->pathPending());
+  EXPECT_TRUE(agent->hasPath());
+  EXPECT_GT(agent->remainingDistance(), 30.0f);  // the way round, not the straight 20 m
+  float maxAbsX = 0;
+  for (int i = 0; i < 750; ++i) {
+    Step();
+    const Vector3 p = agent->transform()->position();
+    maxAbsX = std::max(maxAbsX, std::fabs(p.x));
+    if (std::fabs(p.x) < 14.5f) {
+      EXPECT_FALSE(std::fabs(p.z) < 0.5f + agent->radius() - 0.05f) << "walked through the wall";
+    }
+  }
+  const Vector3 p = agent->transform()->position();
+  EXPECT_GT(maxAbsX, 14.5f);
+  EXPECT_LE(Distance(p, {0, 0, 10}), 1.5f + 0.1f);
+  EXPECT_GT(Distance(p, {0, 0, 10}), 1.0f);  // stopped, did not walk on to the goal
+  EXPECT_LT(Magnitude(agent->velocity()), 0.2f);
+  EXPECT_FALSE(agent->hasPath());
+}
+
+TEST_F(Nav, FortyAgentsReachASharedGoalWithoutOverlapping) {
+  ASSERT_TRUE(NavMesh::Bake());
+  std::vector<NavMeshAgent*> agents;
+  for (int i = 0; i < 40; ++i) {
+    NavMeshAgent* a = Agent("Bot" + std::to_string(i), {-18.0f + (i % 10) * 4.0f, 0, -17.0f + (i / 10) * 3.0f});
+    a->SetSpeed(4);
+    a->SetStoppingDistance(3.0f);
+    agents.push_back(a);
+  }
+  for (NavMeshAgent* a : agents) ASSERT_TRUE(a->SetDestination({0, 0, 12}));
+  RunFor(40.0f);
+  int near = 0;
+  float closest = 1e9f;
+  for (size_t i = 0; i < agents.size(); ++i) {
+    const Vector3 p = agents[i]->transform()->position();
+    near += Distance(p, {0, 0, 12}) < 8.0f ? 1 : 0;
+    for (size_t j = i + 1; j < agents.size(); ++j) {
+      closest = std::min(closest, Distance(p, agents[j]->transform()->position()));
+    }
+  }
+  EXPECT_EQ(near, 40);
+  EXPECT_GT(closest, 2 * 0.5f * 0.8f);  // radii 0.5: at most a slight squeeze
+}
+
+TEST_F(Nav, StopKeepsTheDestinationAndResumeWalksOn) {
+  ASSERT_TRUE(NavMesh::Bake());
+  NavMeshAgent* agent = Agent("Bot", {10, 0, 10});
+  ASSERT_TRUE(agent->SetDestination({-10, 0, 10}));
+  Step(50);
+  const float x = agent->transform()->position().x;
+  agent->Stop();
+  Step(50);
+  EXPECT_NEAR(agent->transform()->position().x, x, 1.0f);  // brakes (3.5 m/s at 8 m/s²), then stands
+  EXPECT_LT(Magnitude(agent->velocity()), 0.1f);
+  agent->Resume();
+  Step(300);
+  EXPECT_NEAR(agent->transform()->position().x, -10, 0.2f);
+}
+
+TEST_F(Nav, UnreachableDestinationStopsTheAgentInsteadOfJittering) {
+  ASSERT_TRUE(NavMesh::Bake());
+  NavMeshAgent* agent = Agent("Bot", {10, 0, 10});
+  log::Capture capture;
+  EXPECT_FALSE(agent->SetDestination({500, 0, 500}));
+  EXPECT_TRUE(capture.Contains("not on the nav mesh"));
+  const Vector3 start = agent->transform()->position();
+  Step(50);
+  EXPECT_LT(Distance(agent->transform()->position(), start), 0.01f);
+  EXPECT_FALSE(agent->hasPath());
+}
+
+TEST_F(Nav, WarpAndCodeMovesLandOnTheMeshAndOffMeshMovesAreClampedBack) {
+  ASSERT_TRUE(NavMesh::Bake());
+  NavMeshAgent* agent = Agent("Bot", {10, 0, 10});
+  Step();
+  EXPECT_TRUE(agent->isOnNavMesh());
+  ASSERT_TRUE(agent->Warp({-10, 0.7f, -10}));
+  EXPECT_NEAR(agent->transform()->position().y, 0.0f, 0.25f);
+  // Moved by code just outside the floor's edge: clamped to the nearest mesh point.
+  agent->transform()->SetPosition({20.5f, 0, 5});
+  Step(2);
+  const Vector3 p = agent->transform()->position();
+  EXPECT_LT(p.x, 20.0f - 0.4f);
+  EXPECT_TRUE(agent->isOnNavMesh());
+}
+
+TEST_F(Nav, AgentCreatedBeforeTheBakeJoinsTheCrowdAfterIt) {
+  NavMeshAgent* agent = Agent("Early", {5, 0, 5});
+  EXPECT_FALSE(agent->isOnNavMesh());
+  ASSERT_TRUE(NavMesh::Bake());
+  EXPECT_TRUE(agent->isOnNavMesh());
+  ASSERT_TRUE(agent->SetDestination({5, 0, 15}));
+  Step(200);
+  EXPECT_NEAR(agent->transform()->position().z, 15, 0.2f);
+}
+
+TEST_F(Nav, BakeWithoutWalkableGroundFailsWithALogLine) {
+  GameObject::Find("Floor")->GetComponent<BoxCollider>()->SetWalkable(false);
+  log::Capture capture;
+  EXPECT_FALSE(NavMesh::Bake());
+  EXPECT_TRUE(capture.Contains(log::Level::kError, "no walkable collider"));
+  NavMeshBuildSettings bad;
+  bad.cellSize = 0;
+  EXPECT_FALSE(NavMesh::Bake(bad));
+  NavMeshHit hit;
+  EXPECT_FALSE(NavMesh::SamplePosition({0, 0, 0}, hit, 5));
+}
+
+}  // namespace

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include "physics_fixture.h"
+
+namespace physics_test {
+namespace {
+
+enum class Side { kStatic, kKinematic, kDynamic };
+
+struct PairCase {
+  const char* name;
+  Side a;
+  bool aTrigger;
+  Side b;
+  bool bTrigger;
+  bool collisionCalls;
+  bool triggerCalls;
+};
+
+std::ostream& operator<<(std::ostream& os, const PairCase& c) { return os << c.name; }
+
+class ContactRules : public PhysicsTest, public ::testing::WithParamInterface<PairCase> {
+ protected:
+  GameObject* Make1(const char* name, Side side, bool trigger, const Vector3& pos) {
+    GameObject* go = Box(name, pos, {1, 1, 1});
+    go->GetComponent<BoxCollider>()->SetIsTrigger(trigger);
+    if (side != Side::kStatic) {
+      auto* rb = go->AddComponent<Rigidbody>();
+      rb->SetUseGravity(false);
+      rb->SetIsKinematic(side == Side::kKinematic);
+    }
+    go->AddComponent<ContactLog>();
+    return go;
+  }
+};
+
+TEST_P(ContactRules, PairReportsEnterStayExitOnlyUnderTheEngineRules) {
+  const PairCase& c = GetParam();
+  GameObject* a = Make1("A", c.a, c.aTrigger, {0, 0, 0});
+  GameObject* b = Make1("B", c.b, c.bTrigger, {0.9f, 0, 0});  // overlapping by 0.1
+  Step(3);
+  auto* la = a->GetComponent<ContactLog>();
+  auto* lb = b->GetComponent<ContactLog>();
+  if (c.collisionCalls) {
+    EXPECT_EQ(la->Count("CollisionEnter:B"), 1) << testing::PrintToString(la->calls);
+    EXPECT_EQ(lb->Count("CollisionEnter:A"), 1);
+  } else {
+    EXPECT_EQ(la->Count("Collision"), 0) << testing::PrintToString(la->calls);
+    EXPECT_EQ(lb->Count("Collision"), 0);
+  }
+  if (c.triggerCalls) {
+    EXPECT_EQ(la->Count("TriggerEnter:B"), 1) << testing::PrintToString(la->calls);
+    EXPECT_EQ(lb->Count("TriggerEnter:A"), 1);
+    EXPECT_GE(la->Count("TriggerStay:B"), 1);
+  } else {
+    EXPECT_EQ(la->Count("Trigger"), 0) << testing::PrintToString(la->calls);
+  }
+  if (c.triggerCalls) {
+    // Moving apart ends the pair.
+    b->transform().SetPosition({10, 0, 0});
+    Step(2);
+    EXPECT_EQ(la->Count("TriggerExit:B"), 1) << testing::PrintToString(la->calls);
+    EXPECT_EQ(lb->Count("TriggerExit:A"), 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, ContactRules,
+    ::testing::Values(
+        PairCase{"DynamicDynamic", Side::kDynamic, false, Side::kDynamic, false, true, false},
+        PairCase{"DynamicStatic", Side::kDynamic, false, Side::kStatic, false, true, false},
+        PairCase{"DynamicKinematic", Side::kDynamic, false, Side::kKinematic, false, true, false},
+        PairCase{"KinematicStatic", Side::kKinematic, false, Side::kStatic, false, false, false},
+        PairCase{"KinematicKinematic", Side::kKinematic, false, Side::kKinematic, false, false, false},
+        PairCase{"StaticStatic", Side::kStatic, false, Side::kStatic, false, false, false},
+        PairCase{"StaticTriggerStatic", Side::kStatic, true, Side::kStatic, false, false, false},
+        PairCase{"StaticTriggerKinematic", Side::kStatic, true, Side::kKinematic, false, false, true},
+        PairCase{"StaticTriggerDynamic", Side::kStatic, true, Side::kDynamic, false, false, true},
+        PairCase{"KinematicTriggerStatic", Side::kKinematic, true, Side::kStatic, false, false, true},
+        PairCase{"TriggerTriggerWithBody", Side::kKinematic, true, Side::kStatic, true, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, CollisionCarriesTheOtherSideVelocityAndContactsAndEndsWithExit) {
+  Floor();
+  GameObject* ground = GameObject::Find("Floor");
+  ground->AddComponent<ContactLog>();
+  GameObject* ball = Ball("Ball", {0, 3, 0}, 0.5f);
+  auto* log = ball->AddComponent<ContactLog>();
+  Step(60);
+  ASSERT_GE(log->Count("CollisionEnter:Floor"), 1) << testing::PrintToString(log->calls);
+  const Collision& first = log->collisions.front();
+  EXPECT_EQ(first.collider.get(), ground->GetComponent<BoxCollider>());
+  EXPECT_EQ(first.rigidbody.get(), nullptr);
+  EXPECT_GT(first.relativeVelocity.y, 4.0f);  // ground minus ball: the ball was falling
+  ASSERT_FALSE(first.contacts.empty());
+  EXPECT_NEAR(first.contacts[0].normal.y, 1.0f, 1e-3f);  // away from the floor
+  EXPECT_NEAR(first.contacts[0].point.y, 0.0f, 0.1f);
+  EXPECT_GE(log->Count("CollisionStay:Floor"), 1);
+  EXPECT_GE(ground->GetComponent<ContactLog>()->Count("CollisionEnter:Ball"), 1);
+  ball->GetComponent<Rigidbody>()->SetPosition({0, 20, 0});
+  Step();
+  EXPECT_EQ(log->Count("CollisionExit:Floor"), 1);
+}
+
+TEST_F(PhysicsTest, ContactsOfAChildColliderReachTheBodysObjectToo) {
+  Floor();
+  GameObject* bot = Make("Bot");
+  bot->transform().SetPosition({0, 2, 0});
+  bot->AddComponent<Rigidbody>();
+  auto* botLog = bot->AddComponent<ContactLog>();
+  GameObject* foot = Make("Foot", &bot->transform());
+  foot->AddComponent<SphereCollider>()->SetRadius(0.3f);
+  auto* footLog = foot->AddComponent<ContactLog>();
+  Step(60);
+  EXPECT_GE(botLog->Count("CollisionEnter:Floor"), 1);
+  EXPECT_GE(footLog->Count("CollisionEnter:Floor"), 1);
+}
+
+TEST_F(PhysicsTest, IgnoredLayerPairsNeitherCollideNorReport) {
+  Floor();
+  Physics::IgnoreLayerCollision(0, 27);
+  EXPECT_TRUE(Physics::GetIgnoreLayerCollision(27, 0));
+  GameObject* ball = Ball("Ball", {0, 2, 0}, 0.5f);
+  ball->SetLayer(27);
+  auto* log = ball->AddComponent<ContactLog>();
+  Step(60);
+  EXPECT_EQ(log->Count("Collision"), 0);
+  EXPECT_LT(ball->transform().position().y, -2.0f);  // fell through
+  Physics::IgnoreLayerCollision(0, 27, false);
+  ball->GetComponent<Rigidbody>()->SetPosition({0, 2, 0});
+  ball->GetComponent<Rigidbody>()->SetVelocity({0, 0, 0});
+  Step(60);
+  EXPECT_GE(log->Count("CollisionEnter:Floor"), 1);
+  EXPECT_NEAR(ball->transform().position().y, 0.5f, 0.05f);
+}
+
+TEST_F(PhysicsTest, SwitchedOffObjectLeavesAndReturnsToTheWorld) {
+  GameObject* zone = Box("Zone", {0, 0, 0}, {4, 4, 4});
+  zone->GetComponent<BoxCollider>()->SetIsTrigger(true);
+  auto* log = zone->AddComponent<ContactLog>();
+  GameObject* ball = Ball("Ball", {0, 0, 0}, 0.5f);
+  ball->GetComponent<Rigidbody>()->SetUseGravity(false);
+  Step(2);
+  EXPECT_EQ(log->Count("TriggerEnter:Ball"), 1);
+  ball->SetActive(false);
+  Step(2);
+  const int stays = log->Count("TriggerStay:Ball");
+  Step(2);
+  EXPECT_EQ(log->Count("TriggerStay:Ball"), stays);  // gone: no more calls
+  ball->SetActive(true);
+  Step(2);
+  EXPECT_EQ(log->Count("TriggerEnter:Ball"), 2);
+}
+
+// A handler that switches its own object off on the first contact (the skydiver's landing).
+class SwitchOffOnContact : public Component {
+ public:
+  int hits = 0;
+  void OnCollisionEnter(const Collision&) override {
+    ++hits;
+    gameObject()->SetActive(false);
+  }
+};
+
+TEST_F(PhysicsTest, HandlerMaySwitchItsObjectOffDuringTheContactCall) {
+  Floor();
+  GameObject* ball = Ball("Ball", {0, 1, 0}, 0.5f);
+  auto* h = ball->AddComponent<SwitchOffOnContact>();
+  Step(60);
+  EXPECT_EQ(h->hits, 1);
+  EXPECT_FALSE(ball->activeSelf());
+}
+
+class RocketTest : public PhysicsTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(RocketTest, FastRocketDoesNotPassThroughAThinWall) {
+  const float speed = GetParam();
+  GameObject* wall = Box("Wall", {0, 0, 20}, {10, 10, 0.1f});
+  wall->AddComponent<ContactLog>();
+  GameObject* rocket = Make("Rocket");
+  rocket->AddComponent<CapsuleCollider>();
+  auto* cap = rocket->GetComponent<CapsuleCollider>();
+  cap->SetRadius(0.1f);
+  cap->SetHeight(0.6f);
+  cap->SetDirection(2);
+  auto* rb = rocket->AddComponent<Rigidbody>();
+  rb->SetUseGravity(false);
+  rb->SetCollisionDetectionMode(CollisionDetectionMode::kContinuous);
+  auto* log = rocket->AddComponent<ContactLog>();
+  Step();
+  rb->SetVelocity({0, 0, speed});
+  Step(static_cast<int>(20.0f / (speed * 0.02f)) + 5);  // reaches the wall, then a few more
+  EXPECT_LT(rocket->transform().position().z, 20.0f);
+  EXPECT_GE(log->Count("CollisionEnter:Wall"), 1) << testing::PrintToString(log->calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, RocketTest, ::testing::Values(100.0f, 300.0f, 900.0f));
+
+}  // namespace
+}  // namespace physics_test

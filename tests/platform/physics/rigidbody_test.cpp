@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "physics_fixture.h"
+
+namespace physics_test {
+namespace {
+
+struct FallCase {
+  float drag;
+};
+
+class RigidbodyFall : public PhysicsTest, public ::testing::WithParamInterface<FallCase> {};
+
+TEST_P(RigidbodyFall, FallingBodyReachesTheTerminalSpeedOfTheDampingRule) {
+  const float drag = GetParam().drag;
+  GameObject* ball = Ball("Ball", {0, 5000, 0}, 0.5f);
+  auto* rb = ball->GetComponent<Rigidbody>();
+  rb->SetDrag(drag);
+  const float dt = 0.02f;
+  const float g = 9.81f;
+  Step(400);  // 8 s
+  const float speed = -rb->velocity().y;
+  if (drag == 0) {
+    // v after n steps is exactly n·g·dt.
+    EXPECT_NEAR(speed, 400 * g * dt, 0.05f);
+  } else {
+    // v = (v + g·dt)(1 − drag·dt) has the fixed point T = g·dt·k/(1 − k), k = 1 − drag·dt,
+    // and after n steps from rest v_n = T(1 − k^n).
+    const float k = 1 - drag * dt;
+    const float terminal = g * dt * k / (1 - k);
+    EXPECT_NEAR(speed, terminal * (1 - std::pow(k, 400.0f)), 1e-3f * terminal);
+    Step(400);
+    EXPECT_NEAR(-rb->velocity().y, terminal, 2e-3f * terminal);
+  }
+  EXPECT_NEAR(rb->velocity().x, 0, 1e-4f);
+  EXPECT_LT(ball->transform().position().y, 5000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drags, RigidbodyFall,
+                         ::testing::Values(FallCase{0.0f}, FallCase{0.5f}, FallCase{1.0f},
+                                           FallCase{1.5f}));
+
+TEST_F(PhysicsTest, BodyWithoutAColliderStillFallsByTheSameRule) {
+  GameObject* go = Make("Bare");
+  auto* rb = go->AddComponent<Rigidbody>();
+  Step(10);
+  EXPECT_NEAR(rb->velocity().y, -9.81f * 0.2f, 1e-3f);
+  EXPECT_LT(go->transform().position().y, 0);
+}
+
+TEST_F(PhysicsTest, KinematicBodyIgnoresGravityAndForces) {
+  GameObject* ball = Ball("Ball", {0, 10, 0}, 0.5f);
+  auto* rb = ball->GetComponent<Rigidbody>();
+  rb->SetIsKinematic(true);
+  rb->AddForce({100, 0, 0}, ForceMode::kImpulse);
+  Step(20);
+  EXPECT_FLOAT_EQ(ball->transform().position().y, 10);
+  EXPECT_FLOAT_EQ(ball->transform().position().x, 0);
+  // Switching back to dynamic starts the fall.
+  rb->SetIsKinematic(false);
+  Step(5);
+  EXPECT_LT(ball->transform().position().y, 10);
+}
+
+struct ForceCase {
+  ForceMode mode;
+  float expectedDv;  // for F = 10 along x, m = 2, dt = 0.02
+};
+
+class RigidbodyForce : public PhysicsTest, public ::testing::WithParamInterface<ForceCase> {};
+
+TEST_P(RigidbodyForce, EachForceModeChangesVelocityByItsFormula) {
+  GameObject* ball = Ball("Ball", {0, 10, 0}, 0.5f);
+  auto* rb = ball->GetComponent<Rigidbody>();
+  rb->SetMass(2);
+  rb->SetUseGravity(false);
+  Step();
+  rb->AddForce({10, 0, 0}, GetParam().mode);
+  Step();
+  EXPECT_NEAR(rb->velocity().x, GetParam().expectedDv, 1e-4f);
+  EXPECT_NEAR(rb->velocity().y, 0, 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RigidbodyForce,
+                         ::testing::Values(ForceCase{ForceMode::kForce, 10 * 0.02f / 2},
+                                           ForceCase{ForceMode::kAcceleration, 10 * 0.02f},
+                                           ForceCase{ForceMode::kImpulse, 10.0f / 2},
+                                           ForceCase{ForceMode::kVelocityChange, 10.0f}));
+
+TEST_F(PhysicsTest, RelativeForceAndTorqueUseTheBodysAxes) {
+  GameObject* ball = Ball("Ball", {0, 10, 0}, 0.5f);
+  ball->transform().SetRotation(quat::Euler(0, 90, 0));  // local +z is world +x
+  auto* rb = ball->GetComponent<Rigidbody>();
+  rb->SetUseGravity(false);
+  rb->SetAngularDrag(0);
+  rb->AddRelativeForce({0, 0, 3}, ForceMode::kVelocityChange);
+  rb->AddRelativeTorque({0, 0, 2}, ForceMode::kVelocityChange);
+  Step();
+  EXPECT_NEAR(rb->velocity().x, 3, 1e-3f);
+  EXPECT_NEAR(rb->velocity().z, 0, 1e-3f);
+  EXPECT_NEAR(rb->angularVelocity().x, 2, 1e-3f);
+}
+
+TEST_F(PhysicsTest, FrozenRotationStaysFrozenUnderTorqueAndImpact) {
+  Floor();
+  GameObject* box = Box("Crate", {0, 3, 0}, {1, 1, 1});
+  box->transform().SetRotation(quat::Euler(0, 30, 0));
+  auto* rb = box->AddComponent<Rigidbody>();
+  rb->SetConstraints(RigidbodyConstraints::kFreezeRotationX | RigidbodyConstraints::kFreezeRotationZ);
+  rb->AddTorque({50, 0, 50}, ForceMode::kVelocityChange);
+  rb->AddForce({3, 0, 0}, ForceMode::kVelocityChange);
+  Step(100);
+  const Vector3 up = box->transform().up();
+  EXPECT_NEAR(up.y, 1.0f, 1e-4f);  // never tipped
+  EXPECT_NEAR(box->transform().position().y, 0.5f, 0.06f);  // resting on the floor
+}
+
+TEST_F(PhysicsTest, FrozenPositionAxisDoesNotMove) {
+  GameObject* ball = Ball("Ball", {0, 10, 0}, 0.5f);
+  auto* rb = ball->GetComponent<Rigidbody>();
+  rb->SetConstraints(RigidbodyConstraints::kFreezePositionY);
+  rb->SetVelocity({1, 5, 0});
+  Step(10);
+  EXPECT_FLOAT_EQ(ball->transform().position().y, 10);
+  EXPECT_NEAR(ball->transform().position().x, 0.2f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, DynamicBodyLandsOnTheFloorAndWritesItsPoseBack) {
+  Floor();
+  GameObject* ball = Ball("Ball", {0, 2, 0}, 0.5f);
+  Step(150);
+  EXPECT_NEAR(ball->transform().position().y, 0.5f, 0.05f);
+  EXPECT_NEAR(ball->GetComponent<Rigidbody>()->velocity().y, 0, 0.05f);
+}
+
+TEST_F(PhysicsTest, TransformMovedByCodeTeleportsTheBody) {
+  GameObject* ball = Ball("Ball", {0, 2, 0}, 0.5f);
+  auto* rb = ball->GetComponent<Rigidbody>();
+  rb->SetUseGravity(false);
+  Step();
+  ball->transform().SetPosition({50, 2, 0});
+  Step();
+  EXPECT_NEAR(rb->position().x, 50, 1e-4f);
+  rb->MovePosition({60, 2, 0});
+  Step();
+  EXPECT_NEAR(ball->transform().position().x, 60, 1e-4f);
+}
+
+TEST_F(PhysicsTest, KinematicMovePositionPushesADynamicBody) {
+  Floor();
+  GameObject* pusher = Box("Pusher", {-2, 0.5f, 0}, {1, 1, 1});
+  auto* prb = pusher->AddComponent<Rigidbody>();
+  prb->SetIsKinematic(true);
+  GameObject* crate = Box("Crate", {0, 0.5f, 0}, {1, 1, 1});
+  crate->AddComponent<Rigidbody>();
+  Step(5);
+  for (int i = 0; i < 50; ++i) {
+    prb->MovePosition(pusher->transform().position() + Vector3(0.05f, 0, 0));
+    Step();
+  }
+  EXPECT_NEAR(pusher->transform().position().x, 0.5f, 1e-3f);
+  EXPECT_GT(crate->transform().position().x, 1.2f);
+}
+
+TEST_F(PhysicsTest, ChildCollidersBelongToTheNearestBodyAndMoveWithIt) {
+  GameObject* root = Make("Bot");
+  root->transform().SetPosition({0, 10, 0});
+  auto* rb = root->AddComponent<Rigidbody>();
+  rb->SetUseGravity(false);
+  GameObject* head = Make("Head", &root->transform());
+  head->transform().SetLocalPosition({0, 1, 0});
+  auto* headBox = head->AddComponent<SphereCollider>();
+  headBox->SetRadius(0.2f);
+  Step();
+  EXPECT_EQ(headBox->attachedRigidbody(), rb);
+  rb->SetVelocity({0, 0, 5});
+  Step(10);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 11, -10}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider.get(), headBox);
+  EXPECT_EQ(hit.rigidbody.get(), rb);
+  EXPECT_EQ(hit.transform(), &root->transform());
+  EXPECT_NEAR(hit.point.z, 1.0f - 0.2f, 0.02f);
+}
+
+TEST_F(PhysicsTest, RejectsBadParametersWithALogLine) {
+  GameObject* ball = Ball("Ball", {0, 10, 0}, 0.5f);
+  auto* rb = ball->GetComponent<Rigidbody>();
+  log::Capture capture;
+  rb->SetMass(-1);
+  rb->SetDrag(-2);
+  rb->AddForce({NAN, 0, 0});
+  ball->GetComponent<SphereCollider>()->SetRadius(0);
+  EXPECT_FLOAT_EQ(rb->mass(), 1);
+  EXPECT_FLOAT_EQ(rb->drag(), 0);
+  EXPECT_FLOAT_EQ(ball->GetComponent<SphereCollider>()->radius(), 0.5f);
+  EXPECT_TRUE(capture.Contains(log::Level::kError, "mass -1"));
+  EXPECT_TRUE(capture.Contains(log::Level::kError, "drag -2"));
+  EXPECT_TRUE(capture.Contains(log::Level::kError, "not finite"));
+  EXPECT_TRUE(capture.Contains(log::Level::kError, "radius 0"));
+  Step(2);
+  EXPECT_TRUE(std::isfinite(ball->transform().position().x));
+}
+
+}  // namespace
+}  // namespace physics_test
