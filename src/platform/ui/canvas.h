@@ -11,10 +11,11 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
+#include "platform/render/camera.h"
 
 namespace platform {
 
-class Camera;
+
 
 enum class RenderMode { kScreenSpaceOverlay, kScreenSpaceCamera };
 

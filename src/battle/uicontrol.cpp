@@ -1,0 +1,456 @@
+#include "battle/uicontrol.h"
+
+#include <fmt/format.h>
+
+#include "battle/tutorial.h"
+#include "battle/upgradepage.h"
+#include "platform/audio/audio.h"
+#include "platform/services/kv_store.h"
+#include "platform/ui/graphic.h"
+
+namespace battle {
+
+using platform::GameObject;
+using platform::log::Error;
+using platform::PlayerPrefs;
+using platform::Ref;
+
+Ref<UIcontrol> UIcontrol::Obj;
+int UIcontrol::Levelselected = 1;
+int UIcontrol::Leveltarget = 0;
+int UIcontrol::Noofenemieskilled = 0;
+int UIcontrol::Noofheadshots = 0;
+int UIcontrol::Numberofenemiesalive = 0;
+int UIcontrol::Noofenemiesdead = 0;
+bool UIcontrol::Enableshoot = false;
+bool UIcontrol::Enablezoom = false;
+bool UIcontrol::CheckCrouch = false;
+bool UIcontrol::CheckJump = false;
+
+namespace {
+
+void SetActive(const Ref<GameObject>& object, bool on) {
+  if (object) object->SetActive(on);
+}
+void SetText(const Ref<platform::Text>& text, const std::string& value) {
+  if (text) text->SetText(value);
+}
+AdManagerLink* Ads() { return Published<AdManagerLink>::Get(); }
+GroundPlayerLink* Player() { return Published<GroundPlayerLink>::Get(); }
+
+}  // namespace
+
+int UIcontrol::TableEntry(const std::vector<int>& table, int index, const char* name) const {
+  if (index < 0 || index >= static_cast<int>(table.size())) {
+    Error("UIcontrol: {} has no entry {} for level {} (it holds {}); using 0", name, index,
+          Levelselected, table.size());
+    return 0;
+  }
+  return table[static_cast<size_t>(index)];
+}
+
+void UIcontrol::Awake() {
+  Obj = this;
+  Leveltarget = 0;
+  Noofenemieskilled = 0;
+  Noofheadshots = 0;
+  Numberofenemiesalive = 0;
+  Noofenemiesdead = 0;
+  CheckCrouch = false;
+  Enablezoom = false;
+  Enableshoot = false;
+}
+
+void UIcontrol::OnEnable() {
+  if (started_) return;  // level start runs on the first enabling only
+  started_ = true;
+  const int L = Levelselected;
+  if (Sniperscope) Sniperscope->SetEnabled(false);
+  Invoke(&UIcontrol::Settarget, 1.0f);
+  const int gun = Upgradepage::Gunindexvalue;
+  if (Sniperscope && gun >= 0 && gun < static_cast<int>(Allsniperscopes.size())) {
+    Sniperscope->SetSprite(Allsniperscopes[static_cast<size_t>(gun)]);
+    Sniperscope->SetNativeSize();
+  }
+  if (Tutorial::Obj) _Tutorialref = Tutorial::Obj;
+  if (Ambiencesource) Ambiencesource->Play();
+  SetActive(Chopperalertmessageobj, false);
+  SetActive(Weaponobj, false);
+  SetActive(Levelfailstarset, false);
+  SetActive(Levelcompletstarset, false);
+  SetActive(Launcherobj, true);
+  SetText(Availablegrenadestext, std::to_string(PlayerPrefs::GetInt(Upgradepage::Grenadesavailable)));
+  SetActive(Flycontrolset, false);
+  SetActive(Shootingcontrolset, false);
+  Invoke(&UIcontrol::ShowFlycontrolsnow, 3.0f);
+  Leveltarget = TableEntry(LevelTargetValues, L - 1, "LevelTargetValues");
+  const int enemies = TableEntry(LevelEnemycountvalues, L - 1, "LevelEnemycountvalues");
+  SetText(Alivetext, std::to_string(enemies));
+  Numberofenemiesalive = enemies;
+  if (auto* ads = Ads()) ads->RunActions(PageType::InGame, L, 0);
+}
+
+void UIcontrol::ShowFlycontrolsnow() { SetActive(Flycontrolset, true); }
+
+void UIcontrol::SetTargetText() {
+  SetText(Targettext, fmt::format("{} / {}", Noofenemieskilled, Leveltarget));
+}
+void UIcontrol::Settarget() { SetTargetText(); }
+
+void UIcontrol::CheckAliveCountfunc() {
+  --Numberofenemiesalive;
+  SetText(Alivetext, std::to_string(Numberofenemiesalive));
+}
+
+void UIcontrol::AddAgent(platform::Component* owner, BotLink* bot) {
+  AllAIagents.push_back({Ref<platform::Component>(owner), bot});
+}
+void UIcontrol::RemoveAgent(const BotLink* bot) {
+  std::erase_if(AllAIagents, [bot](const Agent& a) { return a.bot == bot || !a.owner; });
+}
+void UIcontrol::DisEngageallAgents() {
+  auto agents = AllAIagents;  // a bot may leave the list while it is frozen
+  for (auto& a : agents) {
+    if (a.owner) a.bot->Disableallcomponents();
+  }
+}
+void UIcontrol::EnableEngageallAgents() {
+  auto agents = AllAIagents;
+  for (auto& a : agents) {
+    if (a.owner) a.bot->Enableallcomponents();
+  }
+}
+
+// ---------------------------------------------------------------- kill accounting
+
+void UIcontrol::ReportBotKilled(BotLink& bot, bool Isshot, bool Isdamagecausebygrenades) {
+  if (bot.CheckIsAIteam() && Isshot) {
+    ++Noofenemieskilled;
+    if (Noofenemieskilled == Leveltarget) {
+      // The final kill: the final-kill camera processes this bot's death when its bullet lands.
+      if (Obj) Obj->DisEngageallAgents();
+      Enablezoom = false;
+      if (auto* player = Player()) player->Enablefinalbulletnow(bot);
+      platform::log::Info("11111");
+      return;
+    }
+  }
+  ProcessBotDeath(bot, Isdamagecausebygrenades);
+}
+
+void UIcontrol::ProcessBotDeath(BotLink& bot, bool Deathbygrenades) {
+  if (bot.Isdead()) return;
+  bot.Deathhandling();
+  ++Noofenemiesdead;
+  if (Deathbygrenades) ++Noofenemieskilled;
+  const int L = Levelselected;
+  if (Noofenemiesdead >= 1 && Noofenemiesdead % 10 == 0 && Obj &&
+      Obj->TableEntry(Obj->LevelEnemycountvalues, L - 1, "LevelEnemycountvalues") >= 16) {
+    platform::log::Info("Exists in second wave...");
+    if (auto* chopper = Published<HelicopterLink>::Get()) chopper->ResetChopperForMorePlayers();
+  }
+  if (Obj) {
+    UIcontrol& ui = *Obj;
+    ui.SetTargetText();
+    ui.CheckAliveCountfunc();
+    if (Noofenemieskilled != Leveltarget && Numberofenemiesalive <= 0) {
+      ui.ShowLiveplayersless();
+      ui.Invoke(&UIcontrol::ShowLevelFail, 5.0f);
+    }
+    if (Noofenemieskilled >= Leveltarget) {
+      ui.Hidecontrols();
+      ui.DisEngageallAgents();
+      ui.Invoke(&UIcontrol::ShowLevelComplete, 2.0f);
+    }
+  }
+  bot.FinishDeath();
+}
+
+// ---------------------------------------------------------------- player death and revive
+
+void UIcontrol::Playerdeath() {
+  ++Resumecount;
+  if (Resumecount > 2) {
+    ShowLevelFail();
+  } else {
+    ShowResuemPage();
+  }
+}
+
+void UIcontrol::ShowResuemPage() {
+  DisEngageallAgents();
+  timervalue = 5.0f;
+  SetActive(Resumepageset, true);
+  Isresumepageopened = true;
+  Playothersoundsource(4);
+}
+
+void UIcontrol::FixedUpdate() {
+  if (!Isresumepageopened) return;
+  timervalue -= platform::Time::deltaTime();
+  if (Resumefillimg) Resumefillimg->SetFillAmount(timervalue / 5.0f);
+  if (timervalue <= 0.0f) {
+    timervalue = 5.0f;
+    HideResumepage();
+    ShowLevelFail();
+  }
+}
+
+void UIcontrol::HideResumepage() {
+  SetActive(Resumepageset, false);
+  Isresumepageopened = false;
+}
+
+void UIcontrol::Watchvideobuttonclicked() {
+  AdManagerLink* ads = Ads();
+  if (!ads) return;
+  Ref<UIcontrol> self(this);
+  ads->ShowRewardVideoWithCallback([self](bool isRewarded) {
+    if (isRewarded && self) self->Resumegame();
+  });
+}
+
+void UIcontrol::Resumegame() {
+  HideResumepage();
+  EnableEngageallAgents();
+  if (auto* player = Player()) {
+    player->SetIsDead(false);
+    player->SetHitpoints(50.0f);
+  }
+  if (Healthvalue) Healthvalue->SetFillAmount(50.0f / 100.0f);
+  if (auto* ads = Ads()) ads->RunActions(PageType::InGame, Levelselected, 0);
+}
+
+// ---------------------------------------------------------------- result pages
+
+void UIcontrol::ShowLevelComplete() {
+  const int L = Levelselected;
+  SetActive(Levelfailstarset, false);
+  SetActive(Levelcompletstarset, true);
+  Hidepauseset();
+  SetActive(Allcontrols, false);
+  SetActive(Levelcompleteset, true);
+  platform::log::Info("Show levelcomplete page...");
+  SetText(Nextbuttontext, "NEXT");
+  SetText(Totalkills, std::to_string(Noofenemieskilled));
+  SetText(Totalheadshots, std::to_string(Noofheadshots));
+  const int reward = TableEntry(LevelRewardvalues, L, "LevelRewardvalues");
+  SetText(Totalreward, std::to_string(reward));
+  const int unlocked = PlayerPrefs::GetInt(Upgradepage::Totalmissionsunlocked);
+  if (L >= unlocked) {
+    PlayerPrefs::SetInt(Upgradepage::Totalmissionsunlocked, unlocked + 1);
+    Upgradepage::Addcash(reward);
+  }
+  Playothersoundsource(2);
+  if (Ambiencesource) Ambiencesource->Stop();
+  CheckCash();
+  Invoke(&UIcontrol::CALL_LCAD, 1.5f);
+}
+
+void UIcontrol::CALL_LCAD() {
+  if (auto* ads = Ads()) ads->RunActions(PageType::LCPage, Levelselected, Upgradepage::CheckCash());
+  if (auto* ads = Ads()) ads->RunActions(Actiontype::Lvl_Win, Levelselected, Upgradepage::CheckCash());
+}
+
+void UIcontrol::ShowLevelFail() {
+  SetActive(Levelfailstarset, true);
+  SetActive(Levelcompletstarset, false);
+  Hidepauseset();
+  DisEngageallAgents();
+  SetActive(Allcontrols, false);
+  SetActive(Levelcompleteset, true);
+  SetText(Nextbuttontext, "RETRY");
+  SetText(Totalkills, std::to_string(Noofenemieskilled));
+  SetText(Totalheadshots, std::to_string(Noofheadshots));
+  SetText(Totalreward, "0");
+  Playothersoundsource(3);
+  if (Ambiencesource) Ambiencesource->Stop();
+  CheckCash();
+  Invoke(&UIcontrol::CALL_LFAD, 1.5f);
+}
+
+void UIcontrol::CALL_LFAD() {
+  if (auto* ads = Ads()) ads->RunActions(PageType::LFPage, Levelselected, 0);
+  if (auto* ads = Ads()) ads->RunActions(Actiontype::Lvl_Fail, Levelselected, 0);
+}
+
+void UIcontrol::ShowLiveplayersless() {
+  Hidepauseset();
+  DisEngageallAgents();
+  SetActive(Allcontrols, false);
+  SetActive(Aliveenemieslesstext, true);
+}
+
+void UIcontrol::Hidecontrols() { SetActive(Allcontrols, false); }
+
+void UIcontrol::WatchvideGetReward() {
+  AdManagerLink* ads = Ads();
+  if (!ads) return;
+  Ref<UIcontrol> self(this);
+  ads->ShowRewardVideoWithCallback([self](bool isRewarded) {
+    if (!isRewarded) return;
+    Upgradepage::Addcash(1000);
+    if (self) self->CheckCash();
+  });
+}
+
+void UIcontrol::CheckCash() { SetText(Totalcoinstext, std::to_string(Upgradepage::CheckCash())); }
+
+void UIcontrol::Playothersoundsource(int indexvalue) {
+  if (!Othersoundsource) return;
+  if (indexvalue < 0 || indexvalue >= static_cast<int>(Othersoundclips.size()) ||
+      !Othersoundclips[static_cast<size_t>(indexvalue)]) {
+    Error("UIcontrol: no sound clip {} in Othersoundclips (it holds {})", indexvalue,
+          Othersoundclips.size());
+    return;
+  }
+  Othersoundsource->SetClip(Othersoundclips[static_cast<size_t>(indexvalue)]);
+  Othersoundsource->Play();
+}
+
+// ---------------------------------------------------------------- pause and home
+
+void UIcontrol::Showpauseset() {
+  platform::Time::SetTimeScale(0.0f);
+  SetActive(Pauseset, true);
+}
+void UIcontrol::Hidepauseset() {
+  platform::Time::SetTimeScale(1.0f);
+  SetActive(Pauseset, false);
+}
+
+void UIcontrol::Gotohomenow() {
+  // Nothing holds unreferenced assets here, so there is nothing to release first.
+  if (!RandomLoadingtexts.empty()) {
+    SetText(Loadingtext, RandomLoadingtexts[static_cast<size_t>(platform::Random::Range(
+                             0, static_cast<int>(RandomLoadingtexts.size())))]);
+  }
+  SetActive(Loadingset, true);
+  platform::SceneManager::LoadSceneAsync("Menu");
+}
+
+// ---------------------------------------------------------------- controls
+
+void UIcontrol::Jumpfromchopper() {
+  if (auto* skydive = Published<SkydiveLink>::Get()) {
+    skydive->Jumpnow();
+    SetActive(Jumpbutton, false);
+  }
+}
+
+void UIcontrol::Shootnow() {
+  Enableshoot = true;
+  if (auto* touch = Published<TouchInputLink>::Get()) touch->StoreFingerId1();
+  if (auto* player = Player()) player->SetShootingStopped(false);
+}
+
+void UIcontrol::Stopshootnow() {
+  if (auto* player = Player()) player->SetShootingStopped(true);
+  Enableshoot = false;
+  if (auto* touch = Published<TouchInputLink>::Get()) touch->ResetFingerId1();
+  if (_Tutorialref && _Tutorialref->count == 2) {
+    _Tutorialref->count = 3;
+    if (_Tutorialref->Shootbtn) _Tutorialref->Shootbtn->SetRaycastTarget(false);
+    _Tutorialref->Enabletexts(3);
+  }
+}
+
+void UIcontrol::CheckZoomstatus() {
+  Enablezoom = !Enablezoom;
+  if (Enablezoom) {
+    if (Crosshair) Crosshair->SetEnabled(false);
+    Playothersoundsource(1);
+  } else {
+    Playothersoundsource(0);
+    if (Crosshair) Crosshair->SetEnabled(true);
+  }
+  if (!_Tutorialref) return;
+  Tutorial& t = *_Tutorialref;
+  if (t.count == 3) {
+    t.count = 4;
+    if (t.Zoombtn) t.Zoombtn->SetRaycastTarget(false);
+    t.Disablealltexts();
+    t.Invoke(&Tutorial::Enablezoomoutbutton, 2.0f);
+    return;  // one zoom hook per press
+  }
+  if (t.count == 4) {
+    t.count = 5;
+    if (t.Zoombtn) t.Zoombtn->SetRaycastTarget(false);
+    if (t.Jumpbtn) {
+      t.Jumpbtn->SetEnabled(true);
+      t.Jumpbtn->SetRaycastTarget(true);
+    }
+    t.Enabletexts(7);
+  }
+}
+
+void UIcontrol::CheckCrouchStatus() {
+  CheckCrouch = !CheckCrouch;
+  Tutorial* t = _Tutorialref.get();
+  if (CheckCrouch) {
+    if (auto* player = Player()) player->SetCameraTrigger("Crouchmode");
+    if (t && t->count == 6) {
+      t->count = 7;
+      t->Enabletexts(6);
+    }
+    Playothersoundsource(5);
+  } else {
+    if (auto* player = Player()) player->SetCameraTrigger("Normalmode");
+    if (t && t->count == 7) {
+      t->count = 8;
+      t->Enabletexts(8);
+      if (t->Crouchbtn) t->Crouchbtn->SetRaycastTarget(false);
+      if (t->Jumpbtn) {
+        t->Jumpbtn->SetEnabled(true);
+        t->Jumpbtn->SetRaycastTarget(true);
+      }
+      t->Enabelallbuttons();
+    }
+    Playothersoundsource(6);
+  }
+}
+
+void UIcontrol::CheckJumpfunc() {
+  if (_Tutorialref && _Tutorialref->count == 5) {
+    Tutorial& t = *_Tutorialref;
+    if (t.Crouchbtn) {
+      t.Crouchbtn->SetRaycastTarget(true);
+      t.Crouchbtn->SetEnabled(true);
+    }
+    t.count = 6;
+    t.Enabletexts(5);
+  }
+  if (CheckCrouch) {
+    CheckCrouchStatus();  // the button stands the player up instead of jumping
+  } else {
+    CheckJump = true;
+  }
+}
+
+void UIcontrol::DisableJumpe() { CheckJump = false; }
+
+void UIcontrol::Throwgrenade() {
+  const int grenades = PlayerPrefs::GetInt(Upgradepage::Grenadesavailable);
+  if (grenades <= 0) return;
+  if (auto* player = Player()) player->EnableGrenadeset();
+  PlayerPrefs::SetInt(Upgradepage::Grenadesavailable, grenades - 1);
+  SetText(Availablegrenadestext, std::to_string(grenades - 1));
+}
+
+void UIcontrol::EnableLauncher() {
+  if (auto* player = Player()) player->EnableLauncher();
+  SetActive(Launcherobj, false);
+  SetActive(Weaponobj, true);
+}
+
+void UIcontrol::DisableLauncher() {
+  if (auto* player = Player()) player->DisableLauncher();
+  SetActive(Launcherobj, true);
+  SetActive(Weaponobj, false);
+}
+
+void UIcontrol::Showmoregamesfunc() {
+  if (auto* ads = Ads()) ads->ShowMoreGames();
+}
+
+}  // namespace battle

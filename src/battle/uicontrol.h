@@ -1,0 +1,132 @@
+// The controller of one played level: the level's shared counters and control flags, the
+// per-level tables, the in-level pages, the kill accounting that decides the end of a level,
+// the revive offer and the result page with its payment.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/links.h"
+#include "platform/core/core.h"
+
+namespace platform {
+class Text;
+class Image;
+class AudioSource;
+struct AudioClip;
+struct Sprite;
+}  // namespace platform
+
+namespace battle {
+
+class Tutorial;
+
+class UIcontrol : public platform::Component {
+ public:
+  // Shared level state; reset when a level scene creates its controller (Levelselected and
+  // CheckJump keep their values).
+  static platform::Ref<UIcontrol> Obj;
+  static int Levelselected;  // from 1; written by the level selection before the scene loads
+  static int Leveltarget;
+  static int Noofenemieskilled;
+  static int Noofheadshots;
+  static int Numberofenemiesalive;
+  static int Noofenemiesdead;
+  static bool Enableshoot;
+  static bool Enablezoom;
+  static bool CheckCrouch;
+  static bool CheckJump;
+
+  // Per-level tables: index L - 1, except the rewards (index L; entry 0 unused).
+  std::vector<int> LevelTargetValues;
+  std::vector<int> LevelEnemycountvalues;
+  std::vector<int> LevelHealthvalues;
+  std::vector<int> LevelRewardvalues;
+
+  int Resumecount = 0;              // player deaths in this level
+  bool Isresumepageopened = false;  // the revive offer is counting down
+  float timervalue = 5.0f;          // seconds left on the revive offer
+  platform::Ref<Tutorial> _Tutorialref;
+
+  // Scene references.
+  platform::Ref<platform::GameObject> Allcontrols, Flycontrolset, Shootingcontrolset, Jumpbutton,
+      Pauseset, Resumepageset, Levelcompleteset, Levelcompletstarset, Levelfailstarset,
+      Aliveenemieslesstext, Loadingset, Mapset, Launcherobj, Weaponobj, Chopperalertmessageobj,
+      Headshotobj;
+  platform::Ref<platform::Text> Targettext, Alivetext, Totalkills, Totalheadshots, Totalreward,
+      Nextbuttontext, Availablegrenadestext, Totalcoinstext, Loadingtext;
+  platform::Ref<platform::Image> Crosshair, Sniperscope, Healthvalue, Hiteffect, Resumefillimg;
+  std::shared_ptr<platform::Sprite> Bloodlevel1, Bloodlevel2, Bloodlevel3;
+  std::vector<std::shared_ptr<platform::Sprite>> Allsniperscopes;  // one per gun index
+  platform::Ref<platform::AudioSource> Ambiencesource, Othersoundsource;
+  // 0 zoom off, 1 zoom on, 2 level complete, 3 level fail, 4 revive offer, 5 crouch, 6 stand up.
+  std::vector<std::shared_ptr<platform::AudioClip>> Othersoundclips;
+  std::vector<std::string> RandomLoadingtexts;
+
+  // Every live bot of the level, in the order they started.
+  struct Agent {
+    platform::Ref<platform::Component> owner;
+    BotLink* bot;
+  };
+  std::vector<Agent> AllAIagents;
+  void AddAgent(platform::Component* owner, BotLink* bot);
+  void RemoveAgent(const BotLink* bot);
+
+  // On-screen controls.
+  void Jumpfromchopper();
+  void Shootnow();
+  void Stopshootnow();
+  void CheckZoomstatus();
+  void CheckCrouchStatus();
+  void CheckJumpfunc();
+  void DisableJumpe();
+  void Throwgrenade();
+  void EnableLauncher();
+  void DisableLauncher();
+  void Showpauseset();
+  void Hidepauseset();
+  void Gotohomenow();
+  void Watchvideobuttonclicked();
+  void WatchvideGetReward();
+  void Showmoregamesfunc();
+
+  // Called by other parts of the game.
+  void Settarget();
+  void CheckAliveCountfunc();
+  void ShowResuemPage();
+  void ShowLevelFail();
+  void ShowLevelComplete();
+  void ShowLiveplayersless();
+  void Hidecontrols();
+  void DisEngageallAgents();
+  void EnableEngageallAgents();
+  void HideResumepage();
+  void Resumegame();
+  void Playothersoundsource(int indexvalue);
+  void CheckCash();
+  void ShowFlycontrolsnow();
+  void CALL_LCAD();
+  void CALL_LFAD();
+
+  // Kill accounting, run by a bot's damage step when its health reaches 0 or below.
+  // `Isshot`: a bullet fired by the player; `Isdamagecausebygrenades`: a player's explosion.
+  static void ReportBotKilled(BotLink& bot, bool Isshot, bool Isdamagecausebygrenades);
+  // The death step: counters, second wave and the end-of-level checks. The final-kill camera
+  // runs it for its victim with Deathbygrenades false.
+  static void ProcessBotDeath(BotLink& bot, bool Deathbygrenades);
+  // The player's health reached 0: the first two deaths offer a revive, the third fails.
+  void Playerdeath();
+
+ protected:
+  void Awake() override;
+  void OnEnable() override;
+  void FixedUpdate() override;
+
+ private:
+  void SetTargetText();
+  int TableEntry(const std::vector<int>& table, int index, const char* name) const;
+  bool started_ = false;
+};
+
+}  // namespace battle

@@ -1,0 +1,45 @@
+// Saved progress: the six progress keys, their defaults and the coin accessors. Nothing here
+// is cached; every read goes to the key-value store so a value written by one page is seen by
+// the next reader at once.
+#pragma once
+
+#include <string>
+
+namespace battle {
+
+class Upgradepage {
+ public:
+  // Store key names; constant for the life of the process.
+  static const std::string Gunsunlocked;           // "0"/"1" per catalogue position
+  static const std::string Totalcash;              // coins
+  static const std::string Totalmissionsunlocked;  // highest playable level, from 1
+  static const std::string Sensitivityvalue;       // look-sensitivity step 0..10
+  static const std::string Grenadesavailable;      // hand grenades in stock
+  static const std::string Launchersavailable;     // rockets in stock
+
+  // Defaults written by Initializedata.
+  static const std::string kDefaultGuns;  // a 1 followed by 43 zeros
+  static constexpr int kDefaultCash = 0;
+  static constexpr int kDefaultMissions = 1;
+  static constexpr int kDefaultSensitivity = 5;
+  static constexpr int kDefaultGrenades = 2;
+  static constexpr int kDefaultLaunchers = 1;
+
+  // Index of the gun selected on the upgrade page (not stored; 0 at process start).
+  static int Gunindexvalue;
+
+  // Writes each missing key with its default; an existing key is never touched.
+  static void Initializedata();
+  // Read-modify-write of the coin total; neither clamps (callers check CheckCash first).
+  static void Addcash(int Cashvalue);
+  static void Deductcash(int Cashvalue);
+  // The stored coin total, 0 when missing.
+  static int CheckCash();
+  // Marks gun `indexvalue` unlocked in the stored gun string. An index outside the string is
+  // refused with a log line and the string is left as it is.
+  static void Unlockbikenow(int indexvalue);
+  // True when character `indexvalue` of the stored gun string is '1'.
+  static bool IsGunUnlocked(int indexvalue);
+};
+
+}  // namespace battle

@@ -1,0 +1,367 @@
+#include "scenes/ingame1.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "battle/level_data.h"
+#include "battle/level_placement.h"
+#include "battle/loadinganim.h"
+#include "battle/tutorial.h"
+#include "battle/uicontrol.h"
+#include "platform/audio/audio.h"
+#include "platform/physics/collider.h"
+#include "platform/render/render_state.h"
+#include "scenes/ui_kit.h"
+
+namespace scenes {
+
+using namespace platform;
+using battle::UIcontrol;
+
+float TerrainHeight(float x, float z) {
+  // Gentle rolling ground: long swells plus a smaller ripple, within ±kHillHeight.
+  return kHillHeight * (0.6f * std::sin(x / 140.0f) * std::cos(z / 170.0f) +
+                        0.4f * std::sin((x + z) / 60.0f) * 0.5f);
+}
+
+namespace {
+
+std::shared_ptr<Material> MakeMaterial(const std::string& name, Color color) {
+  return std::make_shared<Material>(Material{name, color, ""});
+}
+
+GameObject* MakeBox(Transform* parent, const std::string& name, const Vector3& position,
+                    const Vector3& size, const std::shared_ptr<Material>& material, int layer,
+                    const std::string& tag) {
+  GameObject* go = CreateGameObject(name, parent);
+  go->transform().SetPosition(position);
+  go->SetLayer(layer);
+  go->SetTag(tag);
+  go->AddComponent<BoxCollider>()->SetSize(size);
+  auto* renderer = go->AddComponent<MeshRenderer>();
+  renderer->SetShape(PrimitiveType::kCube, size);
+  renderer->SetSharedMaterial(material);
+  return go;
+}
+
+GameObject* BuildTerrain() {
+  constexpr int kCells = 80;
+  const float cell = kFieldSize / kCells;
+  auto mesh = std::make_shared<MeshData>();
+  for (int j = 0; j <= kCells; ++j) {
+    for (int i = 0; i <= kCells; ++i) {
+      float x = -kFieldSize / 2 + static_cast<float>(i) * cell;
+      float z = -kFieldSize / 2 + static_cast<float>(j) * cell;
+      mesh->vertices.emplace_back(x, TerrainHeight(x, z), z);
+    }
+  }
+  for (int j = 0; j < kCells; ++j) {
+    for (int i = 0; i < kCells; ++i) {
+      int a = j * (kCells + 1) + i, b = a + 1, c = a + kCells + 1, d = c + 1;
+      // Wound so the normals point up.
+      mesh->indices.insert(mesh->indices.end(), {a, c, b, b, c, d});
+    }
+  }
+  GameObject* terrain = CreateGameObject("Terrain");
+  terrain->SetTag("Ground");
+  terrain->SetLayer(0);
+  auto* collider = terrain->AddComponent<MeshCollider>();
+  collider->SetMesh(mesh);
+  collider->SetWalkable(true);
+  auto* renderer = terrain->AddComponent<MeshRenderer>();
+  renderer->SetShape(PrimitiveType::kMesh, Vector3(kFieldSize, kHillHeight * 2, kFieldSize));
+  renderer->SetMeshName("terrain");
+  renderer->SetSharedMaterial(MakeMaterial("grass", {0.35f, 0.55f, 0.25f, 1}));
+  return terrain;
+}
+
+// A few buildings near every level's drop zone: walls on layer 0, roofs on layer 31 (falling
+// bots steer around them; the player's parachute rule tells a roof from the ground by its tag).
+void BuildTown(GameObject* world, const battle::LevelTables& levels) {
+  auto wall = MakeMaterial("concrete", {0.7f, 0.68f, 0.62f, 1});
+  auto roof = MakeMaterial("roof", {0.55f, 0.2f, 0.15f, 1});
+  GameObject* town = CreateGameObject("Town", &world->transform());
+  RandomSource layout(7);  // the town is scene data: the same every run
+  for (int level = 0; level < levels.LevelCount(); ++level) {
+    const Vector3& marker = levels.Markers[static_cast<size_t>(level)];
+    for (int b = 0; b < 3; ++b) {
+      float angle = layout.Range(0.0f, 2 * mathf::kPi);
+      float distance = layout.Range(40.0f, 90.0f);
+      float x = marker.x + std::cos(angle) * distance;
+      float z = marker.z + std::sin(angle) * distance;
+      Vector3 size(layout.Range(8.0f, 16.0f), layout.Range(6.0f, 14.0f), layout.Range(8.0f, 16.0f));
+      float ground = TerrainHeight(x, z);
+      std::string name = "Building" + std::to_string(level + 1) + "_" + std::to_string(b + 1);
+      GameObject* house = MakeBox(&town->transform(), name, {x, ground + size.y / 2 - 0.5f, z},
+                                  size, wall, 0, "Untagged");
+      MakeBox(&house->transform(), "Roof", {x, ground + size.y - 0.5f + 0.25f, z},
+              {size.x + 0.6f, 0.5f, size.z + 0.6f}, roof, 31, "Untagged");
+    }
+  }
+}
+
+void BuildWater(GameObject* world) {
+  // A lake west of the centre; its surface sits just above the ground it covers.
+  auto water = MakeMaterial("water", {0.2f, 0.35f, 0.6f, 0.8f});
+  GameObject* lake = MakeBox(&world->transform(), "Lake", {-420, -1.0f, -380}, {180, 2.6f, 140},
+                             water, 0, "Water");
+  (void)lake;
+}
+
+}  // namespace
+
+Ingame1Refs BuildIngame1() {
+  Ingame1Refs refs;
+  const battle::LevelTables& levels = battle::ShippedLevelTables();
+
+  RenderSettings::SetFog(true);
+  RenderSettings::SetFogStartDistance(150.0f);
+  RenderSettings::SetFogEndDistance(900.0f);
+
+  // ---- world
+  GameObject* world = CreateGameObject("World");
+  refs.terrain = BuildTerrain();
+  refs.terrain->transform().SetParent(&world->transform());
+  BuildTown(world, levels);
+  BuildWater(world);
+  GameObject* sun = CreateGameObject("Sun", &world->transform());
+  sun->transform().SetEulerAngles({50, -30, 0});
+  sun->AddComponent<Light>();
+
+  // Full ground detail comes on below 300 units; the high view stands in for it above.
+  GameObject* groundDetail = CreateGameObject("GroundDetail", &world->transform());
+  groundDetail->SetActive(false);
+  GameObject* highView = CreateGameObject("HighAltitudeView", &world->transform());
+  auto* graphics = world->AddComponent<battle::Enableallgraphics>();
+  graphics->Enableset = groundDetail;
+  graphics->Disableset = highView;
+
+  // ---- level markers and the helicopter
+  GameObject* markers = CreateGameObject("Levels");
+  std::vector<Ref<GameObject>> markerObjects;
+  for (int k = 0; k < levels.LevelCount(); ++k) {
+    GameObject* marker = CreateGameObject("Level" + std::to_string(k + 1), &markers->transform());
+    marker->transform().SetPosition(levels.Markers[static_cast<size_t>(k)]);
+    markerObjects.emplace_back(marker);
+  }
+  refs.chopper = CreateGameObject("Chopper");
+  refs.chopper->SetLayer(27);
+  refs.chopper->transform().SetPosition(levels.Markers[0]);
+  {
+    auto* body = refs.chopper->AddComponent<MeshRenderer>();
+    body->SetShape(PrimitiveType::kCapsule, {3, 3, 12});
+    body->SetSharedMaterial(MakeMaterial("chopper", {0.25f, 0.3f, 0.22f, 1}));
+    refs.chopper->AddComponent<BoxCollider>()->SetSize({3, 3, 12});
+  }
+  GameObject* levelsObject = CreateGameObject("Levelshandler");
+  auto* placement = levelsObject->AddComponent<battle::Levelshandler>();
+  placement->Alllevels = markerObjects;
+  placement->Chopperobj = refs.chopper;
+  GameObject* level1players = CreateGameObject("Level1players");
+  level1players->SetActive(false);
+  placement->Level1players = level1players;
+
+  // ---- interface
+  GameObject* hud = MakeCanvas("HUD");
+  refs.hud = hud;
+  GameObject* controllerObject = CreateGameObject("UIcontrol");
+  UIcontrol* ui = controllerObject->AddComponent<UIcontrol>();
+  refs.uicontrol = ui;
+  Ref<UIcontrol> uiRef(ui);
+  auto call = [uiRef](void (UIcontrol::*op)()) {
+    return [uiRef, op] {
+      if (uiRef) (uiRef.get()->*op)();
+    };
+  };
+  ui->LevelTargetValues = levels.LevelTargetValues;
+  ui->LevelEnemycountvalues = levels.LevelEnemycountvalues;
+  ui->LevelHealthvalues = levels.LevelHealthvalues;
+  ui->LevelRewardvalues = levels.LevelRewardvalues;
+
+  const Vector2 bl{0, 0}, br{1, 0}, tl{0, 1}, tr{1, 1}, top{0.5f, 1}, mid{0.5f, 0.5f};
+  GameObject* all = MakeGroup(hud, "Allcontrols");
+  ui->Allcontrols = all;
+  ui->Targettext = MakeText(all, "Targettext", {tl, {20, -20}, {200, 40}});
+  ui->Alivetext = MakeText(all, "Alivetext", {tl, {20, -60}, {200, 40}});
+  MakeButton(all, "Pausebutton", {tr, {-20, -20}, {70, 70}}, call(&UIcontrol::Showpauseset));
+
+  GameObject* fly = MakeGroup(all, "Flycontrolset");
+  refs.flycontrolset = fly;
+  ui->Flycontrolset = fly;
+  ui->Jumpbutton =
+      MakeButton(fly, "Jumpbutton", {br, {-60, 160}, {160, 90}}, call(&UIcontrol::Jumpfromchopper))
+          ->gameObject();
+
+  GameObject* shoot = MakeGroup(all, "Shootingcontrolset");
+  refs.shootingcontrolset = shoot;
+  ui->Shootingcontrolset = shoot;
+  ui->Crosshair = MakeImage(shoot, "Crosshair", {mid, {0, 0}, {48, 48}});
+  ui->Healthvalue = MakeImage(shoot, "Healthvalue", {top, {0, -20}, {300, 24}}, {0.8f, 0.1f, 0.1f, 1});
+  ui->Healthvalue->SetType(ImageType::kFilled);
+  MakeHoldButton(shoot, "Shootbutton", {br, {-60, 60}, {150, 150}}, call(&UIcontrol::Shootnow),
+                 call(&UIcontrol::Stopshootnow));
+  MakeButton(shoot, "Zoombutton", {br, {-230, 60}, {100, 100}}, call(&UIcontrol::CheckZoomstatus));
+  MakeButton(shoot, "Crouchbutton", {br, {-60, 240}, {90, 90}}, call(&UIcontrol::CheckCrouchStatus));
+  MakeHoldButton(shoot, "Groundjumpbutton", {br, {-170, 240}, {90, 90}},
+                 call(&UIcontrol::CheckJumpfunc), call(&UIcontrol::DisableJumpe));
+  MakeButton(shoot, "Grenadebutton", {br, {-280, 240}, {90, 90}}, call(&UIcontrol::Throwgrenade));
+  ui->Availablegrenadestext = MakeText(shoot, "Availablegrenadestext", {br, {-280, 330}, {90, 30}});
+  ui->Launcherobj =
+      MakeButton(shoot, "Launcherbutton", {br, {-390, 240}, {90, 90}}, call(&UIcontrol::EnableLauncher))
+          ->gameObject();
+  ui->Weaponobj =
+      MakeButton(shoot, "Weaponbutton", {br, {-390, 240}, {90, 90}}, call(&UIcontrol::DisableLauncher))
+          ->gameObject();
+
+  ui->Sniperscope = MakeImage(all, "Sniperscope", {mid, {0, 0}, {720, 720}}, {0, 0, 0, 1});
+  for (int gun = 0; gun < 44; ++gun) {
+    ui->Allsniperscopes.push_back(std::make_shared<Sprite>(
+        Sprite{"Scope" + std::to_string(gun), {720, 720}, {0, 0, 0, 1}}));
+  }
+  ui->Hiteffect = MakeImage(all, "Hiteffect", {mid, {0, 0}, {1280, 720}}, {0.8f, 0, 0, 0.5f});
+  ui->Hiteffect->SetEnabled(false);
+  ui->Bloodlevel1 = std::make_shared<Sprite>(Sprite{"Bloodlevel1", {1280, 720}, {0.8f, 0, 0, 0.3f}});
+  ui->Bloodlevel2 = std::make_shared<Sprite>(Sprite{"Bloodlevel2", {1280, 720}, {0.8f, 0, 0, 0.5f}});
+  ui->Bloodlevel3 = std::make_shared<Sprite>(Sprite{"Bloodlevel3", {1280, 720}, {0.8f, 0, 0, 0.7f}});
+  ui->Headshotobj = MakeText(all, "Headshotobj", {mid, {0, 120}, {300, 60}}, "HEADSHOT")->gameObject();
+  ui->Headshotobj->SetActive(false);
+  ui->Chopperalertmessageobj =
+      MakeText(all, "Chopperalertmessageobj", {top, {0, -80}, {500, 40}}, "Enemy helicopter!")
+          ->gameObject();
+  ui->Mapset = MakeGroup(all, "Mapset");
+
+  GameObject* pause = MakeGroup(hud, "Pauseset", false);
+  ui->Pauseset = pause;
+  MakeButton(pause, "Continuebutton", {mid, {0, 60}, {260, 80}}, call(&UIcontrol::Hidepauseset));
+  MakeButton(pause, "Homebutton", {mid, {0, -60}, {260, 80}}, [uiRef] {
+    if (!uiRef) return;
+    uiRef->Hidepauseset();  // the menu must not start paused
+    uiRef->Gotohomenow();
+  });
+
+  GameObject* revive = MakeGroup(hud, "Resumepageset", false);
+  ui->Resumepageset = revive;
+  ui->Resumefillimg = MakeImage(revive, "Resumefillimg", {mid, {0, 80}, {200, 200}}, {1, 1, 1, 1});
+  ui->Resumefillimg->SetType(ImageType::kFilled);
+  MakeButton(revive, "Revivebutton", {mid, {0, -80}, {300, 90}},
+             call(&UIcontrol::Watchvideobuttonclicked));
+  MakeButton(revive, "Noreviewbutton", {mid, {0, -190}, {200, 60}}, [uiRef] {
+    if (!uiRef) return;
+    uiRef->HideResumepage();
+    uiRef->ShowLevelFail();
+  });
+
+  GameObject* result = MakeGroup(hud, "Levelcompleteset", false);
+  ui->Levelcompleteset = result;
+  ui->Levelcompletstarset = MakeGroup(result, "Levelcompletstarset", false);
+  ui->Levelfailstarset = MakeGroup(result, "Levelfailstarset", false);
+  ui->Totalkills = MakeText(result, "Totalkills", {mid, {0, 120}, {300, 40}});
+  ui->Totalheadshots = MakeText(result, "Totalheadshots", {mid, {0, 70}, {300, 40}});
+  ui->Totalreward = MakeText(result, "Totalreward", {mid, {0, 20}, {300, 40}});
+  ui->Totalcoinstext = MakeText(result, "Totalcoinstext", {tr, {-20, -20}, {200, 40}});
+  Button* next = MakeButton(result, "Nextbutton", {mid, {0, -120}, {300, 90}}, [] {});
+  ui->Nextbuttontext = MakeText(next->gameObject(), "Nextbuttontext", {mid, {0, 0}, {300, 90}});
+  MakeButton(result, "Resulthomebutton", {mid, {-260, -120}, {160, 90}}, call(&UIcontrol::Gotohomenow));
+  MakeButton(result, "Rewardvideobutton", {mid, {260, -120}, {160, 90}},
+             call(&UIcontrol::WatchvideGetReward));
+
+  ui->Aliveenemieslesstext =
+      MakeText(hud, "Aliveenemieslesstext", {mid, {0, 0}, {600, 80}}, "No enemies left to fight")
+          ->gameObject();
+  ui->Aliveenemieslesstext->SetActive(false);
+
+  // The loading overlay of the result page's buttons: the next level, a retry and home all
+  // load through it.
+  GameObject* loadingCanvas = MakeCanvas("LoadingCanvas", 10);
+  GameObject* loading = MakeGroup(loadingCanvas, "Loadingset", false);
+  ui->Loadingset = loading;
+  ui->Loadingtext = MakeText(loading, "Loadingtext", {mid, {0, 60}, {800, 40}});
+  ui->RandomLoadingtexts = {"Check your parachute before you jump",
+                            "Headshots end fights sooner", "Grenades clear rooftops"};
+  GameObject* levelLoading = MakeGroup(loadingCanvas, "Levelloadingset", false);
+  auto* loader = levelLoading->AddComponent<battle::Loadinganim>();
+  loader->_ProgressBarSlider = MakeImage(levelLoading, "Progressbar", {mid, {0, -60}, {600, 30}});
+  loader->_ProgressBarSlider->SetType(ImageType::kFilled);
+  loader->_Loadingnumbertext = MakeText(levelLoading, "Loadingnumbertext", {mid, {0, -100}, {200, 30}});
+  // NEXT goes on to the following level (home after the last one); RETRY plays this one again.
+  Ref<UIcontrol> resultUi(ui);
+  Ref<GameObject> levelLoadingRef(levelLoading);
+  const int levelCount = levels.LevelCount();
+  next->onClick.Add(
+      [resultUi, levelLoadingRef, levelCount] {
+        if (!resultUi || !levelLoadingRef) return;
+        bool won = resultUi->Nextbuttontext && resultUi->Nextbuttontext->text() == "NEXT";
+        if (won && UIcontrol::Levelselected >= levelCount) {
+          resultUi->Gotohomenow();
+          return;
+        }
+        if (won) ++UIcontrol::Levelselected;
+        battle::Loadinganim::Levelname = kIngame1;
+        levelLoadingRef->SetActive(true);
+      },
+      next);
+
+  // ---- sounds
+  ui->Ambiencesource = controllerObject->AddComponent<AudioSource>();
+  ui->Ambiencesource->SetClip(MakeAudioClip("ambience_wind", 30.0f));
+  ui->Ambiencesource->SetLoop(true);
+  ui->Othersoundsource = controllerObject->AddComponent<AudioSource>();
+  for (const auto& [name, length] : std::vector<std::pair<std::string, float>>{
+           {"zoom_off", 0.3f}, {"zoom_on", 0.3f}, {"level_complete", 2.5f}, {"level_fail", 2.5f},
+           {"revive_offer", 1.0f}, {"crouch", 0.4f}, {"stand_up", 0.4f}}) {
+    ui->Othersoundclips.push_back(MakeAudioClip(name, length));
+  }
+
+  // ---- tutorials (level 1)
+  GameObject* hints = MakeGroup(hud, "Tutorialnew");
+  auto* flightHints = hints->AddComponent<battle::Tutorialnew>();
+  flightHints->Flycontrolset =
+      MakeText(hints, "Flyhint", {mid, {0, 200}, {700, 40}}, "Drag the stick to steer your dive")
+          ->gameObject();
+  flightHints->Flycontrolset->SetActive(false);
+  flightHints->Bgobj = MakeImage(hints, "Hintbackground", {mid, {0, 0}, {1280, 720}}, {0, 0, 0, 0.4f})
+                           ->gameObject();
+  flightHints->Bgobj->SetActive(false);
+  flightHints->Shootcontrolset = MakeGroup(hints, "Shoothint", false);
+  MakeText(flightHints->Shootcontrolset.get(), "Shoothinttext", {mid, {0, 100}, {700, 40}},
+           "Aim by dragging, fire with the red button");
+  Ref<battle::Tutorialnew> hintsRef(flightHints);
+  MakeButton(flightHints->Shootcontrolset.get(), "Shoothintok", {mid, {0, -40}, {200, 70}},
+             [hintsRef] {
+               if (hintsRef) hintsRef->Hideshootcontrolset();
+             });
+
+  GameObject* groundTutorial = MakeGroup(hud, "Tutorial");
+  auto* tutorial = groundTutorial->AddComponent<battle::Tutorial>();
+  const char* hintTexts[] = {"Drag on the screen to look around", "Move with the stick",
+                             "Hold the fire button to shoot", "Tap the scope to zoom",
+                             "Tap the scope again to zoom out", "Tap crouch to duck",
+                             "Tap crouch again to stand up", "Tap jump to jump",
+                             "You are ready: clear the area"};
+  for (int i = 0; i < 9; ++i) {
+    GameObject* text = MakeText(groundTutorial, "Tutorialtext" + std::to_string(i),
+                                {top, {0, -140}, {800, 40}}, hintTexts[i])
+                           ->gameObject();
+    text->SetActive(false);
+    tutorial->Alltutorialtexts.emplace_back(text);
+  }
+  auto imageOf = [&](GameObject* group, const char* name) -> Ref<Image> {
+    Transform* t = group->transform().Find(name);
+    return t ? Ref<Image>(t->gameObject()->GetComponent<Image>()) : Ref<Image>();
+  };
+  tutorial->Pausebtn = imageOf(all, "Pausebutton");
+  tutorial->Shootbtn = imageOf(shoot, "Shootbutton");
+  tutorial->Zoombtn = imageOf(shoot, "Zoombutton");
+  tutorial->Crouchbtn = imageOf(shoot, "Crouchbutton");
+  tutorial->Jumpbtn = imageOf(shoot, "Groundjumpbutton");
+  if (UIcontrol::Levelselected == 1) ui->_Tutorialref = tutorial;
+
+  // ---- the player, the weapons and the bots
+  BuildPlayerRig(refs);
+  BuildWeaponRig(refs);
+  BuildBotRig(refs);
+  return refs;
+}
+
+}  // namespace scenes

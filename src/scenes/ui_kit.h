@@ -1,0 +1,39 @@
+// Small builders for interface elements, so scene builders read like the scene editor's
+// hierarchy: a name, a place on the screen, a size and what the element does.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/core/core.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/widgets.h"
+
+namespace scenes {
+
+// A point of the screen (0..1 on each axis) and a pixel offset from it.
+struct Place {
+  platform::Vector2 anchor{0.5f, 0.5f};
+  platform::Vector2 offset{0.0f, 0.0f};
+  platform::Vector2 size{100.0f, 100.0f};
+};
+
+// A root overlay canvas with an event system beside it.
+platform::GameObject* MakeCanvas(const std::string& name, int sortingOrder = 0);
+// An empty group that covers its parent (switched on and off as a page).
+platform::GameObject* MakeGroup(platform::GameObject* parent, const std::string& name,
+                                bool active = true);
+platform::Image* MakeImage(platform::GameObject* parent, const std::string& name,
+                           const Place& place, platform::Color color = {1, 1, 1, 1},
+                           bool takesTouches = false);
+platform::Text* MakeText(platform::GameObject* parent, const std::string& name,
+                         const Place& place, const std::string& text = "");
+// A button that calls `onClick` when released over itself.
+platform::Button* MakeButton(platform::GameObject* parent, const std::string& name,
+                             const Place& place, std::function<void()> onClick);
+// A button held down: `onDown` at the press, `onUp` at the release.
+platform::EventTrigger* MakeHoldButton(platform::GameObject* parent, const std::string& name,
+                                       const Place& place, std::function<void()> onDown,
+                                       std::function<void()> onUp);
+
+}  // namespace scenes

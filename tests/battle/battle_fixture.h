@@ -1,0 +1,147 @@
+// A level controller with the pages and texts the tests read, fake bots, a fake page-action
+// manager and a fake ground player, on an in-memory store.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/links.h"
+#include "battle/uicontrol.h"
+#include "battle/upgradepage.h"
+#include "platform/audio/audio.h"
+#include "platform/services/kv_store.h"
+#include "platform/ui/graphic.h"
+#include "support/test_world.h"
+
+namespace battle_test {
+
+using namespace platform;
+using battle::UIcontrol;
+
+// A ground bot that only does what the kill accounting asks of it.
+class FakeBot : public Component, public battle::BotLink {
+ public:
+  bool aiTeam = true;
+  bool dead = false;
+  int deathHandled = 0;
+  int frozen = 0;
+  int resumed = 0;
+  bool CheckIsAIteam() const override { return aiTeam; }
+  bool Isdead() const override { return dead; }
+  void Deathhandling() override {
+    ++deathHandled;
+    if (UIcontrol::Obj) UIcontrol::Obj->RemoveAgent(this);
+  }
+  void FinishDeath() override { dead = true; }
+  void Disableallcomponents() override { ++frozen; }
+  void Enableallcomponents() override { ++resumed; }
+
+ protected:
+  void Start() override {
+    if (UIcontrol::Obj) UIcontrol::Obj->AddAgent(this, this);
+  }
+};
+
+class FakeAds : public Component, public battle::AdManagerLink {
+ public:
+  std::vector<std::string> calls;
+  battle::RewardVideoCallback pending;
+  void RunActions(battle::PageType page, int lvl, int score) override {
+    calls.push_back("page " + std::to_string(static_cast<int>(page)) + " L" +
+                    std::to_string(lvl) + " " + std::to_string(score));
+  }
+  void RunActions(battle::Actiontype action, int lvl, int score) override {
+    calls.push_back("action " + std::to_string(static_cast<int>(action)) + " L" +
+                    std::to_string(lvl) + " " + std::to_string(score));
+  }
+  void ShowMoreGames() override { calls.push_back("more games"); }
+  void ShowRewardVideoWithCallback(battle::RewardVideoCallback cb) override {
+    calls.push_back("video");
+    pending = std::move(cb);
+  }
+
+ protected:
+  void Awake() override { battle::Published<battle::AdManagerLink>::Set(this, this); }
+};
+
+class FakePlayer : public Component, public battle::GroundPlayerLink {
+ public:
+  int grenadesets = 0;
+  std::vector<std::string> triggers;
+  battle::BotLink* finalVictim = nullptr;
+  bool dead = false;
+  float hitpoints = 100;
+  void EnableGrenadeset() override { ++grenadesets; }
+  void EnableLauncher() override {}
+  void DisableLauncher() override {}
+  void Enablefinalbulletnow(battle::BotLink& victim) override { finalVictim = &victim; }
+  bool IsDead() const override { return dead; }
+  void SetIsDead(bool d) override { dead = d; }
+  void SetHitpoints(float h) override { hitpoints = h; }
+  void SetCameraTrigger(const char* t) override { triggers.emplace_back(t); }
+  void SetShootingStopped(bool) override {}
+
+ protected:
+  void Awake() override { battle::Published<battle::GroundPlayerLink>::Set(this, this); }
+};
+
+class BattleWorld : public testing_support::TestWorld {
+ protected:
+  UIcontrol* ui = nullptr;
+  FakeAds* ads = nullptr;
+  FakePlayer* player = nullptr;
+
+  void SetUp() override {
+    PlayerPrefs::Use(std::make_shared<MemoryStore>());
+    battle::Upgradepage::Initializedata();
+  }
+  void TearDown() override { PlayerPrefs::Use(nullptr); }
+
+  // A controller for level `level` with the tables of the edge cases.
+  void StartLevel(int level, bool withAds = true, bool withPlayer = true) {
+    UIcontrol::Levelselected = level;
+    BuildScope scope;
+    if (withAds) ads = Make("AdManager")->AddComponent<FakeAds>();
+    if (withPlayer) player = Make("Player")->AddComponent<FakePlayer>();
+    GameObject* go = Make("UIcontrol");
+    ui = go->AddComponent<UIcontrol>();
+    ui->LevelTargetValues = {5, 8, 10, 12, 3};
+    ui->LevelEnemycountvalues = {6, 9, 12, 20, 16};
+    ui->LevelHealthvalues = {50, 60, 70, 80, 90};
+    ui->LevelRewardvalues = {0, 100, 150, 200, 250, 300};
+    auto text = [&](const char* name) { return Ref<Text>(Make(name)->AddComponent<Text>()); };
+    auto group = [&](const char* name, bool on) {
+      GameObject* g = Make(name);
+      g->SetActive(on);
+      return Ref<GameObject>(g);
+    };
+    ui->Targettext = text("Targettext");
+    ui->Alivetext = text("Alivetext");
+    ui->Totalkills = text("Totalkills");
+    ui->Totalheadshots = text("Totalheadshots");
+    ui->Totalreward = text("Totalreward");
+    ui->Nextbuttontext = text("Nextbuttontext");
+    ui->Availablegrenadestext = text("Availablegrenadestext");
+    ui->Totalcoinstext = text("Totalcoinstext");
+    ui->Allcontrols = group("Allcontrols", true);
+    ui->Flycontrolset = group("Flycontrolset", true);
+    ui->Shootingcontrolset = group("Shootingcontrolset", true);
+    ui->Levelcompleteset = group("Levelcompleteset", false);
+    ui->Resumepageset = group("Resumepageset", false);
+    ui->Pauseset = group("Pauseset", false);
+    ui->Aliveenemieslesstext = group("Aliveenemieslesstext", false);
+    ui->Levelcompletstarset = group("Levelcompletstarset", false);
+    ui->Levelfailstarset = group("Levelfailstarset", false);
+    ui->Healthvalue = Make("Healthvalue")->AddComponent<Image>();
+    ui->Resumefillimg = Make("Resumefillimg")->AddComponent<Image>();
+  }
+
+  FakeBot* SpawnBot(bool aiTeam = true) {
+    FakeBot* bot = Make("Bot")->AddComponent<FakeBot>();
+    bot->aiTeam = aiTeam;
+    return bot;
+  }
+};
+
+}  // namespace battle_test

@@ -1,0 +1,200 @@
+#include "battle_fixture.h"
+
+using namespace battle_test;
+using battle::Upgradepage;
+
+namespace {
+class LevelController : public BattleWorld {};
+}  // namespace
+
+TEST_F(LevelController, LevelStartReadsTheTablesAtLMinusOneAndShowsTheTargetASecondLater) {
+  StartLevel(3);
+  Step();
+  EXPECT_EQ(UIcontrol::Leveltarget, 10);
+  EXPECT_EQ(UIcontrol::Numberofenemiesalive, 12);
+  EXPECT_EQ(ui->Alivetext->text(), "12");
+  EXPECT_EQ(ui->Targettext->text(), "");
+  EXPECT_FALSE(ui->Flycontrolset->activeSelf());
+  EXPECT_EQ(ads->calls, (std::vector<std::string>{"page 3 L3 0"}));
+  RunFor(1.0f);
+  EXPECT_EQ(ui->Targettext->text(), "0 / 10");
+  EXPECT_FALSE(ui->Flycontrolset->activeSelf());
+  RunFor(2.0f);
+  EXPECT_TRUE(ui->Flycontrolset->activeSelf()) << "flying controls 3 s after the start";
+}
+
+TEST_F(LevelController, CompletingTheHighestUnlockedLevelPaysOnceAndUnlocksTheNext) {
+  struct Case {
+    int unlocked;
+    int expectUnlocked;
+    int expectCoins;
+  };
+  // Level 3 pays entry 3 of the rewards (200), but only while it is the highest unlocked.
+  for (Case c : {Case{3, 4, 200}, Case{4, 4, 0}, Case{2, 3, 200}}) {
+    PlayerPrefs::SetInt(Upgradepage::Totalmissionsunlocked, c.unlocked);
+    PlayerPrefs::SetInt(Upgradepage::Totalcash, 0);
+    StartLevel(3);
+    Step();
+    ui->ShowLevelComplete();
+    EXPECT_EQ(ui->Totalreward->text(), "200");
+    EXPECT_EQ(ui->Nextbuttontext->text(), "NEXT");
+    EXPECT_EQ(PlayerPrefs::GetInt(Upgradepage::Totalmissionsunlocked), c.expectUnlocked);
+    EXPECT_EQ(Upgradepage::CheckCash(), c.expectCoins);
+    EXPECT_EQ(ui->Totalcoinstext->text(), std::to_string(c.expectCoins));
+    RunFor(1.5f);
+    EXPECT_EQ(ads->calls.back(), "action 4 L3 " + std::to_string(c.expectCoins));
+    Destroy(ui->gameObject());
+    Destroy(ads->gameObject());
+    Step();
+  }
+}
+
+TEST_F(LevelController, FinalShotStartsTheFinalKillCameraWhileAnExplosionShowsTheCompletePage) {
+  StartLevel(5);  // target 3
+  std::vector<FakeBot*> bots;
+  for (int i = 0; i < 4; ++i) bots.push_back(SpawnBot());
+  Step();
+  UIcontrol::ReportBotKilled(*bots[0], true, false);
+  UIcontrol::ReportBotKilled(*bots[1], true, false);
+  EXPECT_EQ(UIcontrol::Noofenemiesdead, 2);
+  UIcontrol::ReportBotKilled(*bots[2], true, false);
+  EXPECT_EQ(player->finalVictim, bots[2]) << "the final shot hands the victim to the camera";
+  EXPECT_FALSE(bots[2]->dead) << "the victim stays standing until its death step runs";
+  EXPECT_EQ(UIcontrol::Noofenemiesdead, 2);
+  for (FakeBot* b : bots) EXPECT_GE(b->frozen, b == bots[0] || b == bots[1] ? 0 : 1);
+  RunFor(3.0f);
+  EXPECT_FALSE(ui->Levelcompleteset->activeSelf()) << "no complete page until the camera lands";
+
+  // The explosion path: a fresh level where a grenade brings the kills to the target.
+  Destroy(ui->gameObject());
+  Step();
+  StartLevel(5);
+  std::vector<FakeBot*> more;
+  for (int i = 0; i < 3; ++i) more.push_back(SpawnBot());
+  Step();
+  for (FakeBot* b : more) UIcontrol::ReportBotKilled(*b, false, true);
+  EXPECT_EQ(UIcontrol::Noofenemieskilled, 3);
+  EXPECT_FALSE(ui->Allcontrols->activeSelf());
+  RunFor(1.9f);
+  EXPECT_FALSE(ui->Levelcompleteset->activeSelf());
+  RunFor(0.2f);
+  EXPECT_TRUE(ui->Levelcompleteset->activeSelf()) << "complete page 2 s after the last kill";
+}
+
+TEST_F(LevelController, EnemiesRunningOutBeforeTheTargetFailTheLevelFiveSecondsLater) {
+  StartLevel(1);  // target 5, 6 enemies
+  std::vector<FakeBot*> bots;
+  for (int i = 0; i < 6; ++i) bots.push_back(SpawnBot(i % 2 == 0));
+  Step();
+  for (FakeBot* b : bots) UIcontrol::ReportBotKilled(*b, true, false);  // 3 count as kills
+  EXPECT_EQ(UIcontrol::Noofenemieskilled, 3);
+  EXPECT_EQ(UIcontrol::Numberofenemiesalive, 0);
+  EXPECT_TRUE(ui->Aliveenemieslesstext->activeSelf());
+  RunFor(4.9f);
+  EXPECT_FALSE(ui->Levelcompleteset->activeSelf());
+  RunFor(0.2f);
+  EXPECT_TRUE(ui->Levelcompleteset->activeSelf());
+  EXPECT_EQ(ui->Nextbuttontext->text(), "RETRY");
+  EXPECT_EQ(ui->Totalreward->text(), "0");
+}
+
+TEST_F(LevelController, ADeadBotIsCountedOnceAndGrenadeKillsOfAnySideCount) {
+  StartLevel(4);
+  FakeBot* a = SpawnBot(false);
+  FakeBot* b = SpawnBot(true);
+  Step();
+  UIcontrol::ReportBotKilled(*a, false, true);
+  UIcontrol::ReportBotKilled(*a, false, true);
+  UIcontrol::ReportBotKilled(*b, false, false);
+  EXPECT_EQ(a->deathHandled, 1);
+  EXPECT_EQ(UIcontrol::Noofenemiesdead, 2);
+  EXPECT_EQ(UIcontrol::Noofenemieskilled, 1) << "a grenade kill counts; a bot's own death does not";
+  EXPECT_EQ(ui->Targettext->text(), "1 / 12");
+}
+
+TEST_F(LevelController, TwoDeathsOfferARevivePausedCountdownStandsStillAndTheThirdFails) {
+  StartLevel(2);
+  Step();
+  ui->Playerdeath();
+  EXPECT_TRUE(ui->Isresumepageopened);
+  EXPECT_TRUE(ui->Resumepageset->activeSelf());
+  ui->Showpauseset();
+  RunFor(10.0f);
+  EXPECT_FLOAT_EQ(ui->timervalue, 5.0f) << "the countdown runs on physics steps";
+  ui->Hidepauseset();
+  RunFor(2.5f);
+  EXPECT_NEAR(ui->Resumefillimg->fillAmount(), 0.5f, 0.01f);
+  // A revive by video: health back to half.
+  ui->Watchvideobuttonclicked();
+  ads->pending(true);
+  EXPECT_FALSE(ui->Isresumepageopened);
+  EXPECT_FLOAT_EQ(player->hitpoints, 50.0f);
+  EXPECT_FLOAT_EQ(ui->Healthvalue->fillAmount(), 0.5f);
+  // The second death, left alone, times out into the fail page.
+  ui->Playerdeath();
+  RunFor(5.02f);
+  EXPECT_FALSE(ui->Isresumepageopened);
+  EXPECT_TRUE(ui->Levelcompleteset->activeSelf());
+  EXPECT_EQ(ui->Nextbuttontext->text(), "RETRY");
+  // The third death fails at once.
+  ui->Levelcompleteset->SetActive(false);
+  ui->Playerdeath();
+  EXPECT_FALSE(ui->Isresumepageopened);
+  EXPECT_TRUE(ui->Levelcompleteset->activeSelf());
+}
+
+TEST_F(LevelController, ControlsCrouchJumpAndGrenades) {
+  StartLevel(1);
+  Step();
+  ui->CheckCrouchStatus();
+  EXPECT_TRUE(UIcontrol::CheckCrouch);
+  ui->CheckJumpfunc();
+  EXPECT_FALSE(UIcontrol::CheckCrouch) << "jump while crouching stands the player up";
+  EXPECT_FALSE(UIcontrol::CheckJump);
+  EXPECT_EQ(player->triggers, (std::vector<std::string>{"Crouchmode", "Normalmode"}));
+  ui->CheckJumpfunc();
+  EXPECT_TRUE(UIcontrol::CheckJump);
+  ui->DisableJumpe();
+  EXPECT_FALSE(UIcontrol::CheckJump);
+
+  PlayerPrefs::SetInt(Upgradepage::Grenadesavailable, 1);
+  ui->Throwgrenade();
+  EXPECT_EQ(PlayerPrefs::GetInt(Upgradepage::Grenadesavailable), 0);
+  EXPECT_EQ(ui->Availablegrenadestext->text(), "0");
+  ui->Throwgrenade();
+  EXPECT_EQ(player->grenadesets, 1) << "no grenade left: the button does nothing";
+}
+
+TEST_F(LevelController, WithoutThePageActionManagerOrPlayerEveryCallIsSkipped) {
+  StartLevel(1, /*withAds=*/false, /*withPlayer=*/false);
+  Step();
+  ui->Watchvideobuttonclicked();
+  ui->WatchvideGetReward();
+  ui->Showmoregamesfunc();
+  ui->Throwgrenade();
+  ui->Playerdeath();
+  ui->Resumegame();
+  ui->ShowLevelComplete();
+  RunFor(2.0f);
+  EXPECT_TRUE(ui->Levelcompleteset->activeSelf());
+}
+
+TEST_F(LevelController, ASecondWaveIsCalledEveryTenthDeathOnlyWithSixteenEnemiesOrMore) {
+  struct Helicopter : Component, battle::HelicopterLink {
+    int waves = 0;
+    void ResetChopperForMorePlayers() override { ++waves; }
+  };
+  for (int level : {3, 4}) {  // 12 and 20 enemies
+    StartLevel(level);
+    Helicopter* chopper = Make("Chopper")->AddComponent<Helicopter>();
+    battle::Published<battle::HelicopterLink>::Set(chopper, chopper);
+    Step();
+    log::Capture capture;
+    for (int i = 0; i < 11; ++i) UIcontrol::ReportBotKilled(*SpawnBot(false), false, false);
+    EXPECT_EQ(chopper->waves, level == 4 ? 1 : 0) << "level " << level;
+    EXPECT_EQ(capture.Contains("Exists in second wave..."), level == 4);
+    Destroy(ui->gameObject());
+    Destroy(chopper->gameObject());
+    Step();
+  }
+}

@@ -1,0 +1,107 @@
+#include <memory>
+
+#include "battle/level_data.h"
+#include "battle/level_placement.h"
+#include "battle/uicontrol.h"
+#include "battle/upgradepage.h"
+#include "platform/physics/physics.h"
+#include "platform/services/kv_store.h"
+#include "platform/ui/ui.h"
+#include "scenes/build_list.h"
+#include "scenes/ingame1.h"
+#include "support/test_world.h"
+
+using namespace platform;
+using battle::UIcontrol;
+using battle::Upgradepage;
+
+namespace {
+
+// Stands in for a ground bot where only the kill accounting matters.
+class StandInBot : public Component, public battle::BotLink {
+ public:
+  bool dead = false;
+  bool CheckIsAIteam() const override { return true; }
+  bool Isdead() const override { return dead; }
+  void Deathhandling() override {
+    if (UIcontrol::Obj) UIcontrol::Obj->RemoveAgent(this);
+  }
+  void FinishDeath() override { dead = true; }
+  void Disableallcomponents() override {}
+  void Enableallcomponents() override {}
+};
+
+class LevelScene : public testing_support::TestWorld {
+ protected:
+  void SetUp() override {
+    PlayerPrefs::Use(std::make_shared<MemoryStore>());
+    Upgradepage::Initializedata();
+    scenes::RegisterScenes();
+  }
+  void TearDown() override { PlayerPrefs::Use(nullptr); }
+  void Load(int level) {
+    UIcontrol::Levelselected = level;
+    SceneManager::LoadScene(scenes::kIngame1);
+    Step();
+    ASSERT_TRUE(UIcontrol::Obj);
+  }
+};
+
+}  // namespace
+
+TEST_F(LevelScene, LevelThreeIsWonThroughTheKillAccountingAndPaysItsRewardOnce) {
+  PlayerPrefs::SetInt(Upgradepage::Totalmissionsunlocked, 3);
+  Load(3);
+  UIcontrol& ui = *UIcontrol::Obj;
+  const battle::LevelTables& tables = battle::ShippedLevelTables();
+  const int target = tables.LevelTargetValues[2];
+  const int reward = tables.LevelRewardvalues[3];
+  EXPECT_EQ(UIcontrol::Leveltarget, target);
+  EXPECT_EQ(ui.Alivetext->text(), std::to_string(tables.LevelEnemycountvalues[2]));
+
+  std::vector<StandInBot*> bots;
+  for (int i = 0; i < target; ++i) bots.push_back(Make("Bot")->AddComponent<StandInBot>());
+  for (StandInBot* bot : bots) UIcontrol::ReportBotKilled(*bot, false, /*grenade=*/true);
+  EXPECT_EQ(UIcontrol::Noofenemieskilled, target);
+  RunFor(2.1f);
+  ASSERT_TRUE(ui.Levelcompleteset->activeInHierarchy());
+  EXPECT_EQ(ui.Nextbuttontext->text(), "NEXT");
+  EXPECT_EQ(ui.Totalreward->text(), std::to_string(reward));
+  EXPECT_EQ(PlayerPrefs::GetInt(Upgradepage::Totalmissionsunlocked), 4);
+  EXPECT_EQ(Upgradepage::CheckCash(), reward);
+  // The final-kill camera shows the page a second time; nothing more is paid.
+  ui.ShowLevelComplete();
+  EXPECT_EQ(Upgradepage::CheckCash(), reward);
+  EXPECT_EQ(PlayerPrefs::GetInt(Upgradepage::Totalmissionsunlocked), 4);
+}
+
+TEST_F(LevelScene, TheHelicopterStartsAtTheSelectedLevelsMarkerOverTheGround) {
+  const battle::LevelTables& tables = battle::ShippedLevelTables();
+  for (int level : {1, 5}) {
+    Load(level);
+    GameObject* chopper = GameObject::Find("Chopper");
+    ASSERT_NE(chopper, nullptr);
+    Vector3 marker = tables.Markers[static_cast<size_t>(level - 1)];
+    EXPECT_NEAR(Distance(chopper->transform().position(), marker), 0.0f, 1e-3f) << level;
+    // Straight below the marker there is terrain tagged "Ground".
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(marker, vec3::kDown, hit, 1000.0f, LayerMask::All().Without(27)));
+    EXPECT_TRUE(hit.gameObject()->CompareTag("Ground")) << hit.gameObject()->name();
+  }
+}
+
+TEST_F(LevelScene, TheResultPagesMainButtonGoesOnToTheNextLevelOrRetries) {
+  Load(2);
+  UIcontrol::Obj->ShowLevelFail();
+  GameObject* next = GameObject::Find("Nextbutton");
+  ASSERT_NE(next, nullptr);
+  next->GetComponent<Button>()->onClick.Invoke();
+  RunFor(0.3f);
+  EXPECT_EQ(UIcontrol::Levelselected, 2) << "RETRY plays the same level";
+  ASSERT_TRUE(UIcontrol::Obj);
+  UIcontrol::Obj->ShowLevelComplete();
+  GameObject::Find("Nextbutton")->GetComponent<Button>()->onClick.Invoke();
+  RunFor(0.3f);
+  EXPECT_EQ(UIcontrol::Levelselected, 3);
+  EXPECT_EQ(UIcontrol::Leveltarget, battle::ShippedLevelTables().LevelTargetValues[2]);
+}
