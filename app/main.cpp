@@ -9,6 +9,8 @@
 
 #include "platform/core/log.h"
 #include "platform/services/application.h"
+#include "autoplay.h"
+#include "battle/level_data.h"
 #include "prefs_command.h"
 
 namespace {
@@ -51,6 +53,15 @@ int Run(int argc, char** argv) {
       ->type_name("FILE|off");
   skydive::PrefsCommand prefs(app);
 
+  CLI::App* autoplay =
+      app.add_subcommand("autoplay", "Play levels headless through the on-screen controls");
+  std::string levels = "1";
+  skydive::AutoplayOptions autoplayOptions;
+  autoplay->add_option("--levels", levels, "Levels to play: A-B or A (default 1)")
+      ->type_name("A-B");
+  autoplay->add_option("--seed", autoplayOptions.seed, "Seed of every random choice (default 1)");
+  autoplay->add_flag("--json", autoplayOptions.json, "One JSON object per line and level");
+
   CLI11_PARSE(app, argc, argv);
   if (!ApplyLogOption(logTarget)) {
     return 1;
@@ -59,6 +70,16 @@ int Run(int argc, char** argv) {
     platform::Application::SetDataPath(dataDir);
   }
 
+  if (autoplay->parsed()) {
+    std::string error;
+    if (!skydive::ParseLevelRange(levels, battle::ShippedLevelTables().LevelCount(),
+                                  autoplayOptions.firstLevel, autoplayOptions.lastLevel, error)) {
+      std::cerr << "skydive: " << error << "\n";
+      return 2;
+    }
+    autoplayOptions.storeFile = platform::Application::DataPath() / "prefs.sqlite";
+    return skydive::RunAutoplay(autoplayOptions, std::cout, std::cerr);
+  }
   if (prefs.Chosen()) {
     return prefs.Run(platform::Application::DataPath() / "prefs.sqlite", std::cout, std::cerr);
   }

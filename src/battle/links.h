@@ -112,4 +112,12 @@ class TouchInputLink {
   virtual void ResetFingerId1() = 0;
 };
 
+// The object pool of the level scene.
+class PoolLink {
+ public:
+  virtual ~PoolLink() = default;
+  // A pooled object of entry `entry` switched on, or nullptr when the entry is exhausted.
+  virtual platform::GameObject* GetPoolobject(int entry) = 0;
+};
+
 }  // namespace battle

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "battle/finalbullet.h"
 #include "battle/tutorial.h"
 #include "battle/upgradepage.h"
 #include "platform/audio/audio.h"
@@ -130,6 +131,7 @@ void UIcontrol::ReportBotKilled(BotLink& bot, bool Isshot, bool Isdamagecausebyg
       // The final kill: the final-kill camera processes this bot's death when its bullet lands.
       if (Obj) Obj->DisEngageallAgents();
       Enablezoom = false;
+      Finalbullet::SetVictim(bot);
       if (auto* player = Player()) player->Enablefinalbulletnow(bot);
       platform::log::Info("11111");
       return;

@@ -2,6 +2,7 @@
 
 #include "platform/core/core.h"
 #include "scenes/ingame1.h"
+#include "scenes/menu.h"
 
 namespace scenes {
 
@@ -12,9 +13,7 @@ void RegisterScenes() {
   SceneManager::AddToBuild("Startup", [](const platform::Scene&) {
     platform::CreateGameObject("Startup");
   });
-  SceneManager::AddToBuild("Menu", [](const platform::Scene&) {
-    platform::CreateGameObject("Menu");
-  });
+  SceneManager::AddToBuild("Menu", [](const platform::Scene&) { BuildMenu(); });
   SceneManager::AddToBuild(kIngame1, [](const platform::Scene&) { BuildIngame1(); });
 }
 

@@ -1,0 +1,49 @@
+// `skydive autoplay`: plays real levels headless, driving the game only through the on-screen
+// controls a person would use, and reports one line (or one JSON object) per level.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace skydive {
+
+struct AutoplayOptions {
+  int firstLevel = 1;
+  int lastLevel = 1;
+  uint64_t seed = 1;
+  bool json = false;
+  float levelTimeLimit = 900.0f;  // simulated seconds a level may take before autoplay gives up
+  int retries = 2;                // replays of a failed level
+  std::filesystem::path storeFile;  // empty: an in-memory store
+};
+
+struct LevelResult {
+  int level = 0;
+  std::string outcome;  // "complete" or "fail"
+  int kills = 0;
+  int target = 0;
+  int headshots = 0;
+  int deaths = 0;
+  int reward = 0;
+  int coins = 0;
+  int waves = 0;
+  bool finalKillCamera = false;
+  double simSeconds = 0;
+};
+
+// Formats one result as the text line or the JSON object of the report.
+std::string FormatResult(const LevelResult& result, bool json);
+
+// Runs the levels; results go to `out` as they finish, progress and errors to `err`.
+// Returns 0 when every level reached a result page, 1 otherwise (the reason on `err`).
+int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream& err,
+                std::vector<LevelResult>* results = nullptr);
+
+// Parses "A-B" or "A" into a level range within 1..levelCount; false with a message otherwise.
+bool ParseLevelRange(const std::string& text, int levelCount, int& first, int& last,
+                     std::string& error);
+
+}  // namespace skydive

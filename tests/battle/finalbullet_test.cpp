@@ -1,0 +1,90 @@
+#include "battle/finalbullet.h"
+#include "battle_fixture.h"
+#include "platform/physics/physics.h"
+#include "platform/render/camera.h"
+
+using namespace battle_test;
+using battle::Finalbullet;
+
+namespace {
+
+class FinalKill : public BattleWorld {
+ protected:
+  Finalbullet* rig = nullptr;
+  Camera* follow = nullptr;
+  FakeBot* victim = nullptr;
+
+  // A level at its final kill: the victim 20 m ahead of the player, on the rig's line.
+  void SetUpRig(float victimDistance) {
+    StartLevel(5);  // target 3
+    GameObject* playerObject = Make("GroundPlayer");
+    GameObject* set = Make("Finalset");
+    set->SetActive(false);
+    set->transform().SetPosition({0, 1.5f, 0});
+    auto* body = set->AddComponent<Rigidbody>();
+    body->SetIsKinematic(true);
+    body->SetUseGravity(false);
+    auto* trigger = set->AddComponent<SphereCollider>();
+    trigger->SetRadius(0.1f);
+    trigger->SetIsTrigger(true);
+    rig = set->AddComponent<Finalbullet>();
+    rig->Bulletobj = body;
+    rig->Player = &playerObject->transform();
+    GameObject* cam = Make("Followcamera", &set->transform());
+    cam->transform().SetLocalPosition({0.3f, 0.2f, -1.0f});
+    follow = cam->AddComponent<Camera>();
+    rig->Followcamera = follow;
+
+    GameObject* bot = Make("Bot");
+    bot->transform().SetPosition({0, 1.5f, victimDistance});
+    bot->AddComponent<BoxCollider>()->SetSize({1, 2, 1});
+    victim = bot->AddComponent<FakeBot>();
+    for (int i = 0; i < 2; ++i) Make("Other")->AddComponent<FakeBot>();
+    Step();
+    UIcontrol::Noofenemieskilled = 2;
+    Finalbullet::Finalcharacterpos = bot->transform().position() - Vector3(0, 1.5f, 0);
+    UIcontrol::ReportBotKilled(*victim, true, false);  // the final shot
+    set->SetActive(true);                               // the ground controller's part
+  }
+};
+
+}  // namespace
+
+TEST_F(FinalKill, TheBulletSpeedsUpByHalfAUnitPerStepUpToHalfTheVictimsDistance) {
+  SetUpRig(20.0f);
+  EXPECT_FALSE(victim->dead) << "the victim stands until the bullet lands";
+  EXPECT_FLOAT_EQ(follow->fieldOfView(), 15.0f);
+  RunFor(0.16f);  // the flight starts 0.15 s after the rig comes on
+  std::vector<float> speeds;
+  for (int i = 0; i < 4; ++i) {
+    Step();
+    speeds.push_back(rig->speed);
+  }
+  EXPECT_FLOAT_EQ(speeds[0], 1.0f);
+  EXPECT_FLOAT_EQ(speeds[1], 1.5f);
+  EXPECT_FLOAT_EQ(speeds[3], 2.5f);
+  RunFor(1.0f);
+  EXPECT_FLOAT_EQ(rig->speed, 10.0f) << "half of the 20 m to the victim";
+}
+
+TEST_F(FinalKill, TheLandingRunsTheVictimsDeathAndTheCompletePageFollows) {
+  SetUpRig(20.0f);
+  RunFor(8.0f);
+  EXPECT_TRUE(rig->Lookcharacternow);
+  EXPECT_TRUE(victim->dead);
+  EXPECT_EQ(UIcontrol::Noofenemiesdead, 1);
+  EXPECT_EQ(rig->Characterobj.get(), victim->gameObject());
+  EXPECT_TRUE(ui->Levelcompleteset->activeSelf());
+  EXPECT_FALSE(ui->Allcontrols->activeSelf());
+}
+
+TEST_F(FinalKill, TheBulletCameraWidensFromFifteenToEightyOverOneHundredThirtySteps) {
+  SetUpRig(2000.0f);  // far away: the flight lasts long enough
+  RunFor(0.16f);
+  Step(129);
+  EXPECT_LT(follow->fieldOfView(), 80.0f);
+  Step(1);
+  EXPECT_FLOAT_EQ(follow->fieldOfView(), 80.0f);
+  Step(10);
+  EXPECT_FLOAT_EQ(follow->fieldOfView(), 80.0f);
+}
