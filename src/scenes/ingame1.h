@@ -3,11 +3,17 @@
 // in-level page, level placement, the tutorials and the loading overlay.
 #pragma once
 
+#include <vector>
+
 #include "platform/core/core.h"
 
 namespace battle {
 class UIcontrol;
 }
+namespace player {
+class Playerflycontroller;
+class playercontroller;
+}  // namespace player
 
 namespace scenes {
 
@@ -30,8 +36,27 @@ struct Ingame1Refs {
   platform::GameObject* shootingcontrolset = nullptr;
   battle::UIcontrol* uicontrol = nullptr;
   // ---- filled by BuildPlayerRig (player_rig.cpp)
+  platform::GameObject* skydiver = nullptr;           // in the helicopter until the jump
+  player::Playerflycontroller* skydive = nullptr;
+  platform::GameObject* groundplayer = nullptr;       // inactive until the landing
+  player::playercontroller* ground = nullptr;         // guns go into ground->Allguns
+  platform::GameObject* lookcamera = nullptr;         // main camera of the ground player
+  platform::GameObject* weaponroot = nullptr;         // arms rig: the guns' holder (Animator)
+  platform::GameObject* weaponcamera = nullptr;       // draws the gun (child of lookcamera)
+  platform::GameObject* finalset = nullptr;           // the final-kill rig (battle::Finalbullet)
+  platform::GameObject* movestick = nullptr;          // ground stick (player::Virtualjoystick)
+  platform::GameObject* flystick = nullptr;           // skydive stick (player::Flycontroljoystick)
   // ---- filled by BuildWeaponRig (weapon_rig.cpp)
+  platform::Component* pool = nullptr;          // the level's weapons::Poolmanager
+  platform::Component* scanner = nullptr;       // the player's weapons::raycastfire
+  std::vector<platform::GameObject*> guns;      // gun entries by gun index (15 the launcher)
+  platform::Component* shop = nullptr;          // weapons::Purchasegrenades
+  platform::GameObject* grenadeshop = nullptr;  // the two shop panels
+  platform::GameObject* rocketshop = nullptr;
   // ---- filled by BuildBotRig (bot_rig.cpp)
+  platform::Component* botspawner = nullptr;         // the helicopter's bots::CreateAIfromchopper
+  platform::GameObject* botnavigation = nullptr;     // bakes the level's nav mesh when created
+  platform::GameObject* botpool = nullptr;           // the pool the bots use (made here if none)
 };
 
 // The rigs added to the level scene after its world and interface, in this order.

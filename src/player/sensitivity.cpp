@@ -1,0 +1,40 @@
+#include "player/sensitivity.h"
+
+#include <cmath>
+
+#include "battle/upgradepage.h"
+#include "platform/services/kv_store.h"
+#include "platform/ui/ui.h"
+
+namespace player {
+
+using namespace platform;
+using battle::Upgradepage;
+
+int Checkslidervalue::Sensitivityvalue = 5;
+
+namespace {
+
+int StoredStep() {
+  return PlayerPrefs::GetInt(Upgradepage::Sensitivityvalue, Upgradepage::kDefaultSensitivity);
+}
+
+}  // namespace
+
+void Checkslidervalue::Awake() { Sensitivityvalue = StoredStep(); }
+
+void Checkslidervalue::OnEnable() {
+  const int stored = StoredStep();
+  if (_Slidervalue) _Slidervalue->SetValueWithoutNotify(static_cast<float>(stored));
+  Sensitivityvalue = stored;
+}
+
+void Checkslidervalue::CheckSlidervaluefunc() {
+  if (!_Slidervalue) return;
+  const float value = _Slidervalue->value();
+  PlayerPrefs::SetInt(Upgradepage::Sensitivityvalue, static_cast<int>(std::ceil(value)));
+  Sensitivityvalue = StoredStep();
+  log::Info("_SLider value {} Sensitivity : {}", value, Sensitivityvalue);
+}
+
+}  // namespace player

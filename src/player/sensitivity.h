@@ -1,0 +1,26 @@
+// The look-sensitivity setting: a slider whose whole-number step (0..10) is stored with the
+// progress and kept in a static copy the look rules read.
+#pragma once
+
+#include "platform/core/core.h"
+
+namespace platform {
+class Slider;
+}
+
+namespace player {
+
+class Checkslidervalue : public platform::Component {
+ public:
+  static int Sensitivityvalue;  // the current step; 5 at process start
+  platform::Ref<platform::Slider> _Slidervalue;
+
+  // Bound to the slider's value change: stores the value rounded up to a whole step.
+  void CheckSlidervaluefunc();
+
+ protected:
+  void Awake() override;
+  void OnEnable() override;
+};
+
+}  // namespace player
