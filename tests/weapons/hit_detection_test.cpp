@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include "battle/finalbullet.h"
+#include "weapons_fixture.h"
+
+namespace weapons_test {
+namespace {
+
+using battle::Finalbullet;
+using weapons::Poolmanager;
+using weapons::raycastfire;
+
+using HitDetection = WeaponsWorld;
+
+TEST_F(HitDetection, ThreeRaysAtANeckCountOneHeadshotAndDamageThreeTimes) {
+  GameObject* bot = Make("Bot");
+  bot->transform().SetPosition({0, 0, 8});
+  GameObject* neck = MakeTarget("NeckHead", "HitBox", {0, 0, 5}, &bot->transform());
+  RecordingOwner* owner = MakeBot(bot, {neck});
+  scanner->projectilecount = 3;
+  Step();
+  scanner->fire();
+  ASSERT_EQ(owner->hits.size(), 3u);
+  for (const auto& h : owner->hits) {
+    EXPECT_FLOAT_EQ(h.damage.amount, 2.0f * static_cast<float>(scanner->Damagevalue));
+    EXPECT_FLOAT_EQ(h.damage.force, 50.0f);
+    EXPECT_TRUE(h.damage.shotByPlayer);
+    EXPECT_FALSE(h.damage.causedByGrenade);
+  }
+  EXPECT_EQ(battle::UIcontrol::Noofheadshots, 1);
+  EXPECT_EQ(neck->name(), "NeckHeadshot");
+  EXPECT_EQ(Finalbullet::Finalcharacterpos, Vector3(0, 0, 8)) << "the root of the body hit";
+  EXPECT_EQ(CountNamed("Blood"), 3);
+}
+
+TEST_F(HitDetection, WithTheLauncherShownRaysAtAHitBoxDoNothingAtAll) {
+  GameObject* bot = Make("Bot");
+  GameObject* neck = MakeTarget("NeckHead", "HitBox", {0, 0, 5}, &bot->transform());
+  RecordingOwner* owner = MakeBot(bot, {neck});
+  Finalbullet::Finalcharacterpos = Vector3(7, 7, 7);
+  scanner->CheckIsLauncher = true;
+  Step();
+  scanner->fire();
+  EXPECT_TRUE(owner->hits.empty());
+  EXPECT_EQ(battle::UIcontrol::Noofheadshots, 0);
+  EXPECT_EQ(neck->name(), "NeckHead");
+  EXPECT_EQ(CountNamed("Blood"), 0);
+  EXPECT_EQ(Finalbullet::Finalcharacterpos, Vector3(7, 7, 7));
+}
+
+TEST_F(HitDetection, TheFirstMatchingRowDecidesWhatAHitDoes) {
+  struct Case {
+    const char* what;
+    std::string tag;
+    int layer;
+    bool skydiver;  // the root carries a falling bot's controller
+    int blood, marks, skydiveDamage;
+  };
+  const Case cases[] = {
+      {"scenery", "Untagged", 0, false, 0, 1, 0},
+      {"a head collider", "Head", 0, false, 1, 0, 0},
+      {"a body on layer 10", "Player", 10, false, 1, 0, 0},
+      {"a falling bot", "AIhitbox", 0, true, 1, 0, 10},
+      {"a falling bot's part without its controller", "AIhitbox", 0, false, 1, 0, 0},
+      {"water", "Water", 0, false, 0, 0, 0},
+  };
+  float x = 0;
+  Step();  // the scanner fills its effect pools
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    x += 10;
+    GameObject* root = Make("Root");
+    root->transform().SetPosition({x, 0, 0});
+    GameObject* target = MakeTarget("Target", c.tag, {x, 0, 5}, &root->transform());
+    target->SetLayer(c.layer);
+    FakeSkydiver* skydiver = c.skydiver ? root->AddComponent<FakeSkydiver>() : nullptr;
+    cameraObject->transform().SetPosition({x, 0, 0});
+    Physics::SyncTransforms();
+    const int bloodBefore = CountNamed("Blood");
+    const int marksBefore = CountNamed("Bullethole");
+    scanner->fire();
+    EXPECT_EQ(CountNamed("Blood") - bloodBefore, c.blood);
+    EXPECT_EQ(CountNamed("Bullethole") - marksBefore, c.marks);
+    if (skydiver) {
+      ASSERT_EQ(skydiver->damages.size(), 1u);
+      EXPECT_EQ(skydiver->damages[0], c.skydiveDamage);
+    }
+  }
+}
+
+TEST_F(HitDetection, TheEleventhImpactIsSkippedWhileAllTenMarksAreStillOn) {
+  MakeTarget("WallA", "Untagged", {0, 0, 5});
+  MakeTarget("WallB", "Untagged", {20, 0, 5});
+  Step();
+  for (int i = 0; i < 10; ++i) scanner->fire();
+  EXPECT_EQ(CountNamed("Bullethole"), 10);
+  EXPECT_EQ(CountNamed("Impactdust"), 10);
+  cameraObject->transform().SetPosition({20, 0, 0});
+  Physics::SyncTransforms();
+  scanner->fire();
+  for (const auto& mark : scanner->Allbulletshots) {
+    EXPECT_LT(mark->transform().position().x, 1.0f) << "no mark appears on the second wall";
+  }
+  EXPECT_EQ(scanner->Poolimpactobjs(), nullptr);
+}
+
+TEST_F(HitDetection, ASecondShotAtOnePointFourKeepsTheShootingFlagUntilTwoPointNine) {
+  Step();
+  scanner->fire();
+  const float first = Time::time();
+  EXPECT_TRUE(raycastfire::IsShooting);
+  while (Time::time() < first + 1.4f) Step();
+  scanner->fire();
+  while (Time::time() < first + 2.8f) Step();
+  EXPECT_TRUE(raycastfire::IsShooting);
+  while (Time::time() < first + 3.0f) Step();
+  EXPECT_FALSE(raycastfire::IsShooting);
+}
+
+TEST_F(HitDetection, APoolEntryHandsOutAtMostItsMaximumAndThenOnlySwitchedOffObjects) {
+  GameObject* host = Make("Pool");
+  auto* pool = host->AddComponent<Poolmanager>();
+  pool->Allbulletobjects.resize(1);
+  pool->Allbulletobjects[0].Objecttoinstantiate = Prefab("Spark", [] { return CreateGameObject("Spark"); });
+  pool->Allbulletobjects[0].Maximumvalue = 3;
+  GameObject* a = pool->GetPoolobject(0);
+  GameObject* b = pool->GetPoolobject(0);
+  GameObject* c = pool->GetPoolobject(0);
+  ASSERT_TRUE(a && b && c);
+  EXPECT_TRUE(a != b && b != c && a != c);
+  EXPECT_EQ(pool->GetPoolobject(0), nullptr) << "all three are on";
+  b->SetActive(false);
+  EXPECT_EQ(pool->GetPoolobject(0), b);
+  EXPECT_TRUE(b->activeSelf());
+}
+
+TEST_F(HitDetection, APoolRequestForAMissingEntryIsRefusedWithAReason) {
+  GameObject* host = Make("Pool");
+  auto* pool = host->AddComponent<Poolmanager>();
+  pool->Allbulletobjects.resize(2);  // entry 1 has no template
+  log::Capture capture;
+  EXPECT_EQ(pool->GetPoolobject(5), nullptr);
+  EXPECT_EQ(pool->GetPoolobject(-1), nullptr);
+  EXPECT_EQ(pool->GetPoolobject(1), nullptr);
+  EXPECT_TRUE(capture.Contains(log::Level::kError, "entry 5 does not exist"));
+  EXPECT_TRUE(capture.Contains(log::Level::kError, "entry 1 has no template"));
+}
+
+TEST_F(HitDetection, TheLevelPoolHasATemplateForEveryEntryItsUsersName) {
+  GameObject* host = Make("Pool");
+  Poolmanager* pool = weapons::MakePool(host);
+  ASSERT_EQ(pool->Allbulletobjects.size(), static_cast<size_t>(weapons::pool::kEntryCount));
+  for (int entry = 0; entry < weapons::pool::kEntryCount; ++entry) {
+    SCOPED_TRACE(entry);
+    EXPECT_NE(pool->GetPoolobject(entry), nullptr);
+  }
+  EXPECT_EQ(Poolmanager::Obj.get(), pool);
+}
+
+}  // namespace
+}  // namespace weapons_test

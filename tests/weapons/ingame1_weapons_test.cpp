@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "battle/uicontrol.h"
+#include "platform/physics/physics.h"
+#include "platform/render/camera.h"
+#include "platform/squadai/hit_box.h"
+#include "player/playercontroller.h"
+#include "weapons/raycastfire.h"
+#include "weapons/shooter.h"
+#include "weapons/weapon_kit.h"
+#include "battle/upgradepage.h"
+#include "platform/input/input.h"
+#include "platform/services/kv_store.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "scenes/build_list.h"
+#include "scenes/ingame1.h"
+#include "support/test_world.h"
+#include "weapons/gun_catalogue.h"
+#include "weapons/poolmanager.h"
+
+namespace weapons_test {
+namespace {
+
+using namespace platform;
+using battle::UIcontrol;
+using battle::Upgradepage;
+
+class WeaponsInLevel : public testing_support::TestWorld {
+ protected:
+  void SetUp() override {
+    PlayerPrefs::Use(std::make_shared<MemoryStore>());
+    Upgradepage::Initializedata();
+    scenes::RegisterScenes();
+    UIcontrol::Levelselected = 2;
+    Upgradepage::Gunindexvalue = 3;  // a scoped rifle
+    SceneManager::LoadScene(scenes::kIngame1);
+    Step();
+    ASSERT_TRUE(UIcontrol::Obj);
+  }
+  void TearDown() override { PlayerPrefs::Use(nullptr); }
+
+  // A finger holds the named control for `seconds`.
+  void Hold(const std::string& name, float seconds) {
+    GameObject* control = GameObject::Find(name);
+    ASSERT_NE(control, nullptr) << name;
+    auto corners = RectTransform::Of(control)->GetWorldCorners();
+    Vector2 centre{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
+    ScriptedInput input;
+    int finger = input.Press(centre);
+    RunFor(seconds);
+    input.Release(finger);
+    Step();
+  }
+
+  int CountActive(const std::string& name) const {
+    int n = 0;
+    for (GameObject* go : engine.AllObjects()) n += go->name() == name && go->activeInHierarchy();
+    return n;
+  }
+
+  // A finger taps the named on-screen control, as a player would.
+  void Tap(const std::string& name) {
+    GameObject* control = GameObject::Find(name);
+    ASSERT_NE(control, nullptr) << name;
+    auto corners = RectTransform::Of(control)->GetWorldCorners();
+    Vector2 centre{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
+    ScriptedInput input;
+    int finger = input.Press(centre);
+    Step();
+    input.Release(finger);
+    Step();
+  }
+};
+
+TEST_F(WeaponsInLevel, AScriptedPlayerBuysGrenadesAndRocketsWithCoinsAndTheCountsAreStored) {
+  const weapons::ShopOffers& offers = weapons::ShippedShopOffers();
+  const int cash = offers.Grenadesprices[1] + offers.Launcherprices[0];
+  Upgradepage::Addcash(cash);
+  const int grenades = PlayerPrefs::GetInt(Upgradepage::Grenadesavailable);
+  const int rockets = PlayerPrefs::GetInt(Upgradepage::Launchersavailable);
+  Tap("Pausebutton");
+  Tap("Grenadeshopbutton");
+  EXPECT_TRUE(GameObject::Find("Granadepopup"));
+  Tap("Granadepopupoffer1");
+  EXPECT_EQ(PlayerPrefs::GetInt(Upgradepage::Grenadesavailable), grenades + offers.Assigngrenades[1]);
+  Tap("Granadepopupclose");
+  EXPECT_FALSE(GameObject::Find("Granadepopup"));
+  Tap("Rocketshopbutton");
+  Tap("Launcherpopupoffer0");
+  EXPECT_EQ(PlayerPrefs::GetInt(Upgradepage::Launchersavailable), rockets + offers.AssignLauncher[0]);
+  EXPECT_EQ(Upgradepage::CheckCash(), 0);
+  Tap("Launcherpopupoffer0");  // no coins left: nothing changes
+  EXPECT_EQ(PlayerPrefs::GetInt(Upgradepage::Launchersavailable), rockets + offers.AssignLauncher[0]);
+  EXPECT_EQ(GameObject::Find("Launcherpopupstored")->GetComponent<Text>()->text(),
+            std::to_string(rockets + offers.AssignLauncher[0]));
+}
+
+// Stands in for a bot's health: records what its hit boxes take.
+class Recorder : public Component, public HitBoxOwner {
+ public:
+  std::vector<HitBoxDamage> hits;
+  void OnHitBoxDamage(HitBox&, const HitBoxDamage& damage) override { hits.push_back(damage); }
+};
+
+TEST_F(WeaponsInLevel, AScriptedPlayerShootsReloadsZoomsThrowsAGrenadeAndFiresRockets) {
+  auto* ground = player::playercontroller::Obj.get();
+  ASSERT_NE(ground, nullptr);
+  ASSERT_EQ(ground->Allguns.size(), weapons::ShippedGunCatalogue().size());
+  // Landed: the ground player stands on the terrain (the skydive's hand-over is its own flow).
+  const Vector3 spot{30, scenes::TerrainHeight(30, 30) + 1.2f, 30};
+  ground->transform()->SetPosition(spot);
+  ground->gameObject()->SetActive(true);
+  UIcontrol::Obj->Flycontrolset->SetActive(false);
+  UIcontrol::Obj->Shootingcontrolset->SetActive(true);
+  RunFor(0.5f);
+  Transform& eye = ground->mycamera->transform();
+  auto* rifle = ground->Allguns[3]->GetComponent<weapons::genericShooter>();
+  ASSERT_NE(rifle, nullptr);
+  EXPECT_EQ(ground->Allguns[3]->transform().localScale(), rifle->scalevalues) << "the gun in hand";
+  EXPECT_EQ(ground->Allguns[0]->transform().localScale(), vec3::kZero);
+
+  // Scenery 15 m ahead takes impact marks.
+  const Vector3 ahead = Normalized(eye.forward());
+  GameObject* wall = CreateGameObject("Practicewall");
+  wall->transform().SetPosition(eye.position() + ahead * 15.0f);
+  wall->transform().SetRotation(eye.rotation());
+  wall->AddComponent<BoxCollider>()->SetSize({6, 6, 0.5f});
+  Step();
+  Hold("Shootbutton", 0.3f);
+  EXPECT_EQ(rifle->currentammo, rifle->ammoToReload - 1);
+  EXPECT_GE(CountActive("Bullethole"), 1);
+
+  // A target's neck 8 m ahead: damage and one headshot.
+  GameObject* target = CreateGameObject("Practicetarget");
+  auto* recorder = target->AddComponent<Recorder>();
+  GameObject* neck = CreateGameObject("NeckHead", &target->transform());
+  neck->SetTag("HitBox");
+  neck->transform().SetPosition(eye.position() + ahead * 8.0f);
+  neck->AddComponent<BoxCollider>()->SetSize(Vector3(1.0f));
+  neck->AddComponent<HitBox>()->SetOwner(recorder, recorder);
+  Step();
+  Hold("Shootbutton", 1.0f);
+  ASSERT_FALSE(recorder->hits.empty());
+  EXPECT_FLOAT_EQ(recorder->hits[0].amount, 2.0f * static_cast<float>(ground->Assignweapondamagevalue));
+  EXPECT_EQ(UIcontrol::Noofheadshots, 1);
+  platform::Destroy(target);
+
+  // Holding fire empties the clip; the rifle reloads from its reserve.
+  const int reserve = rifle->ammo;
+  Hold("Shootbutton", 6.0f);
+  EXPECT_LT(rifle->ammo, reserve);
+  RunFor(3.0f);
+  EXPECT_GT(rifle->currentammo, 0);
+
+  // The zoom shows the scope and narrows the view.
+  Tap("Zoombutton");
+  RunFor(1.0f);
+  EXPECT_TRUE(UIcontrol::Obj->Sniperscope->enabled());
+  EXPECT_LT(ground->mycamera->GetComponent<Camera>()->fieldOfView(), rifle->normalFOV - 5.0f);
+  Tap("Zoombutton");
+  RunFor(1.0f);
+  EXPECT_FALSE(UIcontrol::Obj->Sniperscope->enabled());
+
+  // A grenade: taken from the stored count, thrown at 1 s, exploding 3 s later.
+  const int grenades = PlayerPrefs::GetInt(Upgradepage::Grenadesavailable);
+  Tap("Grenadebutton");
+  EXPECT_EQ(PlayerPrefs::GetInt(Upgradepage::Grenadesavailable), grenades - 1);
+  RunFor(1.2f);
+  EXPECT_EQ(CountActive("Grenade"), 1);
+  EXPECT_EQ(CountActive("Grenadeexplosion"), 0);
+  RunFor(3.0f);
+  EXPECT_EQ(CountActive("Grenade"), 0);
+  EXPECT_EQ(weapons::Poolmanager::Obj->Allbulletobjects[weapons::pool::kGrenadeExplosion]
+                .Objectpool.size(),
+            1u);
+
+  // The launcher: its stored rocket loads, flies and explodes on the wall.
+  PlayerPrefs::SetInt(Upgradepage::Launchersavailable, 2);
+  Tap("Launcherbutton");
+  EXPECT_TRUE(weapons::raycastfire::instance->CheckIsLauncher);
+  RunFor(2.0f);  // loading is a reload
+  Hold("Shootbutton", 0.2f);
+  EXPECT_EQ(PlayerPrefs::GetInt(Upgradepage::Launchersavailable), 1);
+  RunFor(1.0f);
+  EXPECT_EQ(CountActive("Rocket"), 0) << "exploded on contact";
+  EXPECT_EQ(CountActive("Rocketexplosion"), 1);
+}
+
+TEST_F(WeaponsInLevel, TheLevelHasThePoolWithEveryEntry) {
+  ASSERT_TRUE(weapons::Poolmanager::Obj);
+  EXPECT_EQ(weapons::Poolmanager::Obj->Allbulletobjects.size(),
+            static_cast<size_t>(weapons::pool::kEntryCount));
+}
+
+}  // namespace
+}  // namespace weapons_test

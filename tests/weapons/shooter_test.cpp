@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include "battle/upgradepage.h"
+#include "platform/anim/animator.h"
+#include "platform/audio/audio.h"
+#include "platform/render/render_state.h"
+#include "weapons_fixture.h"
+
+namespace weapons_test {
+namespace {
+
+using weapons::GenericShooter_Assault;
+using weapons::genericShooter;
+using weapons::GunEntry;
+using weapons::Shooter;
+
+using Shooters = WeaponsWorld;
+
+int AnimCount(Shooter* gun) { return gun->GetComponent<Animator>()->GetInteger("AnimCount"); }
+
+TEST_F(Shooters, AReloadWithLessInReserveThanAClipLowersTheClipSizeInBothClasses) {
+  struct Case {
+    int gun;
+    int clipBefore;
+    int clipAfter;  // the assault gun sets the clip, the scoped rifle adds to it
+  };
+  for (Case c : {Case{kFirstAssault, 2, 5}, Case{kFirstRifle, 2, 7}}) {
+    SCOPED_TRACE(c.gun);
+    Shooter* gun = MakeShownGun(c.gun, [](GunEntry&) {});
+    RunFor(0.5f);  // the rifle's ready clip ends
+    gun->ammoToReload = 20;
+    gun->ammo = 5;
+    gun->currentammo = c.clipBefore;
+    gun->reload();
+    EXPECT_EQ(gun->currentammo, c.clipAfter);
+    EXPECT_EQ(gun->ammo, 0);
+    EXPECT_EQ(gun->ammoToReload, 5);
+    RunFor(3.0f);
+    gun->ammo = 100;
+    gun->currentammo = 0;
+    gun->reload();
+    EXPECT_EQ(gun->ammoToReload, 5) << "the lowered clip size stays";
+    EXPECT_EQ(gun->currentammo, 5);
+  }
+}
+
+TEST_F(Shooters, TheAssaultGunIsReadyAgainOneSeventyFiveAfterTheReloadStartsNotAfterShootdelay) {
+  auto* gun = static_cast<GenericShooter_Assault*>(MakeShownGun(kFirstAssault, [](GunEntry& s) {
+    s.clipStart = 1;
+    s.shootDelay = 0.1f;
+  }));
+  Step();
+  battle::UIcontrol::Enableshoot = true;
+  Step();
+  battle::UIcontrol::Enableshoot = false;
+  ASSERT_EQ(gun->currentammo, 0);
+  while (!gun->isreloading) Step();
+  const float start = Time::time();
+  EXPECT_EQ(AnimCount(gun), 2);
+  RunFor(0.3f);
+  EXPECT_FALSE(gun->Is_ReadyToFire) << "Shootdelay does not rearm an empty gun";
+  while (Time::time() < start + 0.8f) Step();
+  EXPECT_EQ(AnimCount(gun), 3) << "clip going in";
+  while (Time::time() < start + 1.7f) Step();
+  EXPECT_FALSE(gun->Is_ReadyToFire);
+  EXPECT_FALSE(gun->isreloading) << "the reload blocks firing until 1.35 s only";
+  while (Time::time() < start + 1.8f) Step();
+  EXPECT_TRUE(gun->Is_ReadyToFire);
+  EXPECT_EQ(AnimCount(gun), 0);
+}
+
+TEST_F(Shooters, TheLauncherWithNoStoredRocketsOnlyPlaysTheEmptySound) {
+  PlayerPrefs::SetInt(battle::Upgradepage::Launchersavailable, 0);
+  Shooter* gun = MakeShownGun(weapons::kLauncherGunIndex, [](GunEntry&) {});
+  Step();
+  EXPECT_EQ(gun->ammo, 0);
+  EXPECT_EQ(gun->currentammo, 0);
+  ScriptedInput input;
+  input.TapKey(KeyCode::kLeftControl);  // "Fire1"
+  battle::UIcontrol::Enableshoot = true;
+  Step(2);
+  EXPECT_EQ(gun->myAudioSource->lastPlayedClip(), gun->emptySound->name);
+  EXPECT_FALSE(gun->isreloading);
+  EXPECT_EQ(PlayerPrefs::GetInt(battle::Upgradepage::Launchersavailable), 0);
+}
+
+TEST_F(Shooters, EachLauncherShotLowersTheStoredCountButNeverBelowZero) {
+  PlayerPrefs::SetInt(battle::Upgradepage::Launchersavailable, 2);
+  Shooter* gun = MakeShownGun(weapons::kLauncherGunIndex, [](GunEntry&) {});
+  Step(2);  // the first frame loads the launcher
+  EXPECT_EQ(gun->currentammo, 1);
+  EXPECT_EQ(gun->ammo, 1);
+  RunFor(2.0f);  // loading is a reload: ready after 1.75 s
+  gun->fire();
+  EXPECT_EQ(PlayerPrefs::GetInt(battle::Upgradepage::Launchersavailable), 1);
+  RunFor(2.0f);  // reloaded from the reserve
+  ASSERT_EQ(gun->currentammo, 1);
+  PlayerPrefs::SetInt(battle::Upgradepage::Launchersavailable, 0);
+  gun->fire();
+  EXPECT_EQ(gun->currentammo, 0);
+  EXPECT_EQ(PlayerPrefs::GetInt(battle::Upgradepage::Launchersavailable), 0);
+}
+
+TEST_F(Shooters, AShootdelayBelowATenthStillFiresAtMostOncePerTenthOfASecond) {
+  Shooter* gun = MakeShownGun(kFirstAssault, [](GunEntry& s) {
+    s.shootDelay = 0.02f;
+    s.clip = s.clipStart = 100;
+  });
+  Step();
+  battle::UIcontrol::Enableshoot = true;
+  RunFor(1.0f);
+  const int shots = 100 - gun->currentammo;
+  EXPECT_LE(shots, 10);
+  EXPECT_GE(shots, 7);
+}
+
+TEST_F(Shooters, ReleasingTheZoomDuringAReloadReturnsToTheHipAndBlocksAimingUntilItEnds) {
+  Shooter* gun = MakeShownGun(kFirstAssault, [](GunEntry&) {});
+  battle::UIcontrol::Enablezoom = true;
+  RunFor(0.5f);
+  EXPECT_FLOAT_EQ(gun->nextField, gun->aimFOV);
+  gun->currentammo = 0;
+  Step();
+  ASSERT_TRUE(gun->isreloading);
+  battle::UIcontrol::Enablezoom = false;
+  RunFor(0.5f);
+  EXPECT_FLOAT_EQ(gun->nextField, gun->normalFOV);
+  battle::UIcontrol::Enablezoom = true;
+  RunFor(0.5f);
+  EXPECT_FLOAT_EQ(gun->nextField, gun->normalFOV) << "aiming waits for the reload";
+  EXPECT_LT(Distance(gun->transform()->localPosition(), gun->normalposition), 0.05f);
+  RunFor(0.5f);
+  EXPECT_FLOAT_EQ(gun->nextField, gun->aimFOV);
+  EXPECT_LT(mainCamera->fieldOfView(), gun->normalFOV);
+}
+
+TEST_F(Shooters, TheEleventhShotReusesTheFirstSwitchedOffCaseAndShowsNoneWhileAllAreOut) {
+  Shooter* gun = MakeShownGun(kFirstAssault, [](GunEntry& s) {
+    s.shellEjectDelay = 0.0f;
+    s.shootDelay = 0.1f;
+    s.clip = s.clipStart = 100;
+  });
+  Step();
+  battle::UIcontrol::Enableshoot = true;
+  while (100 - gun->currentammo < 11) Step();
+  Step();
+  ASSERT_EQ(gun->Bulletshells.size(), 10u);
+  for (const auto& c : gun->Bulletshells) EXPECT_TRUE(c->activeSelf()) << "no case for shot 11";
+  GameObject* first = gun->Bulletshells[0].get();
+  while (first->activeSelf()) Step();
+  const int shots = 100 - gun->currentammo;
+  while (100 - gun->currentammo == shots) Step();
+  Step();
+  EXPECT_EQ(gun->Bulletshells.size(), 10u);
+  EXPECT_TRUE(first->activeSelf()) << "the first case that went off is used again";
+}
+
+TEST_F(Shooters, TheScopedRiflePacesItsShotsByTheFireClipAndHidesItselfWhileAiming) {
+  Shooter* rifle = MakeShownGun(kFirstRifle, [](GunEntry& s) {
+    s.fireClip = 0.5f;
+    s.clip = s.clipStart = 20;
+  });
+  battle::UIcontrol::Enablezoom = true;
+  RunFor(0.5f);
+  auto* model = rifle->GunMesh[0]->GetComponent<MeshRenderer>();
+  EXPECT_FALSE(model->enabled()) << "aiming hides the gun";
+  battle::UIcontrol::Enableshoot = true;
+  RunFor(1.0f);
+  const int shots = 20 - rifle->currentammo;
+  EXPECT_GE(shots, 2);
+  EXPECT_LE(shots, 3) << "one shot per fire clip (0.5 s / 1.1)";
+  battle::UIcontrol::Enablezoom = false;
+  battle::UIcontrol::Enableshoot = false;
+  RunFor(0.2f);
+  EXPECT_TRUE(model->enabled());
+}
+
+}  // namespace
+}  // namespace weapons_test
