@@ -162,10 +162,21 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
         },
         options.levelTimeLimit);
     if (!ended) {
+      int agents = UIcontrol::Obj ? static_cast<int>(UIcontrol::Obj->AllAIagents.size()) : 0;
       err << fmt::format(
           "autoplay: level {} reached no result page within {:.0f} simulated seconds "
-          "(kills {}/{})\n",
-          level, options.levelTimeLimit, UIcontrol::Noofenemieskilled, UIcontrol::Leveltarget);
+          "(kills {}/{}, {} bots on the ground, {} alive by the count, {} deaths)\n",
+          level, options.levelTimeLimit, UIcontrol::Noofenemieskilled, UIcontrol::Leveltarget,
+          agents, UIcontrol::Numberofenemiesalive, UIcontrol::Noofenemiesdead);
+      if (GameObject* me = GameObject::FindWithTag("Player")) {
+        err << "autoplay: the player stands at " << ToString(me->transform().position());
+        if (UIcontrol::Obj) {
+          for (auto& agent : UIcontrol::Obj->AllAIagents) {
+            if (agent.owner) err << "; a bot at " << ToString(agent.owner->transform()->position());
+          }
+        }
+        err << "\n";
+      }
       exitCode = 1;
       break;
     }
@@ -211,6 +222,8 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
       err << "autoplay: the result page has no main button to press\n";
       return 1;
     }
+    engine.Frame(kFrame);  // the press
+    pilot.ReleaseAll();    // and the release over the button: the click
     if (retry) {
       ++attempt;
     } else {

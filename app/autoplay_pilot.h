@@ -1,5 +1,5 @@
 // A player made of code: it reads the world (where the bots are, its own height and heading)
-// and acts only through touches on the on-screen controls, as a person would.
+// and acts only through touches and keys on the on-screen controls, as a person would.
 #pragma once
 
 #include <cstdint>
@@ -21,12 +21,15 @@ class AutoplayPilot {
   // Lifts every finger the pilot holds down.
   void ReleaseAll();
   // Waves the helicopter has dropped in this level so far.
-  int WavesDropped() const;
+  int WavesDropped() const { return waves_; }
 
  private:
-  // Screen centre of a shown control, or false.
   bool ScreenPoint(const std::string& name, platform::Vector2& point) const;
-  void Hold(const std::string& name, bool down);
+  // Holds a finger on a control, `offset` pixels from its centre (moves it when held).
+  void Hold(const std::string& name, bool down, platform::Vector2 offset = {0, 0});
+  void Look(float yawDegrees, float pitchDegrees);
+  void StopLooking();
+  void CountWaves();
   void ActInHelicopter();
   void ActInAir();
   void ActOnGround();
@@ -35,7 +38,20 @@ class AutoplayPilot {
   platform::RandomSource random_;
   std::map<std::string, int> held_;  // control name -> finger holding it
   int tapFinger_ = -1;               // a tap lifts at the next frame
+  int lookFinger_ = -1;
+  platform::Vector2 lookPoint_{0, 0};
   int frame_ = 0;
+  int groundFrames_ = 0;
+  int aimedFrames_ = 0;
+  int nextGrenadeFrame_ = 0;
+  int rocketState_ = 0;  // 0 none yet, 1 launcher up, 2 fired, 3 back to the gun
+  int rocketFrames_ = 0;
+  bool parachuteAsked_ = false;
+  int waves_ = 0;
+  platform::Vector3 lastSpot_{0.0f};  // where it stood a second ago, to notice being stuck
+  int sidestepFrames_ = 0;            // frames left of walking round an obstacle
+  float sidestepSign_ = 1.0f;
+  int lastWaveRest_ = -1;
 };
 
 }  // namespace skydive

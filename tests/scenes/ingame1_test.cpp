@@ -82,7 +82,8 @@ TEST_F(LevelScene, TheHelicopterStartsAtTheSelectedLevelsMarkerOverTheGround) {
     GameObject* chopper = GameObject::Find("Chopper");
     ASSERT_NE(chopper, nullptr);
     Vector3 marker = tables.Markers[static_cast<size_t>(level - 1)];
-    EXPECT_NEAR(Distance(chopper->transform().position(), marker), 0.0f, 1e-3f) << level;
+    // Placed at the marker when the scene starts; by the end of that frame it has begun to fly.
+    EXPECT_NEAR(Distance(chopper->transform().position(), marker), 0.0f, 2.0f) << level;
     // Straight below the marker there is terrain tagged "Ground".
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast(marker, vec3::kDown, hit, 1000.0f, LayerMask::All().Without(27)));
