@@ -181,7 +181,9 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
       break;
     }
     // Let the page settle (the final-kill camera shows it a second time after 3 s).
-    pilot.ReleaseAll();
+    // Fingers still down from the fight come off without a release, so nothing under them
+    // (the result page's buttons now) is clicked by accident.
+    pilot.CancelAll();
     for (int i = 0; i < 10; ++i) engine.Frame(kFrame);
     UIcontrol& ui = *UIcontrol::Obj;
     LevelResult r;
@@ -219,7 +221,10 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
     if (!retry && !next) break;
     // The result page's main button: NEXT goes on, RETRY replays.
     if (!pilot.TapByName("Nextbutton")) {
-      err << "autoplay: the result page has no main button to press\n";
+      GameObject* button = GameObject::Find("Nextbutton");
+      err << "autoplay: the result page has no main button to press"
+          << (button ? " (it is there but covers no screen)" : " (it is not shown)") << "\n";
+
       return 1;
     }
     engine.Frame(kFrame);  // the press

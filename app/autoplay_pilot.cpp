@@ -97,6 +97,15 @@ void AutoplayPilot::ReleaseAll() {
   StopLooking();
 }
 
+void AutoplayPilot::CancelAll() {
+  for (auto& [name, finger] : held_) input_.Cancel(finger);
+  held_.clear();
+  if (tapFinger_ >= 0) input_.Cancel(tapFinger_);
+  tapFinger_ = -1;
+  if (lookFinger_ >= 0) input_.Cancel(lookFinger_);
+  lookFinger_ = -1;
+}
+
 void AutoplayPilot::StopLooking() {
   if (lookFinger_ >= 0) input_.Release(lookFinger_);
   lookFinger_ = -1;

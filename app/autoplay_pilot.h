@@ -20,6 +20,8 @@ class AutoplayPilot {
   bool TapByName(const std::string& name);
   // Lifts every finger the pilot holds down.
   void ReleaseAll();
+  // Takes every finger off without a release (no button clicks under it).
+  void CancelAll();
   // Waves the helicopter has dropped in this level so far.
   int WavesDropped() const { return waves_; }
 

@@ -88,7 +88,7 @@ void CreateAIfromchopper::ResetChopperForMorePlayers() {
   CreateAIplayersNow();
   transform()->SetPosition(Initilpos);
   Movechopper = true;
-  Speed = 2.0f;
+  Speed = Nextwavespeed;
 }
 
 // ---------------------------------------------------------------- ground bot

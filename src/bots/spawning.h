@@ -25,6 +25,9 @@ class CreateAIfromchopper : public platform::Component, public battle::Helicopte
   int Noofplayerstoinstantiate = 10;  // bots still to drop in this wave
   int count = 1;                      // squad of the next bot: 1 or 2
   float Speed = 2.0f;                 // forward movement per physics step, metres
+  // Speed of the flight that drops each later wave (scene data; a level scene sized for a
+  // slower flight sets it so a wave still lands on its map).
+  float Nextwavespeed = 2.0f;
   bool Movechopper = false;
   platform::Vector3 Initilpos{0.0f};
   int Playerstogerneratefornextwave = 0;

@@ -117,7 +117,7 @@ void Playerflycontroller::Flynow() {
   if (_Thissource) _Thissource->SetMute(false);
   WindLoop(0);
   Invoke(&Playerflycontroller::Movechopperfalse, 10.0f);
-  SetChopperSpeed(Chopper.get(), 8.0f);
+  SetChopperSpeed(Chopper.get(), Chopperspeedafterjump);
   if (Windobj) Windobj->SetActive(false);
 }
 

@@ -61,6 +61,9 @@ class Playerflycontroller : public platform::Component, public battle::SkydiveLi
   platform::Ref<battle::Enableallgraphics> _Enableallgraphicsref;
   platform::LayerMask _layermaskval = platform::LayerMask::All();
 
+  // The helicopter's speed per physics step once the player has left (scene data; a scene sized
+  // for a slower flight sets it so the bots still land on its map).
+  float Chopperspeedafterjump = 8.0f;
   bool IsJumped = false;
   bool Isreachedground = false;
   int Flycount = 0;  // 0 free fall, 1 parachute phase

@@ -84,6 +84,7 @@ void BuildBotRig(Ingame1Refs& refs) {
     }
     // The helicopter crosses the drop zone at 25 m/s, so a wave lands within about 400 m.
     spawner->Speed = 0.5f;
+    spawner->Nextwavespeed = 0.5f;  // later waves land on the drop zone too
     refs.botspawner = spawner;
   }
 

@@ -216,6 +216,7 @@ player::Playerflycontroller* BuildSkydiver(Ingame1Refs& refs, const Vector3& lan
   sky->Playerrigidbody = body;
   sky->Playeranim = diver->AddComponent<Animator>();
   sky->Chopper = refs.chopper;
+  sky->Chopperspeedafterjump = 0.5f;  // the drop zone is sized for a 25 m/s flight
   Model(&diver->transform(), "Skydivermodel", PrimitiveType::kCapsule, {0.8f, 1.8f, 0.8f}, {0, 0, 0},
         {0.25f, 0.3f, 0.2f, 1});
   sky->_Thissource = diver->AddComponent<AudioSource>();
