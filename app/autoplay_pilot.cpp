@@ -185,8 +185,55 @@ void AutoplayPilot::ActInAir() {
   }
 }
 
+bool AutoplayPilot::FollowTutorial() {
+  if (Shown("Shoothintok")) {
+    TapByName("Shoothintok");
+    return true;
+  }
+  int shown = -1;
+  for (int i = 0; i < 9; ++i) {
+    if (Shown("Tutorialtext" + std::to_string(i))) shown = i;
+  }
+  if (shown < 0 || shown == 8) return false;  // no tutorial, or it is over
+  if (tutorialWait_ > 0) {
+    --tutorialWait_;
+    return true;
+  }
+  tutorialWait_ = 15;
+  switch (shown) {
+    case 0:  // look around: a finger put down, then dragged well past its first frame's motion
+      if (lookFinger_ < 0) {
+        lookPoint_ = {600, 420};
+        lookFinger_ = input_.Press(lookPoint_);
+      } else {
+        lookPoint_ += Vector2(25.0f, 0.0f);
+        input_.Move(lookFinger_, lookPoint_);
+      }
+      tutorialWait_ = 0;
+      break;
+    case 1:  // press the stick
+      StopLooking();
+      TapByName("Joystick");
+      tutorialWait_ = 200;  // the shoot button opens 3 s later
+      break;
+    case 2: TapByName("Shootbutton"); break;
+    case 3: TapByName("Zoombutton"); break;
+    case 4: TapByName("Zoombutton"); break;
+    case 7: TapByName("Groundjumpbutton"); break;
+    case 5: TapByName("Crouchbutton"); break;
+    case 6: TapByName("Crouchbutton"); break;
+    default: break;
+  }
+  return true;
+}
+
 void AutoplayPilot::ActOnGround() {
   ++groundFrames_;
+  if (FollowTutorial()) {
+    Hold("Shootbutton", false);
+    Hold("Joystick", false);
+    return;
+  }
   auto* me = player::playercontroller::Obj.get();
   auto* cam = player::CameraControllesAssaults::myScript.get();
   if (!me || !cam || !UIcontrol::Obj || me->IsDead) {

@@ -35,6 +35,8 @@ class AutoplayPilot {
   void ActInHelicopter();
   void ActInAir();
   void ActOnGround();
+  // Follows the ground tutorial's hint on screen; true while the tutorial still runs.
+  bool FollowTutorial();
 
   platform::ScriptedInput& input_;
   platform::RandomSource random_;
@@ -50,6 +52,7 @@ class AutoplayPilot {
   int rocketFrames_ = 0;
   bool parachuteAsked_ = false;
   int waves_ = 0;
+  int tutorialWait_ = 0;  // frames before the next tutorial action
   platform::Vector3 lastSpot_{0.0f};  // where it stood a second ago, to notice being stuck
   int sidestepFrames_ = 0;            // frames left of walking round an obstacle
   float sidestepSign_ = 1.0f;

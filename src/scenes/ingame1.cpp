@@ -326,14 +326,17 @@ Ingame1Refs BuildIngame1() {
   flightHints->Shootcontrolset = MakeGroup(hints, "Shoothint", false);
   MakeText(flightHints->Shootcontrolset.get(), "Shoothinttext", {mid, {0, 100}, {700, 40}},
            "Aim by dragging, fire with the red button");
-  Ref<battle::Tutorialnew> hintsRef(flightHints);
-  MakeButton(flightHints->Shootcontrolset.get(), "Shoothintok", {mid, {0, -40}, {200, 70}},
-             [hintsRef] {
-               if (hintsRef) hintsRef->Hideshootcontrolset();
-             });
-
   GameObject* groundTutorial = MakeGroup(hud, "Tutorial");
   auto* tutorial = groundTutorial->AddComponent<battle::Tutorial>();
+  // The shooting hint's button hands over to the ground tutorial (which switched itself off
+  // when the scene was built).
+  Ref<battle::Tutorialnew> hintsRef(flightHints);
+  Ref<GameObject> tutorialRef(groundTutorial);
+  MakeButton(flightHints->Shootcontrolset.get(), "Shoothintok", {mid, {0, -40}, {200, 70}},
+             [hintsRef, tutorialRef] {
+               if (hintsRef) hintsRef->Hideshootcontrolset();
+               if (tutorialRef && UIcontrol::Levelselected == 1) tutorialRef->SetActive(true);
+             });
   const char* hintTexts[] = {"Drag on the screen to look around", "Move with the stick",
                              "Hold the fire button to shoot", "Tap the scope to zoom",
                              "Tap the scope again to zoom out", "Tap crouch to duck",
