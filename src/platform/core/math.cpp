@@ -86,6 +86,9 @@ float SmoothStep(float from, float to, float t) {
 
 }  // namespace mathf
 
+bool IsFinite(const Vector3& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 float Magnitude(const Vector3& v) { return std::sqrt(glm::dot(v, v)); }
 float SqrMagnitude(const Vector3& v) { return glm::dot(v, v); }
 Vector3 Normalized(const Vector3& v) {

@@ -69,6 +69,9 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
 float SmoothStep(float from, float to, float t);
 }  // namespace mathf
 
+// True when every component is a number (not NaN or infinite).
+bool IsFinite(const Vector3& v);
+
 // Vector helpers named as the engine names them.
 float Magnitude(const Vector3& v);
 float SqrMagnitude(const Vector3& v);

@@ -22,7 +22,6 @@ namespace {
 constexpr unsigned short kWalkFlag = 1;
 constexpr float kArrivalEpsilon = 0.05f;  // metres: "at the destination" with stoppingDistance 0
 
-bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // Convex hull (x, z) of points, counter-clockwise, monotone chain.
 std::vector<Vector3> HullXZ(std::vector<Vector3> pts) {
@@ -401,7 +400,7 @@ int NavWorld::polygonCount() const { return impl_->polygons; }
 void NavWorld::SceneUnloading() { impl_->FreeMesh(); }
 
 bool NavWorld::SamplePosition(const Vector3& source, NavMeshHit* hit, float maxDistance) const {
-  if (!Finite(source) || !(maxDistance >= 0)) {
+  if (!IsFinite(source) || !(maxDistance >= 0)) {
     log::Error("nav: SamplePosition at {} within {}: position must be finite and distance >= 0",
                ToString(source), maxDistance);
     return false;
@@ -623,7 +622,7 @@ void NavMeshAgent::SetHeight(float h) {
 
 bool NavMeshAgent::SetDestination(const Vector3& target) {
   AgentState& s = *state_;
-  if (!Finite(target)) {
+  if (!IsFinite(target)) {
     log::Error("nav: agent '{}': destination {} is not finite", gameObject()->name(), ToString(target));
     return false;
   }
@@ -719,7 +718,7 @@ void NavMeshAgent::SetIsStopped(bool stopped) {
 bool NavMeshAgent::Warp(const Vector3& position) {
   AgentState& s = *state_;
   NavWorld::Impl* w = s.world;
-  if (!Finite(position) || !w || !w->crowd) return false;
+  if (!IsFinite(position) || !w || !w->crowd) return false;
   dtPolyRef ref;
   float pt[3];
   if (!w->Nearest(position, Vector3(std::max(2.0f, radius_ * 4), height_ * 2, std::max(2.0f, radius_ * 4)), &ref, pt)) {

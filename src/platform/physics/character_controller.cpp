@@ -17,7 +17,6 @@ using detail::ToBt;
 
 namespace {
 
-bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // What the capsule collides with: solid colliders on layers that collide with its own,
 // never its own object or anything below it.
@@ -156,7 +155,7 @@ CollisionFlags CharacterController::Move(const Vector3& motion) {
                  gameObject()->name());
     return kCollisionNone;
   }
-  if (!Finite(motion)) {
+  if (!IsFinite(motion)) {
     log::Error("physics: CharacterController.Move on '{}' with {}: the motion is not finite",
                gameObject()->name(), ToString(motion));
     return flags_;
@@ -284,7 +283,7 @@ void CharacterController::SetRadius(float r) {
 }
 
 void CharacterController::SetCenter(const Vector3& c) {
-  if (!Finite(c)) {
+  if (!IsFinite(c)) {
     log::Error("physics: character controller on '{}': center {} is not finite", gameObject()->name(),
                ToString(c));
     return;

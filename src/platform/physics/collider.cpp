@@ -18,7 +18,6 @@ namespace {
 
 std::atomic<uint64_t> nextColliderId{1};
 
-bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
 
@@ -222,7 +221,7 @@ void Collider::AppendWorldTriangles(std::vector<Vector3>& vertices, std::vector<
 // Shape parameters
 
 void BoxCollider::SetCenter(const Vector3& c) {
-  if (!Finite(c)) {
+  if (!IsFinite(c)) {
     log::Error("physics: box collider on '{}': center {} is not finite", gameObject()->name(), ToString(c));
     return;
   }
@@ -231,7 +230,7 @@ void BoxCollider::SetCenter(const Vector3& c) {
 }
 
 void BoxCollider::SetSize(const Vector3& s) {
-  if (!Finite(s) || s.x <= 0 || s.y <= 0 || s.z <= 0) {
+  if (!IsFinite(s) || s.x <= 0 || s.y <= 0 || s.z <= 0) {
     log::Error("physics: box collider on '{}': size {} must be positive", gameObject()->name(), ToString(s));
     return;
   }
@@ -240,7 +239,7 @@ void BoxCollider::SetSize(const Vector3& s) {
 }
 
 void SphereCollider::SetCenter(const Vector3& c) {
-  if (!Finite(c)) {
+  if (!IsFinite(c)) {
     log::Error("physics: sphere collider on '{}': center {} is not finite", gameObject()->name(), ToString(c));
     return;
   }
@@ -258,7 +257,7 @@ void SphereCollider::SetRadius(float r) {
 }
 
 void CapsuleCollider::SetCenter(const Vector3& c) {
-  if (!Finite(c)) {
+  if (!IsFinite(c)) {
     log::Error("physics: capsule collider on '{}': center {} is not finite", gameObject()->name(), ToString(c));
     return;
   }
@@ -314,7 +313,7 @@ void MeshCollider::SetMesh(std::shared_ptr<const MeshData> mesh) {
     }
     if (mesh) {
       for (const Vector3& v : mesh->vertices) {
-        if (!Finite(v)) {
+        if (!IsFinite(v)) {
           log::Error("physics: mesh collider on '{}': a vertex is not finite", gameObject()->name());
           mesh.reset();
           break;

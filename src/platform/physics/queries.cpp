@@ -13,7 +13,6 @@ using detail::ToBt;
 
 namespace {
 
-bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 struct QueryFilter {
   const PhysicsWorld::Impl* impl;
@@ -131,7 +130,7 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 };
 
 bool CheckRay(const char* what, const Vector3& origin, const Vector3& direction, float maxDistance) {
-  if (!Finite(origin) || !Finite(direction) || std::isnan(maxDistance)) {
+  if (!IsFinite(origin) || !IsFinite(direction) || std::isnan(maxDistance)) {
     log::Error("physics: {} from {} along {} (max {}): the ray is not finite", what,
                ToString(origin), ToString(direction), maxDistance);
     return false;
@@ -211,7 +210,7 @@ bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float radius,
                                                    LayerMask mask, QueryTriggerInteraction triggers) {
-  if (!Finite(center) || !(radius >= 0) || !std::isfinite(radius)) {
+  if (!IsFinite(center) || !(radius >= 0) || !std::isfinite(radius)) {
     log::Error("physics: OverlapSphere at {} with radius {}: centre and radius must be finite "
                "and the radius zero or more",
                ToString(center), radius);

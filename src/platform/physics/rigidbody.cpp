@@ -14,7 +14,6 @@ using detail::ToBt;
 
 namespace {
 
-bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 Vector3 LinearMask(RigidbodyConstraints c) {
   return {HasFlag(c, RigidbodyConstraints::kFreezePositionX) ? 0.0f : 1.0f,
@@ -93,7 +92,7 @@ Vector3 Rigidbody::velocity() const {
 }
 
 void Rigidbody::SetVelocity(const Vector3& v) {
-  if (!Finite(v)) {
+  if (!IsFinite(v)) {
     log::Error("physics: rigidbody on '{}': velocity {} is not finite", gameObject()->name(), ToString(v));
     return;
   }
@@ -107,7 +106,7 @@ Vector3 Rigidbody::angularVelocity() const {
 }
 
 void Rigidbody::SetAngularVelocity(const Vector3& w) {
-  if (!Finite(w)) {
+  if (!IsFinite(w)) {
     log::Error("physics: rigidbody on '{}': angular velocity {} is not finite", gameObject()->name(),
                ToString(w));
     return;
@@ -143,7 +142,7 @@ void Rigidbody::SetCollisionDetectionMode(CollisionDetectionMode mode) {
 }
 
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
-  if (!Finite(force)) {
+  if (!IsFinite(force)) {
     log::Error("physics: rigidbody on '{}': force {} is not finite", gameObject()->name(), ToString(force));
     return;
   }
@@ -162,7 +161,7 @@ void Rigidbody::AddRelativeForce(const Vector3& force, ForceMode mode) {
 }
 
 void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
-  if (!Finite(torque)) {
+  if (!IsFinite(torque)) {
     log::Error("physics: rigidbody on '{}': torque {} is not finite", gameObject()->name(), ToString(torque));
     return;
   }
@@ -190,7 +189,7 @@ Quaternion Rigidbody::rotation() const {
 }
 
 void Rigidbody::SetPosition(const Vector3& p) {
-  if (!Finite(p)) {
+  if (!IsFinite(p)) {
     log::Error("physics: rigidbody on '{}': position {} is not finite", gameObject()->name(), ToString(p));
     return;
   }
@@ -220,7 +219,7 @@ void Rigidbody::SetRotation(const Quaternion& q) {
 }
 
 void Rigidbody::MovePosition(const Vector3& p) {
-  if (!Finite(p)) {
+  if (!IsFinite(p)) {
     log::Error("physics: rigidbody on '{}': MovePosition {} is not finite", gameObject()->name(), ToString(p));
     return;
   }
