@@ -59,8 +59,12 @@ void BuildBotRig(Ingame1Refs& refs) {
 
   // The player is a target for both computer squads (the ground player's and the skydiver's
   // bodies, whichever is tagged "Player").
+  // The skydiver is the player too until he lands: bots aim at him and their shot ray hurts
+  // him through his ground controller.
+  if (refs.skydiver) refs.skydiver->SetTag("Player");
   for (GameObject* object : Engine::Current().AllObjects()) {
-    if (!object->CompareTag("Player") || object->transform().parent()) continue;
+    if (!object->CompareTag("Player")) continue;
+    if (object->transform().parent() && object != refs.skydiver) continue;
     if (object->GetComponent<AITarget>()) continue;
     auto* target = object->AddComponent<AITarget>();
     target->teamNumber = 0;

@@ -4,6 +4,9 @@
 #include "platform/core/log.h"
 #include "platform/squadai/ai_target.h"
 #include "scenes/build_list.h"
+#include "player/playercontroller.h"
+#include "player/playerflycontroller.h"
+#include "platform/squadai/ai_gun.h"
 #include "scenes/ingame1.h"
 
 namespace bots_test {
@@ -113,6 +116,34 @@ TEST_F(Ingame1, TheTwoComputerSquadsFightEachOther) {
   }
   EXPECT_GT(hurt, 0);
   EXPECT_GT(UIcontrol::Noofenemiesdead, 0);
+}
+
+}  // namespace bots_test
+
+namespace bots_test {
+
+TEST_F(Ingame1, ABotsShotRayHurtsTheSkydivingPlayerThroughHisGroundController) {
+  Load(1);
+  auto* sky = player::Playerflycontroller::Obj.get();
+  auto* ground = player::playercontroller::Obj.get();
+  ASSERT_NE(sky, nullptr);
+  ASSERT_NE(ground, nullptr);
+  ASSERT_FALSE(sky->Isreachedground);
+  const Vector3 diver = sky->transform()->position();
+  GameObject* bot = Instantiate(Resources::Load("Character1"), diver + Vector3(0, 0, 30.0f));
+  ASSERT_NE(bot, nullptr);
+  Step();
+  auto* properties = bot->GetComponent<AIproperties>();
+  auto* gun = bot->GetComponentInChildren<AIGun>();
+  ASSERT_NE(properties, nullptr);
+  ASSERT_NE(gun, nullptr);
+  gun->Applydamagetoplayer = 7.0f;
+  Transform& spawn = gun->bulletSpawnPoint ? gun->bulletSpawnPoint->transform() : *gun->transform();
+  spawn.LookAt(sky->transform()->position() + Vector3(0, 0.2f, 0));
+  Physics::SyncTransforms();
+  const float before = ground->hitpoints;
+  properties->OnShot(*gun);
+  EXPECT_FLOAT_EQ(ground->hitpoints, before - 7.0f);
 }
 
 }  // namespace bots_test
