@@ -137,6 +137,9 @@ void BuildGuns(Ingame1Refs& refs, player::playercontroller& ground) {
 }  // namespace
 
 void BuildWeaponRig(Ingame1Refs& refs) {
+  // The hit scanner wakes only when the player lands; the last level's shooting flag must not
+  // reach this level in the meantime.
+  weapons::raycastfire::IsShooting = false;
   refs.pool = weapons::MakePool(CreateGameObject("Poolmanager"));
   refs.shop = BuildShop(refs);
   if (refs.ground) {

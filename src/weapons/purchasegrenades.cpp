@@ -3,9 +3,11 @@
 #include <string>
 
 #include "battle/links.h"
+#include "battle/uicontrol.h"
 #include "battle/upgradepage.h"
 #include "platform/services/kv_store.h"
 #include "platform/ui/graphic.h"
+#include "weapons/shooter.h"
 #include "weapons/targets.h"
 
 namespace weapons {
@@ -23,19 +25,20 @@ void SetShown(const Ref<GameObject>& panel, bool shown) {
   if (panel) panel->SetActive(shown);
 }
 
-// Buys offer `index` of (prices, counts) into the stored count `key`.
-void Buy(const std::vector<int>& prices, const std::vector<int>& counts, int index,
+// Buys offer `index` of (prices, counts) into the stored count `key`; true when it was bought.
+bool Buy(const std::vector<int>& prices, const std::vector<int>& counts, int index,
          const std::string& key, const char* shop) {
   if (index < 0 || index >= static_cast<int>(prices.size()) ||
       index >= static_cast<int>(counts.size())) {
     log::Error("Purchasegrenades: the {} shop has no offer {} ({} prices, {} counts)", shop,
                index, prices.size(), counts.size());
-    return;
+    return false;
   }
   const int price = prices[static_cast<size_t>(index)];
-  if (Upgradepage::CheckCash() < price) return;
+  if (Upgradepage::CheckCash() < price) return false;
   Upgradepage::Deductcash(price);
   PlayerPrefs::SetInt(key, PlayerPrefs::GetInt(key) + counts[static_cast<size_t>(index)]);
+  return true;
 }
 
 void RefreshUpgradePage() {
@@ -70,7 +73,13 @@ void Purchasegrenades::CloseGreandepoupup() {
 }
 
 void Purchasegrenades::Purchasegrenadesnow(int indexvalue) {
-  Buy(Grenadesprices, Assigngrenades, indexvalue, Upgradepage::Grenadesavailable, "grenade");
+  if (Buy(Grenadesprices, Assigngrenades, indexvalue, Upgradepage::Grenadesavailable, "grenade")) {
+    // The level's grenade button shows the stored count too.
+    battle::UIcontrol* level = battle::UIcontrol::Obj.get();
+    if (level && level->Availablegrenadestext) {
+      SetText(level->Availablegrenadestext, PlayerPrefs::GetInt(Upgradepage::Grenadesavailable));
+    }
+  }
   RefreshGrenadeTexts();
   RefreshUpgradePage();
 }
@@ -87,7 +96,9 @@ void Purchasegrenades::CloseLauncherpoupup() {
 }
 
 void Purchasegrenades::PurchaseLaunchersnow(int indexvalue) {
-  Buy(Launcherprices, AssignLauncher, indexvalue, Upgradepage::Launchersavailable, "rocket");
+  if (Buy(Launcherprices, AssignLauncher, indexvalue, Upgradepage::Launchersavailable, "rocket")) {
+    GenericShooter_Assault::RocketsStocked();
+  }
   RefreshLauncherTexts();
   RefreshUpgradePage();
 }

@@ -41,6 +41,9 @@ GameObject* FirstOff(const std::vector<Ref<GameObject>>& pool) {
 
 void raycastfire::Awake() {
   instance = this;
+  // One scanner per level: the flag of the last level's shots would otherwise hold the new
+  // level's player at walking speed until his first shot, with no timer left to end it.
+  IsShooting = false;
   OnMessage("fire", [this] { fire(); });
 }
 

@@ -1,5 +1,7 @@
 #include "weapons/shooter.h"
 
+#include <algorithm>
+
 #include "battle/tutorial.h"
 #include "battle/uicontrol.h"
 #include "battle/upgradepage.h"
@@ -51,11 +53,7 @@ void Shooter::onstart() {
       arms->SetBool("twohanded", twohanded);
     }
   }
-  if (rayfirer) {
-    if (auto* scanner = rayfirer->gameObject()->GetComponent<raycastfire>()) {
-      scanner->projectilecount = projectilecount;
-    }
-  }
+  WriteRayCount();
   StopGunAnimation();
   if (isreloading) {
     reload();
@@ -165,9 +163,19 @@ void Shooter::Muteallsounds(bool mutestaus) {
 }
 
 void Shooter::Checkweaponrootanimtype() {
+  // The scanner is shared by all guns: the gun shown last (the launcher, say) left its own
+  // ray count there, so the gun shown now writes its own.
+  WriteRayCount();
   if (!weaponRoot) return;
   if (auto* arms = weaponRoot->gameObject()->GetComponent<Animator>()) {
     arms->SetBool("twohanded", twohanded);
+  }
+}
+
+void Shooter::WriteRayCount() {
+  if (!rayfirer) return;
+  if (auto* scanner = rayfirer->gameObject()->GetComponent<raycastfire>()) {
+    scanner->projectilecount = projectilecount;
   }
 }
 
@@ -351,6 +359,9 @@ void genericShooter::SetToMoveCamera() {
 // ================================================================ assault, machine gun, launcher
 
 Ref<GenericShooter_Assault> GenericShooter_Assault::myScript;
+unsigned GenericShooter_Assault::rocketStock_ = 0;
+
+void GenericShooter_Assault::RocketsStocked() { ++rocketStock_; }
 
 void GenericShooter_Assault::Awake() { myScript = this; }
 
@@ -367,7 +378,29 @@ void GenericShooter_Assault::OnEnable() {
   if (IsLauncher) {
     ammo = PlayerPrefs::GetInt(battle::Upgradepage::Launchersavailable);
     currentammo = 0;  // the first frame loads the launcher
+    seenRocketStock_ = rocketStock_;
   }
+}
+
+void GenericShooter_Assault::OnDestroy() {
+  // The reload routine dies with the gun; its flag on the ground controller must not outlive it.
+  if (isreloading) playerside::SetReloading(false);
+}
+
+void GenericShooter_Assault::Update() {
+  if (IsLauncher && seenRocketStock_ != rocketStock_ && !Ignorenow && !Weapondeselected) {
+    TakeStoredRockets();
+  }
+  Shooter::Update();
+}
+
+// The stored count is every rocket the player owns, the one in the clip included.
+void GenericShooter_Assault::TakeStoredRockets() {
+  seenRocketStock_ = rocketStock_;
+  const int stored = PlayerPrefs::GetInt(battle::Upgradepage::Launchersavailable);
+  const int reserve = std::max(0, stored - std::max(0, currentammo));
+  if (reserve > 0 && ammo <= 0) canfire = true;  // an empty launcher had given up firing
+  ammo = reserve;
 }
 
 void GenericShooter_Assault::StopGunAnimation() {

@@ -96,7 +96,8 @@ class Shooter : public platform::Component {
   void doNormal();
   // Mutes (true) or unmutes both audio sources; the ground controller calls it on hide/show.
   void Muteallsounds(bool mutestaus);
-  // Writes "twohanded"; called by the ground controller when it shows the gun.
+  // Writes "twohanded" and this gun's ray count into the hit scanner; called by the ground
+  // controller whenever it shows the gun.
   virtual void Checkweaponrootanimtype();
 
   // The stored Z-zoom flag (nothing reads it).
@@ -119,6 +120,8 @@ class Shooter : public platform::Component {
 
   // Sends "fire" to the hit scanner and plays the fire sound with its pitch jitter.
   void SendFireToScanner();
+  // projectilecount into the hit scanner under rayfirer.
+  void WriteRayCount();
   void PlayFireSound();
   void PlayOnMyAudioSource(const std::shared_ptr<platform::AudioClip>& clip, float fromTime);
   void ShowMuzzle();
@@ -194,9 +197,15 @@ class GenericShooter_Assault : public Shooter {
   void CheckZoom();
   void CheckMove() {}
 
+  // The stored rocket count rose outside the launcher's own shots (a purchase): every
+  // launcher takes the new count into its reserve the next frame it is shown.
+  static void RocketsStocked();
+
  protected:
   void Awake() override;
   void OnEnable() override;
+  void OnDestroy() override;
+  void Update() override;
   void StopGunAnimation() override;
   float WeaponFovRate() const override { return 5.0f; }
   float AimSpeedFactor() const override { return 2.0f; }
@@ -207,6 +216,10 @@ class GenericShooter_Assault : public Shooter {
   platform::Animator* GunAnimator() const;
   platform::Routine CamSwitching(bool Is_CamState, bool Is_ScopeState);
   platform::Routine setreload(float waitTime);
+  void TakeStoredRockets();
+
+  static unsigned rocketStock_;      // bumped by RocketsStocked
+  unsigned seenRocketStock_ = 0;     // the value this launcher has taken in
 };
 
 // Makes the gun lag behind fast camera turns.

@@ -35,12 +35,28 @@ class WeaponsInLevel : public testing_support::TestWorld {
     Upgradepage::Initializedata();
     scenes::RegisterScenes();
     UIcontrol::Levelselected = 2;
-    Upgradepage::Gunindexvalue = 3;  // a scoped rifle
+    Upgradepage::Gunindexvalue = GunInHand();
     SceneManager::LoadScene(scenes::kIngame1);
     Step();
     ASSERT_TRUE(UIcontrol::Obj);
   }
   void TearDown() override { PlayerPrefs::Use(nullptr); }
+
+  virtual int GunInHand() const { return 3; }  // a scoped rifle
+
+  // The player stands on the terrain with the shooting controls showing (the skydive's
+  // hand-over is its own flow).
+  player::playercontroller* Land() {
+    auto* ground = player::playercontroller::Obj.get();
+    if (!ground) return nullptr;
+    const Vector3 spot{30, scenes::TerrainHeight(30, 30) + 1.2f, 30};
+    ground->transform()->SetPosition(spot);
+    ground->gameObject()->SetActive(true);
+    UIcontrol::Obj->Flycontrolset->SetActive(false);
+    UIcontrol::Obj->Shootingcontrolset->SetActive(true);
+    RunFor(0.5f);
+    return ground;
+  }
 
   // A finger holds the named control for `seconds`.
   void Hold(const std::string& name, float seconds) {
@@ -187,6 +203,87 @@ TEST_F(WeaponsInLevel, AScriptedPlayerShootsReloadsZoomsThrowsAGrenadeAndFiresRo
   RunFor(1.0f);
   EXPECT_EQ(CountActive("Rocket"), 0) << "exploded on contact";
   EXPECT_EQ(CountActive("Rocketexplosion"), 1);
+}
+
+TEST_F(WeaponsInLevel, BuyingInTheShopShowsTheNewGrenadeCountOnTheHudAndArmsTheShownLauncher) {
+  const weapons::ShopOffers& offers = weapons::ShippedShopOffers();
+  Upgradepage::Addcash(offers.Grenadesprices[0] + offers.Launcherprices[0]);
+  PlayerPrefs::SetInt(Upgradepage::Launchersavailable, 0);
+  ASSERT_NE(Land(), nullptr);
+  Tap("Launcherbutton");
+  RunFor(0.5f);  // the empty launcher has tried to load and given up
+
+  const int grenades = PlayerPrefs::GetInt(Upgradepage::Grenadesavailable);
+  UIcontrol::Obj->Showpauseset();  // the pause button (other controls overlap it in this layout)
+  Tap("Grenadeshopbutton");
+  Tap("Granadepopupoffer0");
+  Tap("Granadepopupclose");
+  EXPECT_EQ(UIcontrol::Obj->Availablegrenadestext->text(),
+            std::to_string(grenades + offers.Assigngrenades[0]));
+  Tap("Rocketshopbutton");
+  Tap("Launcherpopupoffer0");
+  Tap("Launcherpopupclose");
+  Tap("Continuebutton");
+  ASSERT_EQ(PlayerPrefs::GetInt(Upgradepage::Launchersavailable), offers.AssignLauncher[0]);
+
+  RunFor(2.0f);  // loading the bought rocket is a reload
+  Hold("Shootbutton", 0.2f);
+  EXPECT_EQ(PlayerPrefs::GetInt(Upgradepage::Launchersavailable), offers.AssignLauncher[0] - 1)
+      << "the bought rocket is fired in this level";
+}
+
+// The first gun of the catalogue that fires more than one ray per shot.
+int FirstPelletGun() {
+  const auto& catalogue = weapons::ShippedGunCatalogue();
+  for (size_t i = 0; i < catalogue.size(); ++i) {
+    if (catalogue[i].projectilecount > 1) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+class PelletGunInLevel : public WeaponsInLevel {
+ protected:
+  int GunInHand() const override { return FirstPelletGun(); }
+};
+
+TEST_F(PelletGunInLevel, APelletGunStillCastsAllItsRaysAfterASwitchToTheLauncherAndBack) {
+  const int gun = FirstPelletGun();
+  ASSERT_GE(gun, 0);
+  const int rays = weapons::ShippedGunCatalogue()[static_cast<size_t>(gun)].projectilecount;
+  PlayerPrefs::SetInt(Upgradepage::Launchersavailable, 1);
+  auto* ground = Land();
+  ASSERT_NE(ground, nullptr);
+  Transform& eye = ground->mycamera->transform();
+  GameObject* target = CreateGameObject("Practicetarget");
+  auto* recorder = target->AddComponent<Recorder>();
+  GameObject* chest = CreateGameObject("Chest", &target->transform());
+  chest->SetTag("HitBox");
+  chest->transform().SetPosition(eye.position() + Normalized(eye.forward()) * 8.0f);
+  chest->AddComponent<BoxCollider>()->SetSize(Vector3(1.0f));
+  chest->AddComponent<HitBox>()->SetOwner(recorder, recorder);
+  Step();
+
+  auto oneShot = [&] {
+    recorder->hits.clear();
+    Hold("Shootbutton", 0.05f);
+    return static_cast<int>(recorder->hits.size());
+  };
+  EXPECT_EQ(oneShot(), rays) << "before the switch";
+  Tap("Launcherbutton");
+  RunFor(1.0f);
+  Tap("Weaponbutton");
+  RunFor(1.0f);
+  EXPECT_EQ(oneShot(), rays) << "after the launcher was shown";
+}
+
+TEST_F(WeaponsInLevel, TheNextLevelStartsAtFullSpeedThoughTheLastOneEndedMidBurst) {
+  weapons::raycastfire::IsShooting = true;  // a shot just before the level ended
+  SceneManager::LoadScene(scenes::kIngame1);
+  Step();
+  EXPECT_FALSE(weapons::raycastfire::IsShooting);
+  auto* ground = Land();
+  ASSERT_NE(ground, nullptr);
+  EXPECT_FLOAT_EQ(ground->speed, ground->runspeed);
 }
 
 TEST_F(WeaponsInLevel, TheLevelHasThePoolWithEveryEntry) {

@@ -4,6 +4,7 @@
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
 #include "platform/render/render_state.h"
+#include "player/playercontroller.h"
 #include "weapons_fixture.h"
 
 namespace weapons_test {
@@ -99,6 +100,17 @@ TEST_F(Shooters, EachLauncherShotLowersTheStoredCountButNeverBelowZero) {
   gun->fire();
   EXPECT_EQ(gun->currentammo, 0);
   EXPECT_EQ(PlayerPrefs::GetInt(battle::Upgradepage::Launchersavailable), 0);
+}
+
+TEST_F(Shooters, AGunRemovedMidReloadLeavesThePlayerNotReloading) {
+  Shooter* gun = MakeShownGun(kFirstAssault, [](GunEntry&) {});
+  Step();
+  gun->currentammo = 0;
+  Step();
+  ASSERT_TRUE(player::playercontroller::IsReloading);
+  Destroy(gun->gameObject());
+  RunFor(2.0f);
+  EXPECT_FALSE(player::playercontroller::IsReloading);
 }
 
 TEST_F(Shooters, AShootdelayBelowATenthStillFiresAtMostOncePerTenthOfASecond) {
