@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include "platform/render/camera.h"
+
 namespace platform {
 
 void Screen::SetResolution(int newWidth, int newHeight, bool newFullScreen) {
   width = std::max(1, newWidth);
   height = std::max(1, newHeight);
   fullScreen = newFullScreen;
+  ViewSize::Set(width, height);
 }
 
 void Screen::Reset() {
@@ -15,6 +18,7 @@ void Screen::Reset() {
   height = 720;
   sleepTimeout = kSystemSetting;
   fullScreen = false;
+  ViewSize::Reset();
 }
 
 }  // namespace platform

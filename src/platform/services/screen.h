@@ -1,5 +1,9 @@
 // The screen as game code sees it. Plain state: the desktop front end reads it to size its
 // window; headless runs keep the defaults. Main thread only.
+//
+// SetResolution and Reset also set the view size the cameras draw into and the interface
+// canvases cover, so on-screen controls move to the new screen's corners by the next frame.
+// Assigning width or height directly changes only the numbers game code reads.
 #pragma once
 
 namespace platform {
@@ -17,9 +21,10 @@ class Screen {
   static inline int sleepTimeout = kSystemSetting;
   static inline bool fullScreen = false;
 
-  // Sets the size (each clamped to at least 1 pixel) and the full-screen flag together.
+  // Sets the size (each clamped to at least 1 pixel), the view size with it, and the
+  // full-screen flag.
   static void SetResolution(int newWidth, int newHeight, bool newFullScreen);
-  // Back to the defaults above.
+  // Back to the defaults above, the view size too.
   static void Reset();
 };
 

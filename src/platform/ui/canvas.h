@@ -54,8 +54,10 @@ class Canvas : public Component {
   // The top canvas above (or this one).
   Canvas* rootCanvas() const;
 
-  // Lays every root canvas out on the current view size. The event system calls it each frame;
-  // call it after changing the view size when reading positions at once.
+  // Lays every root canvas out on the current view size; the elements in a canvas whose size
+  // changed move with their anchors, and an unchanged size touches nothing below the canvas.
+  // The event system calls it each frame before routing touches; call it after changing the
+  // view size when reading positions at once.
   static void ForceUpdateCanvases();
   // Every live canvas in creation order.
   static const std::vector<Canvas*>& all();

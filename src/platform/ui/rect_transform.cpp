@@ -10,7 +10,11 @@ namespace platform {
 RectTransform* RectTransform::Of(GameObject* object) {
   if (!object) return nullptr;
   if (auto* r = object->GetComponent<RectTransform>()) return r;
-  return object->AddComponent<RectTransform>();
+  auto* added = object->AddComponent<RectTransform>();
+  // Elements already below were laid out with no rectangle above them, as if in an empty
+  // rect at the origin; they now hang in this one.
+  added->ResolveChildren(Rect{}, added->rect());
+  return added;
 }
 
 RectTransform* RectTransform::parentRect() const {
@@ -22,35 +26,81 @@ namespace {
 Vector2 Mix(Vector2 a, Vector2 b, Vector2 t) { return a + (b - a) * t; }
 }  // namespace
 
-Rect RectTransform::rect() const {
-  Vector2 size = sizeDelta_;
-  if (RectTransform* p = parentRect()) size += p->rect().size() * (anchorMax_ - anchorMin_);
+Rect RectTransform::RectIn(const Rect& parent) const {
+  Vector2 size = sizeDelta_ + parent.size() * (anchorMax_ - anchorMin_);
   Vector2 corner = -pivot_ * size;
   return {corner.x, corner.y, size.x, size.y};
+}
+
+Vector2 RectTransform::ReferenceIn(const Rect& parent) const {
+  return parent.min() + parent.size() * Mix(anchorMin_, anchorMax_, pivot_);
+}
+
+Rect RectTransform::rect() const {
+  RectTransform* p = parentRect();
+  return RectIn(p ? p->rect() : Rect{});
+}
+
+template <class Change>
+void RectTransform::Alter(Change change) {
+  Rect before = rect();
+  change();
+  Rect after = rect();
+  if (after != before) ResolveChildren(before, after);
+}
+
+void RectTransform::ResolveChildren(const Rect& before, const Rect& after) const {
+  for (Transform* t : transform()->children()) {
+    RectTransform* child = t->gameObject()->GetComponent<RectTransform>();
+    if (!child) continue;  // a plain object keeps its place; nothing below it is anchored here
+    Vector2 shift = child->ReferenceIn(after) - child->ReferenceIn(before);
+    if (shift != Vector2(0.0f)) {
+      Vector3 local = t->localPosition();
+      t->SetLocalPosition({local.x + shift.x, local.y + shift.y, local.z});
+    }
+    Rect childBefore = child->RectIn(before);
+    Rect childAfter = child->RectIn(after);
+    // Fixed-size children stop the walk: their own children are laid out in an unchanged rect.
+    if (childAfter != childBefore) child->ResolveChildren(childBefore, childAfter);
+  }
+}
+
+void RectTransform::SetAnchorMin(Vector2 a) {
+  Alter([&] { anchorMin_ = a; });
+}
+
+void RectTransform::SetAnchorMax(Vector2 a) {
+  Alter([&] { anchorMax_ = a; });
+}
+
+void RectTransform::SetAnchors(Vector2 a) {
+  Alter([&] { anchorMin_ = anchorMax_ = a; });
+}
+
+void RectTransform::SetPivot(Vector2 p) {
+  Alter([&] { pivot_ = p; });
+}
+
+void RectTransform::SetSizeDelta(Vector2 s) {
+  Alter([&] { sizeDelta_ = s; });
 }
 
 void RectTransform::SetSize(Vector2 size) {
   Vector2 stretch{0.0f};
   if (RectTransform* p = parentRect()) stretch = p->rect().size() * (anchorMax_ - anchorMin_);
-  sizeDelta_ = size - stretch;
+  SetSizeDelta(size - stretch);
 }
 
 Vector2 RectTransform::anchoredPosition() const {
   Vector3 local = transform()->localPosition();
   Vector2 reference{0.0f};
-  if (RectTransform* p = parentRect()) {
-    Rect pr = p->rect();
-    reference = pr.min() + pr.size() * Mix(anchorMin_, anchorMax_, pivot_);
-  }
+  if (RectTransform* p = parentRect()) reference = ReferenceIn(p->rect());
   return Vector2(local.x, local.y) - reference;
 }
 
 void RectTransform::SetAnchoredPosition(Vector2 position) {
   Vector2 reference{0.0f};
-  if (RectTransform* p = parentRect()) {
-    Rect pr = p->rect();
-    reference = pr.min() + pr.size() * Mix(anchorMin_, anchorMax_, pivot_);
-  }
+  if (RectTransform* p = parentRect()) reference = ReferenceIn(p->rect());
   Vector3 local = transform()->localPosition();
   Vector2 xy = reference + position;
   transform()->SetLocalPosition({xy.x, xy.y, local.z});

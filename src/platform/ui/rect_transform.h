@@ -10,6 +10,13 @@
 // rectangle at anchorMin..anchorMax interpolated by the pivot (with both anchors equal, simply
 // that point). With anchors apart, the rectangle also stretches with the parent: its size is
 // sizeDelta + parent size × (anchorMax − anchorMin).
+//
+// Anchored positions and stretched sizes hold whatever the parent's size: when a rectangle's
+// own rect changes (its size, its pivot, its anchors while stretched, or its parent's rect,
+// as when the screen canvas follows a new screen size), every element below it is moved to
+// keep its anchored position against the new rect, and stretched ones are resized with it.
+// The work is done at the change and only for the elements it reaches; an unchanged rect
+// costs nothing.
 #pragma once
 
 #include <array>
@@ -32,25 +39,29 @@ struct Rect {
   Vector2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
   // Edges included.
   bool Contains(Vector2 p) const { return p.x >= x && p.x <= xMax() && p.y >= y && p.y <= yMax(); }
+  bool operator==(const Rect&) const = default;
 };
 
 class RectTransform : public Component {
  public:
-  // The object's RectTransform, added when it has none. Null for a null object.
+  // The object's RectTransform, added when it has none (the elements already below it are then
+  // laid out in its rectangle). Null for a null object.
   static RectTransform* Of(GameObject* object);
 
   Vector2 anchorMin() const { return anchorMin_; }
   Vector2 anchorMax() const { return anchorMax_; }
-  void SetAnchorMin(Vector2 a) { anchorMin_ = a; }
-  void SetAnchorMax(Vector2 a) { anchorMax_ = a; }
+  // Anchors keep the element's position (its anchored position changes with them); set the
+  // anchored position after them.
+  void SetAnchorMin(Vector2 a);
+  void SetAnchorMax(Vector2 a);
   // Both anchors at one point of the parent's rectangle.
-  void SetAnchors(Vector2 a) { anchorMin_ = anchorMax_ = a; }
+  void SetAnchors(Vector2 a);
   Vector2 pivot() const { return pivot_; }
   // Moves the rectangle around the unchanged position.
-  void SetPivot(Vector2 p) { pivot_ = p; }
+  void SetPivot(Vector2 p);
   // Size minus the stretch from the anchors (with equal anchors: the size), pixels.
   Vector2 sizeDelta() const { return sizeDelta_; }
-  void SetSizeDelta(Vector2 s) { sizeDelta_ = s; }
+  void SetSizeDelta(Vector2 s);
   // Sets the size the rectangle ends up with, whatever its anchors.
   void SetSize(Vector2 size);
 
@@ -66,6 +77,18 @@ class RectTransform : public Component {
   RectTransform* parentRect() const;
 
  private:
+  // Runs `change` on this rectangle's fields and, when its rect came out different, moves and
+  // resizes the elements below it to match.
+  template <class Change>
+  void Alter(Change change);
+  // Re-resolves the children against this rectangle's rect, which went from `before` to
+  // `after`.
+  void ResolveChildren(const Rect& before, const Rect& after) const;
+  // This rectangle's rect and anchor reference point (the point its anchored position is
+  // measured from) in a parent whose rect is `parent`.
+  Rect RectIn(const Rect& parent) const;
+  Vector2 ReferenceIn(const Rect& parent) const;
+
   Vector2 anchorMin_{0.5f, 0.5f};
   Vector2 anchorMax_{0.5f, 0.5f};
   Vector2 pivot_{0.5f, 0.5f};

@@ -306,3 +306,94 @@ TEST_F(Interface, ImagesClampTheirFillAndTakeTheirSpritesNativeSize) {
   EXPECT_EQ(image->rectTransform()->rect().size(), Vector2(512, 256));
   EXPECT_EQ(image->spriteName(), "Scope");
 }
+
+TEST_F(Interface, AnchoredElementsFollowTheirCornersWhenTheCanvasIsLaidOutLateAndWhenItResizes) {
+  // Where each element must be on a W x H screen: x min, y min, x max, y max.
+  using Expected = Vector4 (*)(float w, float h);
+  struct Case {
+    const char* name;
+    const char* parent;  // null: the stretched group over the whole canvas
+    Vector2 anchorMin, anchorMax, pivot, position, sizeDelta;
+    Expected at;
+  } cases[] = {
+      {"BottomLeft", nullptr, {0, 0}, {0, 0}, {0, 0}, {40, 40}, {260, 260},
+       [](float, float) { return Vector4(40, 40, 300, 300); }},
+      {"BottomRight", nullptr, {1, 0}, {1, 0}, {1, 0}, {-60, 60}, {150, 150},
+       [](float w, float) { return Vector4(w - 210, 60, w - 60, 210); }},
+      {"TopLeft", nullptr, {0, 1}, {0, 1}, {0, 1}, {20, -20}, {200, 40},
+       [](float, float h) { return Vector4(20, h - 60, 220, h - 20); }},
+      {"TopRight", nullptr, {1, 1}, {1, 1}, {1, 1}, {-20, -20}, {70, 70},
+       [](float w, float h) { return Vector4(w - 90, h - 90, w - 20, h - 20); }},
+      {"TopCentre", nullptr, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -20}, {300, 24},
+       [](float w, float h) { return Vector4(w / 2 - 150, h - 44, w / 2 + 150, h - 20); }},
+      // The pivot need not sit at the anchor: the pivot stands at the offset from the centre.
+      {"OffCentre", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {1, 0}, {10, 10}, {100, 50},
+       [](float w, float h) { return Vector4(w / 2 - 90, h / 2 + 10, w / 2 + 10, h / 2 + 60); }},
+      {"BottomBar", nullptr, {0, 0}, {1, 0}, {0.5f, 0}, {0, 10}, {-40, 80},
+       [](float w, float) { return Vector4(20, 10, w - 20, 90); }},
+      // Anchored to the top-right corner of the bar, which stretches with the screen.
+      {"BarCorner", "BottomBar", {1, 1}, {1, 1}, {1, 1}, {-5, -5}, {30, 30},
+       [](float w, float) { return Vector4(w - 55, 55, w - 25, 85); }},
+      {"Margin", nullptr, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20},
+       [](float w, float h) { return Vector4(10, 10, w - 10, h - 10); }},
+  };
+
+  GameObject* controls = nullptr;
+  {
+    // As a scene builder does: the canvas is not laid out until the build is done, so every
+    // element is first placed in its default-sized rectangle.
+    BuildScope scope;
+    GameObject* hud = Make("Hud");
+    hud->AddComponent<Canvas>()->SetSortingOrder(1);
+    controls = Make("Controls", &hud->transform());
+    RectTransform* group = RectTransform::Of(controls);
+    group->SetAnchorMin({0, 0});
+    group->SetAnchorMax({1, 1});
+    group->SetSizeDelta({0, 0});
+    group->SetAnchoredPosition({0, 0});
+    for (const Case& c : cases) {
+      Transform* parent = c.parent ? controls->transform().Find(c.parent) : &controls->transform();
+      ASSERT_NE(parent, nullptr) << c.name;
+      GameObject* go = Make(c.name, parent);
+      go->AddComponent<Image>();
+      RectTransform* rt = RectTransform::Of(go);
+      rt->SetAnchorMin(c.anchorMin);
+      rt->SetAnchorMax(c.anchorMax);
+      rt->SetPivot(c.pivot);
+      rt->SetSizeDelta(c.sizeDelta);
+      rt->SetAnchoredPosition(c.position);
+    }
+  }
+
+  auto check = [&](float w, float h) {
+    for (const Case& c : cases) {
+      Transform* t = controls->transform().Find(c.parent ? std::string(c.parent) + "/" + c.name
+                                                         : std::string(c.name));
+      ASSERT_NE(t, nullptr) << c.name;
+      RectTransform* rt = t->gameObject()->GetComponent<RectTransform>();
+      auto corners = rt->GetWorldCorners();
+      Vector4 want = c.at(w, h);
+      EXPECT_NEAR(corners[0].x, want.x, 1e-3f) << c.name << " at " << w << " x " << h;
+      EXPECT_NEAR(corners[0].y, want.y, 1e-3f) << c.name << " at " << w << " x " << h;
+      EXPECT_NEAR(corners[2].x, want.z, 1e-3f) << c.name << " at " << w << " x " << h;
+      EXPECT_NEAR(corners[2].y, want.w, 1e-3f) << c.name << " at " << w << " x " << h;
+      EXPECT_EQ(rt->anchoredPosition(), c.position) << c.name;
+      // A touch at the middle of where the element should be finds it.
+      Vector2 middle{(want.x + want.z) / 2, (want.y + want.w) / 2};
+      bool found = false;
+      for (const RaycastResult& r : EventSystem::RaycastAll(middle)) {
+        found = found || r.gameObject.get() == t->gameObject();
+      }
+      EXPECT_TRUE(found) << c.name << " at " << w << " x " << h;
+    }
+  };
+  Step();
+  check(1280, 720);
+  ViewSize::Set(2400, 1080);
+  Step();  // the event system lays the canvases out on the new size
+  check(2400, 1080);
+  ViewSize::Set(800, 600);
+  Canvas::ForceUpdateCanvases();
+  check(800, 600);
+  ViewSize::Reset();
+}
