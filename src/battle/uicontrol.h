@@ -107,12 +107,8 @@ class UIcontrol : public platform::Component {
   void Settarget();
   void CheckAliveCountfunc();
   // A bot shot down while still in the air: one kill more (only while the level is still being
-  // fought), the kill and alive texts, then the end-of-level checks.
+  // fought), the kill and alive texts, then the same end-of-level checks as a ground death.
   void Countairkill();
-  // The end-of-level checks after a death: kills at the target complete the level (the page
-  // follows 2 s later); enemies run out below the target fail it (5 s later). Nothing once the
-  // level is decided or while the final-kill bullet flies.
-  void Checklevelend();
   void ShowResuemPage();
   void ShowLevelFail();
   void ShowLevelComplete();
@@ -154,6 +150,10 @@ class UIcontrol : public platform::Component {
   void SetTargetText();
   int TableEntry(const std::vector<int>& table, int index, const char* name) const;
   void Beginfinalshot(BotLink& victim);
+  // The end-of-level checks after a death: kills at the target complete the level (the page
+  // follows 2 s later); enemies run out below the target fail it (5 s later). Nothing once the
+  // level is decided or while the final-kill bullet flies.
+  void Checklevelend();
   bool Isfinalvictim(const BotLink& bot) const;
   void Decidelevelend();
   bool Iswon() const { return outcome_ == Outcome::Finalshot || outcome_ == Outcome::Won; }
