@@ -79,8 +79,9 @@ void Finalbullet::Enabletimescalenow() { Time::SetTimeScale(1.0f); }
 void Finalbullet::FixedUpdate() {
   if (!Movenow) return;
   const Vector3 forward = transform()->forward();
-  if (Bulletobj) Bulletobj->SetVelocity(forward * speed);
-  flown_ += speed * Time::deltaTime();
+  // After the impact the bullet rests (kinematic); the view goes on widening.
+  if (Bulletobj && !Lookcharacternow) Bulletobj->SetVelocity(forward * speed);
+  if (!Lookcharacternow) flown_ += speed * Time::deltaTime();
   speed = mathf::Clamp(speed + 0.5f, 0.5f, std::max(0.5f, distance * 0.5f));
   if (Followcamera) {
     Followcamera->SetFieldOfView(mathf::Clamp(Followcamera->fieldOfView() + 0.5f, 15.0f, 80.0f));
@@ -109,16 +110,17 @@ void Finalbullet::OnTriggerEnter(Collider& other) {
 void Finalbullet::Impact(GameObject* object, const Vector3& point) {
   Component* owner = nullptr;
   if (BotLink* bot = BotOf(object, &owner)) {
+    // The death step frees the body parts (a ragdoll); a push on a part that is still
+    // kinematic would be lost, so it follows the death.
+    UIcontrol::ProcessBotDeath(*bot, false);
     if (Rigidbody* part = object->GetComponent<Rigidbody>()) {
       part->AddForce(transform()->forward() * 50.0f, ForceMode::kImpulse);
     }
-    UIcontrol::ProcessBotDeath(*bot, false);
     // The final kill's victim is this bot (or, past the line, the one handed over).
   } else if (gVictim.owner && object == gVictim.owner->gameObject()) {
     UIcontrol::ProcessBotDeath(*gVictim.bot, false);
   }
   if (Bulletobj) Bulletobj->SetIsKinematic(true);
-  Movenow = false;
   Lookcharacternow = true;
   Characterobj = object;
   if (Bullettransform) Bullettransform->SetActive(false);

@@ -3,11 +3,13 @@
 #include <fmt/format.h>
 
 #include "battle/finalbullet.h"
+#include "battle/loadinganim.h"
 #include "battle/tutorial.h"
 #include "battle/upgradepage.h"
 #include "platform/audio/audio.h"
 #include "platform/services/kv_store.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/widgets.h"
 
 namespace battle {
 
@@ -52,6 +54,7 @@ int UIcontrol::TableEntry(const std::vector<int>& table, int index, const char* 
 
 void UIcontrol::Awake() {
   Obj = this;
+  playedlevel_ = Levelselected;
   Leveltarget = 0;
   Noofenemieskilled = 0;
   Noofheadshots = 0;
@@ -66,6 +69,7 @@ void UIcontrol::OnEnable() {
   if (started_) return;  // level start runs on the first enabling only
   started_ = true;
   const int L = Levelselected;
+  playedlevel_ = L;
   if (Sniperscope) Sniperscope->SetEnabled(false);
   Invoke(&UIcontrol::Settarget, 1.0f);
   const int gun = Upgradepage::Gunindexvalue;
@@ -125,11 +129,17 @@ void UIcontrol::EnableEngageallAgents() {
 // ---------------------------------------------------------------- kill accounting
 
 void UIcontrol::ReportBotKilled(BotLink& bot, bool Isshot, bool Isdamagecausebygrenades) {
-  if (bot.CheckIsAIteam() && Isshot) {
+  UIcontrol* ui = Obj.get();
+  // Another pellet or a held trigger hitting the final victim again: it was counted once and
+  // stands until the final-kill bullet reaches it.
+  if (ui && ui->Isfinalvictim(bot)) return;
+  const bool fighting = !ui || ui->outcome_ == Outcome::Fighting;
+  if (fighting && bot.CheckIsAIteam() && Isshot) {
     ++Noofenemieskilled;
     if (Noofenemieskilled == Leveltarget) {
       // The final kill: the final-kill camera processes this bot's death when its bullet lands.
-      if (Obj) Obj->DisEngageallAgents();
+      if (ui) ui->Beginfinalshot(bot);
+      if (ui) ui->DisEngageallAgents();
       Enablezoom = false;
       Finalbullet::SetVictim(bot);
       if (auto* player = Player()) player->Enablefinalbulletnow(bot);
@@ -140,11 +150,33 @@ void UIcontrol::ReportBotKilled(BotLink& bot, bool Isshot, bool Isdamagecausebyg
   ProcessBotDeath(bot, Isdamagecausebygrenades);
 }
 
+void UIcontrol::Beginfinalshot(BotLink& victim) {
+  outcome_ = Outcome::Finalshot;
+  finalvictim_ = &victim;
+  finalvictimowner_ = Ref<platform::Component>(dynamic_cast<platform::Component*>(&victim));
+  // The gun stops firing with the fire button still held; the button stays dead until the
+  // result page (Shootnow refuses while the level is decided).
+  if (auto* player = Player()) player->SetShootingStopped(true);
+  Enableshoot = false;
+  if (auto* touch = Published<TouchInputLink>::Get()) touch->ResetFingerId1();
+  // A kill made while the revive offer counts down wins the level: the offer closes.
+  if (Isresumepageopened) HideResumepage();
+}
+
+bool UIcontrol::Isfinalvictim(const BotLink& bot) const {
+  return outcome_ == Outcome::Finalshot && finalvictim_ == &bot && finalvictimowner_;
+}
+
 void UIcontrol::ProcessBotDeath(BotLink& bot, bool Deathbygrenades) {
   if (bot.Isdead()) return;
+  UIcontrol* ui = Obj.get();
+  // The final victim's death is the one that ends a final shot; every other death after the
+  // final kill or a decided result only moves the death and alive counts.
+  const bool victim = ui && ui->Isfinalvictim(bot);
+  const bool fighting = !ui || ui->outcome_ == Outcome::Fighting;
   bot.Deathhandling();
   ++Noofenemiesdead;
-  if (Deathbygrenades) ++Noofenemieskilled;
+  if (Deathbygrenades && fighting) ++Noofenemieskilled;
   const int L = Levelselected;
   if (Noofenemiesdead >= 1 && Noofenemiesdead % 10 == 0 && Obj &&
       Obj->TableEntry(Obj->LevelEnemycountvalues, L - 1, "LevelEnemycountvalues") >= 16) {
@@ -155,24 +187,49 @@ void UIcontrol::ProcessBotDeath(BotLink& bot, bool Deathbygrenades) {
     UIcontrol& ui = *Obj;
     ui.SetTargetText();
     ui.CheckAliveCountfunc();
-    if (Noofenemieskilled != Leveltarget && Numberofenemiesalive <= 0) {
-      ui.ShowLiveplayersless();
-      ui.Invoke(&UIcontrol::ShowLevelFail, 5.0f);
-    }
-    if (Noofenemieskilled >= Leveltarget) {
-      ui.Hidecontrols();
-      ui.DisEngageallAgents();
-      ui.Invoke(&UIcontrol::ShowLevelComplete, 2.0f);
+    if (victim) {
+      ui.finalvictim_ = nullptr;
+      ui.finalvictimowner_ = nullptr;
+      ui.Decidelevelend();
+    } else {
+      ui.Checklevelend();
     }
   }
   bot.FinishDeath();
 }
 
+void UIcontrol::Countairkill() {
+  if (outcome_ == Outcome::Fighting) ++Noofenemieskilled;
+  Settarget();
+  CheckAliveCountfunc();
+  Checklevelend();
+}
+
+void UIcontrol::Checklevelend() {
+  if (outcome_ != Outcome::Fighting) return;
+  Decidelevelend();
+}
+
+void UIcontrol::Decidelevelend() {
+  if (Noofenemieskilled >= Leveltarget) {
+    outcome_ = Outcome::Won;
+    if (Isresumepageopened) HideResumepage();
+    Hidecontrols();
+    DisEngageallAgents();
+    Invoke(&UIcontrol::ShowLevelComplete, 2.0f);
+  } else if (Numberofenemiesalive <= 0) {
+    outcome_ = Outcome::Lost;
+    ShowLiveplayersless();
+    Invoke(&UIcontrol::ShowLevelFail, 5.0f);
+  }
+}
+
 // ---------------------------------------------------------------- player death and revive
 
 void UIcontrol::Playerdeath() {
+  if (Iswon()) return;  // nothing fails a won level
   ++Resumecount;
-  if (Resumecount > 2) {
+  if (Resumecount > 2 || outcome_ == Outcome::Lost) {
     ShowLevelFail();
   } else {
     ShowResuemPage();
@@ -213,6 +270,7 @@ void UIcontrol::Watchvideobuttonclicked() {
 }
 
 void UIcontrol::Resumegame() {
+  if (outcome_ != Outcome::Fighting) return;  // a video that ends after the level was decided
   HideResumepage();
   EnableEngageallAgents();
   if (auto* player = Player()) {
@@ -226,7 +284,17 @@ void UIcontrol::Resumegame() {
 // ---------------------------------------------------------------- result pages
 
 void UIcontrol::ShowLevelComplete() {
-  const int L = Levelselected;
+  if (outcome_ == Outcome::Lost) {
+    platform::log::Warning("UIcontrol: level {} is already lost; no complete page", playedlevel_);
+    return;
+  }
+  // The final shot asks for the page twice (the victim's death and the bullet camera); it is
+  // shown, paid and reported once.
+  if (completeshown_) return;
+  completeshown_ = true;
+  outcome_ = Outcome::Won;
+  if (Isresumepageopened) HideResumepage();
+  const int L = playedlevel_;
   SetActive(Levelfailstarset, false);
   SetActive(Levelcompletstarset, true);
   Hidepauseset();
@@ -250,11 +318,17 @@ void UIcontrol::ShowLevelComplete() {
 }
 
 void UIcontrol::CALL_LCAD() {
-  if (auto* ads = Ads()) ads->RunActions(PageType::LCPage, Levelselected, Upgradepage::CheckCash());
-  if (auto* ads = Ads()) ads->RunActions(Actiontype::Lvl_Win, Levelselected, Upgradepage::CheckCash());
+  if (auto* ads = Ads()) ads->RunActions(PageType::LCPage, playedlevel_, Upgradepage::CheckCash());
+  if (auto* ads = Ads()) ads->RunActions(Actiontype::Lvl_Win, playedlevel_, Upgradepage::CheckCash());
 }
 
 void UIcontrol::ShowLevelFail() {
+  if (Iswon()) {
+    platform::log::Info("UIcontrol: level {} is already won; it cannot fail", playedlevel_);
+    return;
+  }
+  outcome_ = Outcome::Lost;
+  if (Isresumepageopened) HideResumepage();
   SetActive(Levelfailstarset, true);
   SetActive(Levelcompletstarset, false);
   Hidepauseset();
@@ -272,8 +346,30 @@ void UIcontrol::ShowLevelFail() {
 }
 
 void UIcontrol::CALL_LFAD() {
-  if (auto* ads = Ads()) ads->RunActions(PageType::LFPage, Levelselected, 0);
-  if (auto* ads = Ads()) ads->RunActions(Actiontype::Lvl_Fail, Levelselected, 0);
+  if (auto* ads = Ads()) ads->RunActions(PageType::LFPage, playedlevel_, 0);
+  if (auto* ads = Ads()) ads->RunActions(Actiontype::Lvl_Fail, playedlevel_, 0);
+}
+
+void UIcontrol::Nextbuttonclicked() {
+  if (leaving_) return;  // a second tap while the next scene loads
+  const bool won = outcome_ == Outcome::Won;
+  if (!won && outcome_ != Outcome::Lost) {
+    Error("UIcontrol: the result button was pressed before level {} had a result; ignored",
+          playedlevel_);
+    return;
+  }
+  if (won && playedlevel_ >= static_cast<int>(LevelTargetValues.size())) {
+    Gotohomenow();  // the last level: home
+    return;
+  }
+  leaving_ = true;
+  Levelselected = won ? playedlevel_ + 1 : playedlevel_;
+  Loadinganim::Levelname = "Ingame1";
+  SetActive(Levelloadingset, true);
+}
+
+void UIcontrol::CheckSlidervalue() {
+  if (Sensitivityslider) platform::log::Info("Sensitivityvalue{}", Sensitivityslider->value());
 }
 
 void UIcontrol::ShowLiveplayersless() {
@@ -322,6 +418,8 @@ void UIcontrol::Hidepauseset() {
 }
 
 void UIcontrol::Gotohomenow() {
+  if (leaving_) return;  // home or the next level is already loading
+  leaving_ = true;
   // Nothing holds unreferenced assets here, so there is nothing to release first.
   if (!RandomLoadingtexts.empty()) {
     SetText(Loadingtext, RandomLoadingtexts[static_cast<size_t>(platform::Random::Range(
@@ -341,6 +439,7 @@ void UIcontrol::Jumpfromchopper() {
 }
 
 void UIcontrol::Shootnow() {
+  if (outcome_ != Outcome::Fighting) return;  // the gun stays silent from the final kill on
   Enableshoot = true;
   if (auto* touch = Published<TouchInputLink>::Get()) touch->StoreFingerId1();
   if (auto* player = Player()) player->SetShootingStopped(false);

@@ -13,6 +13,7 @@
 namespace platform {
 class Text;
 class Image;
+class Slider;
 class AudioSource;
 struct AudioClip;
 struct Sprite;
@@ -54,6 +55,11 @@ class UIcontrol : public platform::Component {
       Pauseset, Resumepageset, Levelcompleteset, Levelcompletstarset, Levelfailstarset,
       Aliveenemieslesstext, Loadingset, Mapset, Launcherobj, Weaponobj, Chopperalertmessageobj,
       Headshotobj;
+  // The loading overlay (with its loader) that the result page's main button switches on to
+  // load the next level or to play this one again.
+  platform::Ref<platform::GameObject> Levelloadingset;
+  // The look-sensitivity slider of the pause page.
+  platform::Ref<platform::Slider> Sensitivityslider;
   platform::Ref<platform::Text> Targettext, Alivetext, Totalkills, Totalheadshots, Totalreward,
       Nextbuttontext, Availablegrenadestext, Totalcoinstext, Loadingtext;
   platform::Ref<platform::Image> Crosshair, Sniperscope, Healthvalue, Hiteffect, Resumefillimg;
@@ -90,10 +96,19 @@ class UIcontrol : public platform::Component {
   void Watchvideobuttonclicked();
   void WatchvideGetReward();
   void Showmoregamesfunc();
+  // The result page's main button: "NEXT" loads the following level (home after the last one),
+  // "RETRY" this level again. The page's buttons (this one and home) act once: taps while the
+  // next scene loads are ignored.
+  void Nextbuttonclicked();
+  // Bound to Sensitivityslider's value change: logs the value; stores nothing.
+  void CheckSlidervalue();
 
   // Called by other parts of the game.
   void Settarget();
   void CheckAliveCountfunc();
+  // A bot shot down while still in the air: one kill more (only while the level is still being
+  // fought), the kill and alive texts, then the same end-of-level checks as a ground death.
+  void Countairkill();
   void ShowResuemPage();
   void ShowLevelFail();
   void ShowLevelComplete();
@@ -112,10 +127,14 @@ class UIcontrol : public platform::Component {
   // Kill accounting, run by a bot's damage step when its health reaches 0 or below.
   // `Isshot`: a bullet fired by the player; `Isdamagecausebygrenades`: a player's explosion.
   static void ReportBotKilled(BotLink& bot, bool Isshot, bool Isdamagecausebygrenades);
+  // Once the final kill is made or the level is decided, kills no longer count: further hits on
+  // the final victim are ignored (its death step runs when the final-kill bullet lands) and other
+  // deaths are processed without credit.
   // The death step: counters, second wave and the end-of-level checks. The final-kill camera
   // runs it for its victim with Deathbygrenades false.
   static void ProcessBotDeath(BotLink& bot, bool Deathbygrenades);
-  // The player's health reached 0: the first two deaths offer a revive, the third fails.
+  // The player's health reached 0: the first two deaths offer a revive, the third fails. Once
+  // the level is won a death changes nothing; once it is lost no revive is offered.
   void Playerdeath();
 
  protected:
@@ -124,9 +143,27 @@ class UIcontrol : public platform::Component {
   void FixedUpdate() override;
 
  private:
+  // How far the level has been decided. Fighting until the final kill (Finalshot, the bullet
+  // flies towards the victim) or until a result is decided; Won and Lost never change again.
+  enum class Outcome { Fighting, Finalshot, Won, Lost };
+
   void SetTargetText();
   int TableEntry(const std::vector<int>& table, int index, const char* name) const;
+  void Beginfinalshot(BotLink& victim);
+  // The end-of-level checks after a death: kills at the target complete the level (the page
+  // follows 2 s later); enemies run out below the target fail it (5 s later). Nothing once the
+  // level is decided or while the final-kill bullet flies.
+  void Checklevelend();
+  bool Isfinalvictim(const BotLink& bot) const;
+  void Decidelevelend();
+  bool Iswon() const { return outcome_ == Outcome::Finalshot || outcome_ == Outcome::Won; }
   bool started_ = false;
+  int playedlevel_ = 1;  // Levelselected when the level started; the result page pays this one
+  Outcome outcome_ = Outcome::Fighting;
+  bool completeshown_ = false;
+  bool leaving_ = false;  // a result or home button has started loading the next scene
+  platform::Ref<platform::Component> finalvictimowner_;
+  const BotLink* finalvictim_ = nullptr;
 };
 
 }  // namespace battle

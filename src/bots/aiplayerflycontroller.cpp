@@ -208,11 +208,8 @@ void AIplayerflycontroller::CheckHealth(int Damagevalue) {
   if (_AIplayeranim) _AIplayeranim->SetEnabled(false);
   if (auto* own = GetComponent<Collider>()) Destroy(own);
   if (auto* own = GetComponent<Rigidbody>()) Destroy(own);
-  if (UIcontrol::Obj) {
-    ++UIcontrol::Noofenemieskilled;
-    UIcontrol::Obj->Settarget();
-    UIcontrol::Obj->CheckAliveCountfunc();
-  }
+  // The kill, its texts and the same end-of-level checks as a death on the ground.
+  if (UIcontrol::Obj) UIcontrol::Obj->Countairkill();
 }
 
 void AIplayerflycontroller::Resetcharacter() {

@@ -12,6 +12,7 @@
 #include "platform/render/camera.h"
 #include "platform/ui/graphic.h"
 #include "player/cameras.h"
+#include "player/sensitivity.h"
 #include "player/sticks.h"
 #include "weapons/raycastfire.h"
 #include "weapons/shooter.h"
@@ -132,6 +133,7 @@ void playercontroller::Awake() {
                WeaponDamagevalues.size(), Assignweapondamagevalue);
   }
   if (UIcontrol::Obj) _UIcontrolref = UIcontrol::Obj;
+  Checkslidervalue::Readstoredstep();  // the look rate of this level follows the saved setting
 }
 
 void playercontroller::OnDestroy() {

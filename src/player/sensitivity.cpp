@@ -21,7 +21,9 @@ int StoredStep() {
 
 }  // namespace
 
-void Checkslidervalue::Awake() { Sensitivityvalue = StoredStep(); }
+void Checkslidervalue::Readstoredstep() { Sensitivityvalue = StoredStep(); }
+
+void Checkslidervalue::Awake() { Readstoredstep(); }
 
 void Checkslidervalue::OnEnable() {
   const int stored = StoredStep();

@@ -17,6 +17,9 @@ class Checkslidervalue : public platform::Component {
 
   // Bound to the slider's value change: stores the value rounded up to a whole step.
   void CheckSlidervaluefunc();
+  // Sensitivityvalue := the stored step. Run when a level starts, since the only slider sits on
+  // a page that stays inactive (and its component uncreated) until the player opens it.
+  static void Readstoredstep();
 
  protected:
   void Awake() override;

@@ -260,7 +260,8 @@ Ingame1Refs BuildIngame1() {
   ui->Totalheadshots = MakeText(result, "Totalheadshots", {mid, {0, 70}, {300, 40}});
   ui->Totalreward = MakeText(result, "Totalreward", {mid, {0, 20}, {300, 40}});
   ui->Totalcoinstext = MakeText(result, "Totalcoinstext", {tr, {-20, -20}, {200, 40}});
-  Button* next = MakeButton(result, "Nextbutton", {mid, {0, -120}, {300, 90}}, [] {});
+  Button* next = MakeButton(result, "Nextbutton", {mid, {0, -120}, {300, 90}},
+                            call(&UIcontrol::Nextbuttonclicked));
   ui->Nextbuttontext = MakeText(next->gameObject(), "Nextbuttontext", {mid, {0, 0}, {300, 90}});
   MakeButton(result, "Resulthomebutton", {mid, {-260, -120}, {160, 90}}, call(&UIcontrol::Gotohomenow));
   MakeButton(result, "Rewardvideobutton", {mid, {260, -120}, {160, 90}},
@@ -284,23 +285,7 @@ Ingame1Refs BuildIngame1() {
   loader->_ProgressBarSlider = MakeImage(levelLoading, "Progressbar", {mid, {0, -60}, {600, 30}});
   loader->_ProgressBarSlider->SetType(ImageType::kFilled);
   loader->_Loadingnumbertext = MakeText(levelLoading, "Loadingnumbertext", {mid, {0, -100}, {200, 30}});
-  // NEXT goes on to the following level (home after the last one); RETRY plays this one again.
-  Ref<UIcontrol> resultUi(ui);
-  Ref<GameObject> levelLoadingRef(levelLoading);
-  const int levelCount = levels.LevelCount();
-  next->onClick.Add(
-      [resultUi, levelLoadingRef, levelCount] {
-        if (!resultUi || !levelLoadingRef) return;
-        bool won = resultUi->Nextbuttontext && resultUi->Nextbuttontext->text() == "NEXT";
-        if (won && UIcontrol::Levelselected >= levelCount) {
-          resultUi->Gotohomenow();
-          return;
-        }
-        if (won) ++UIcontrol::Levelselected;
-        battle::Loadinganim::Levelname = kIngame1;
-        levelLoadingRef->SetActive(true);
-      },
-      next);
+  ui->Levelloadingset = levelLoading;
 
   // ---- sounds
   ui->Ambiencesource = controllerObject->AddComponent<AudioSource>();

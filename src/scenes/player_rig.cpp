@@ -321,6 +321,15 @@ void BuildSensitivitySlider(Ingame1Refs& refs) {
         if (settingRef) settingRef->CheckSlidervaluefunc();
       },
       setting);
+  if (battle::UIcontrol* ui = refs.uicontrol) {
+    ui->Sensitivityslider = slider;
+    Ref<battle::UIcontrol> uiRef(ui);
+    slider->onValueChanged.Add(
+        [uiRef](float) {
+          if (uiRef) uiRef->CheckSlidervalue();
+        },
+        ui);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "battle/uicontrol.h"
 #include "battle/upgradepage.h"
 #include "platform/audio/audio.h"
+#include "platform/physics/physics.h"
 #include "platform/services/kv_store.h"
 #include "platform/ui/graphic.h"
 #include "support/test_world.h"
@@ -27,10 +28,14 @@ class FakeBot : public Component, public battle::BotLink {
   int deathHandled = 0;
   int frozen = 0;
   int resumed = 0;
+  std::vector<Ref<Rigidbody>> ragdoll;  // body parts the death handling frees
   bool CheckIsAIteam() const override { return aiTeam; }
   bool Isdead() const override { return dead; }
   void Deathhandling() override {
     ++deathHandled;
+    for (auto& part : ragdoll) {
+      if (part) part->SetIsKinematic(false);
+    }
     if (UIcontrol::Obj) UIcontrol::Obj->RemoveAgent(this);
   }
   void FinishDeath() override { dead = true; }
@@ -71,6 +76,7 @@ class FakePlayer : public Component, public battle::GroundPlayerLink {
   std::vector<std::string> triggers;
   battle::BotLink* finalVictim = nullptr;
   bool dead = false;
+  bool shootingStopped = false;
   float hitpoints = 100;
   void EnableGrenadeset() override { ++grenadesets; }
   void EnableLauncher() override {}
@@ -80,7 +86,7 @@ class FakePlayer : public Component, public battle::GroundPlayerLink {
   void SetIsDead(bool d) override { dead = d; }
   void SetHitpoints(float h) override { hitpoints = h; }
   void SetCameraTrigger(const char* t) override { triggers.emplace_back(t); }
-  void SetShootingStopped(bool) override {}
+  void SetShootingStopped(bool stopped) override { shootingStopped = stopped; }
 
  protected:
   void Awake() override { battle::Published<battle::GroundPlayerLink>::Set(this, this); }
@@ -131,6 +137,8 @@ class BattleWorld : public testing_support::TestWorld {
     ui->Resumepageset = group("Resumepageset", false);
     ui->Pauseset = group("Pauseset", false);
     ui->Aliveenemieslesstext = group("Aliveenemieslesstext", false);
+    ui->Loadingset = group("Loadingset", false);
+    ui->Levelloadingset = group("Levelloadingset", false);
     ui->Levelcompletstarset = group("Levelcompletstarset", false);
     ui->Levelfailstarset = group("Levelfailstarset", false);
     ui->Healthvalue = Make("Healthvalue")->AddComponent<Image>();

@@ -14,8 +14,11 @@ class FinalKill : public BattleWorld {
   Camera* follow = nullptr;
   FakeBot* victim = nullptr;
 
-  // A level at its final kill: the victim 20 m ahead of the player, on the rig's line.
-  void SetUpRig(float victimDistance) {
+  Rigidbody* spine = nullptr;  // the victim's body part, with `ragdoll`
+
+  // A level at its final kill: the victim 20 m ahead of the player, on the rig's line. With
+  // `ragdoll` the victim is hit on a kinematic body part that its death frees.
+  void SetUpRig(float victimDistance, bool ragdoll = false) {
     StartLevel(5);  // target 3
     GameObject* playerObject = Make("GroundPlayer");
     GameObject* set = Make("Finalset");
@@ -37,8 +40,17 @@ class FinalKill : public BattleWorld {
 
     GameObject* bot = Make("Bot");
     bot->transform().SetPosition({0, 1.5f, victimDistance});
-    bot->AddComponent<BoxCollider>()->SetSize({1, 2, 1});
     victim = bot->AddComponent<FakeBot>();
+    if (ragdoll) {
+      GameObject* part = Make("Spine", &bot->transform());
+      part->AddComponent<BoxCollider>()->SetSize({1, 2, 1});
+      spine = part->AddComponent<Rigidbody>();
+      spine->SetIsKinematic(true);
+      spine->SetUseGravity(false);
+      victim->ragdoll.emplace_back(spine);
+    } else {
+      bot->AddComponent<BoxCollider>()->SetSize({1, 2, 1});
+    }
     for (int i = 0; i < 2; ++i) Make("Other")->AddComponent<FakeBot>();
     Step();
     UIcontrol::Noofenemieskilled = 2;
@@ -87,4 +99,22 @@ TEST_F(FinalKill, TheBulletCameraWidensFromFifteenToEightyOverOneHundredThirtySt
   EXPECT_FLOAT_EQ(follow->fieldOfView(), 80.0f);
   Step(10);
   EXPECT_FLOAT_EQ(follow->fieldOfView(), 80.0f);
+}
+
+TEST_F(FinalKill, TheImpactPushesTheFreedBodyPartAndTheViewWidensOnToEighty) {
+  SetUpRig(20.0f, /*ragdoll=*/true);
+  RunFor(0.16f);
+  int steps = 0;
+  while (!rig->Lookcharacternow && steps < 400) {
+    Step();
+    ++steps;
+  }
+  ASSERT_TRUE(rig->Lookcharacternow);
+  ASSERT_LT(steps, 129) << "the bullet lands before the view is at its widest";
+  EXPECT_TRUE(victim->dead);
+  EXPECT_FALSE(spine->isKinematic());
+  EXPECT_GT(spine->velocity().z, 40.0f) << "the push of 50 along the bullet's line";
+  EXPECT_LT(follow->fieldOfView(), 80.0f);
+  Step(130 - steps);
+  EXPECT_FLOAT_EQ(follow->fieldOfView(), 80.0f) << "the view widens for 130 steps of flight";
 }

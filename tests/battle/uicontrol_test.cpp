@@ -1,4 +1,7 @@
+#include <algorithm>
+
 #include "battle_fixture.h"
+#include "platform/ui/widgets.h"
 
 using namespace battle_test;
 using battle::Upgradepage;
@@ -197,4 +200,142 @@ TEST_F(LevelController, ASecondWaveIsCalledEveryTenthDeathOnlyWithSixteenEnemies
     Destroy(chopper->gameObject());
     Step();
   }
+}
+
+TEST_F(LevelController, TheFinalVictimIsCountedOnceAndTheGunFallsSilentUntilTheBulletLands) {
+  PlayerPrefs::SetInt(Upgradepage::Totalcash, 0);
+  StartLevel(5);  // target 3
+  std::vector<FakeBot*> bots;
+  for (int i = 0; i < 3; ++i) bots.push_back(SpawnBot());
+  Step();
+  UIcontrol::Numberofenemiesalive = 3;  // the victim is the last enemy
+  ui->Shootnow();  // the fire button held through the whole sequence
+  UIcontrol::ReportBotKilled(*bots[0], true, false);
+  UIcontrol::ReportBotKilled(*bots[1], true, false);
+  UIcontrol::ReportBotKilled(*bots[2], true, false);  // the final kill
+  EXPECT_FALSE(UIcontrol::Enableshoot) << "the gun stops firing when the sequence starts";
+  EXPECT_TRUE(player->shootingStopped);
+  ui->Shootnow();
+  EXPECT_FALSE(UIcontrol::Enableshoot) << "the fire button stays dead during the sequence";
+  // The other pellets of the same shot and the next shots of the held trigger.
+  for (int i = 0; i < 3; ++i) UIcontrol::ReportBotKilled(*bots[2], true, false);
+  EXPECT_EQ(UIcontrol::Noofenemieskilled, 3);
+  EXPECT_FALSE(bots[2]->dead) << "the victim stands until the bullet reaches it";
+  EXPECT_EQ(bots[2]->deathHandled, 0);
+  EXPECT_EQ(UIcontrol::Numberofenemiesalive, 1);
+  UIcontrol::ProcessBotDeath(*bots[2], false);  // the final-kill bullet lands
+  EXPECT_TRUE(bots[2]->dead);
+  EXPECT_EQ(UIcontrol::Numberofenemiesalive, 0);
+  RunFor(10.0f);
+  EXPECT_TRUE(ui->Levelcompleteset->activeSelf());
+  EXPECT_EQ(ui->Nextbuttontext->text(), "NEXT") << "no fail page after the paid complete page";
+  EXPECT_FALSE(ui->Levelfailstarset->activeSelf());
+  EXPECT_FALSE(ui->Aliveenemieslesstext->activeSelf());
+  EXPECT_EQ(ui->Totalkills->text(), "3");
+  EXPECT_EQ(Upgradepage::CheckCash(), 300);
+}
+
+TEST_F(LevelController, KillsDuringTheFinalShotAreNotCreditedAndDoNotCutItShort) {
+  StartLevel(5);  // target 3
+  std::vector<FakeBot*> bots;
+  for (int i = 0; i < 5; ++i) bots.push_back(SpawnBot());
+  Step();
+  for (int i = 0; i < 3; ++i) UIcontrol::ReportBotKilled(*bots[static_cast<size_t>(i)], true, false);
+  // A pellet that spreads onto a bystander, and a grenade thrown before the final shot.
+  UIcontrol::ReportBotKilled(*bots[3], true, false);
+  UIcontrol::ReportBotKilled(*bots[4], false, true);
+  EXPECT_TRUE(bots[3]->dead && bots[4]->dead) << "their deaths are processed";
+  EXPECT_EQ(UIcontrol::Noofenemieskilled, 3);
+  EXPECT_EQ(ui->Targettext->text(), "3 / 3");
+  RunFor(5.0f);
+  EXPECT_FALSE(ui->Levelcompleteset->activeSelf()) << "the page waits for the bullet";
+  UIcontrol::ProcessBotDeath(*bots[2], false);
+  RunFor(2.1f);
+  EXPECT_TRUE(ui->Levelcompleteset->activeSelf());
+  EXPECT_EQ(ui->Totalkills->text(), "3");
+}
+
+TEST_F(LevelController, OnceTheLevelIsWonTheReviveOfferClosesAndNothingFailsIt) {
+  enum class Win { Grenade, FinalShot };
+  for (Win win : {Win::Grenade, Win::FinalShot}) {
+    PlayerPrefs::SetInt(Upgradepage::Totalcash, 0);
+    PlayerPrefs::SetInt(Upgradepage::Totalmissionsunlocked, 5);
+    StartLevel(5);  // target 3
+    std::vector<FakeBot*> bots;
+    for (int i = 0; i < 3; ++i) bots.push_back(SpawnBot());
+    Step();
+    UIcontrol::ReportBotKilled(*bots[0], true, false);
+    UIcontrol::ReportBotKilled(*bots[1], true, false);
+    ui->Playerdeath();
+    ASSERT_TRUE(ui->Isresumepageopened);
+    RunFor(1.0f);
+    // The kill that reaches the target, made while the offer counts down.
+    UIcontrol::ReportBotKilled(*bots[2], win == Win::FinalShot, win == Win::Grenade);
+    EXPECT_FALSE(ui->Isresumepageopened);
+    EXPECT_FALSE(ui->Resumepageset->activeSelf());
+    if (win == Win::FinalShot) UIcontrol::ProcessBotDeath(*bots[2], false);
+    RunFor(6.0f);
+    EXPECT_TRUE(ui->Levelcompleteset->activeSelf());
+    ui->Playerdeath();
+    ui->ShowLevelFail();  // the revive offer's close button
+    RunFor(6.0f);
+    EXPECT_EQ(ui->Nextbuttontext->text(), "NEXT") << static_cast<int>(win);
+    EXPECT_FALSE(ui->Levelfailstarset->activeSelf());
+    EXPECT_FALSE(ui->Isresumepageopened);
+    EXPECT_EQ(Upgradepage::CheckCash(), 300);
+    EXPECT_EQ(std::count(ads->calls.begin(), ads->calls.end(), "action 5 L5 0"), 0);
+    Destroy(ui->gameObject());
+    Destroy(ads->gameObject());
+    Destroy(player->gameObject());
+    Step();
+  }
+}
+
+TEST_F(LevelController, TheResultPagesButtonsActOnceAndPayThePlayedLevelOnce) {
+  PlayerPrefs::SetInt(Upgradepage::Totalcash, 0);
+  PlayerPrefs::SetInt(Upgradepage::Totalmissionsunlocked, 2);
+  StartLevel(2);
+  Step();
+  ui->ShowLevelComplete();
+  EXPECT_EQ(Upgradepage::CheckCash(), 150);
+  ui->Nextbuttonclicked();
+  ui->Nextbuttonclicked();  // a double tap while the next level loads
+  ui->Gotohomenow();
+  EXPECT_EQ(UIcontrol::Levelselected, 3);
+  EXPECT_TRUE(ui->Levelloadingset->activeSelf());
+  EXPECT_FALSE(ui->Loadingset->activeSelf()) << "home does nothing once the next level loads";
+  // The final-kill camera's second request for the page arrives after NEXT.
+  ui->ShowLevelComplete();
+  RunFor(2.0f);
+  EXPECT_EQ(Upgradepage::CheckCash(), 150);
+  EXPECT_EQ(PlayerPrefs::GetInt(Upgradepage::Totalmissionsunlocked), 3);
+  EXPECT_EQ(ads->calls, (std::vector<std::string>{"page 3 L2 0", "page 4 L2 150", "action 4 L2 150"}));
+
+  // RETRY plays the same level again; the last level's NEXT goes home.
+  for (int level : {2, 5}) {
+    Destroy(ui->gameObject());
+    Step();
+    StartLevel(level);
+    Step();
+    if (level == 2) ui->ShowLevelFail(); else ui->ShowLevelComplete();
+    ui->Nextbuttonclicked();
+    ui->Nextbuttonclicked();
+    EXPECT_EQ(UIcontrol::Levelselected, level);
+    EXPECT_EQ(ui->Levelloadingset->activeSelf(), level == 2);
+    EXPECT_EQ(ui->Loadingset->activeSelf(), level == 5);
+  }
+}
+
+TEST_F(LevelController, ThePauseSlidersChangeIsLoggedAndNotStored) {
+  StartLevel(1);
+  auto* slider = Make("Sensitivityslider")->AddComponent<Slider>();
+  slider->SetMaxValue(10.0f);
+  ui->Sensitivityslider = slider;
+  Step();
+  PlayerPrefs::SetInt(Upgradepage::Sensitivityvalue, 3);
+  slider->SetValueWithoutNotify(7.0f);
+  log::Capture capture;
+  ui->CheckSlidervalue();
+  EXPECT_TRUE(capture.Contains("Sensitivityvalue7"));
+  EXPECT_EQ(PlayerPrefs::GetInt(Upgradepage::Sensitivityvalue), 3);
 }

@@ -77,7 +77,7 @@ TEST_F(BotWorld, TheFinalShotLeavesTheVictimStandingUntilItsDeathStepRuns) {
   EXPECT_TRUE(ui->AllAIagents.empty());
 }
 
-TEST_F(BotWorld, AGrenadeKillingTwoBotsWithOneKillMissingCompletesTwiceAndFailsWhenNoneAreLeft) {
+TEST_F(BotWorld, AGrenadeKillingTwoBotsWithOneKillMissingCompletesOnceAndNeverFails) {
   StartLevel(2, 60, /*target=*/2);
   Step();
   UIcontrol::Noofenemieskilled = 1;
@@ -85,11 +85,11 @@ TEST_F(BotWorld, AGrenadeKillingTwoBotsWithOneKillMissingCompletesTwiceAndFailsW
   AIproperties* b = GroundBot(2, Team::AIteam2);
   log::Capture capture;
   for (AIproperties* bot : {a, b}) Box(bot, "Spine")->Damage(200, 30, vec3::kUp, false, /*grenade=*/true);
-  EXPECT_EQ(UIcontrol::Noofenemieskilled, 3);
+  EXPECT_EQ(UIcontrol::Noofenemieskilled, 2) << "the second death comes after the win";
   EXPECT_EQ(UIcontrol::Noofenemiesdead, 2);
   EXPECT_TRUE(a->Isdead() && b->Isdead());
   EXPECT_TRUE(ui->IsInvoking(&UIcontrol::ShowLevelComplete));
-  EXPECT_TRUE(ui->IsInvoking(&UIcontrol::ShowLevelFail));
+  EXPECT_FALSE(ui->IsInvoking(&UIcontrol::ShowLevelFail));
   // The animated death.
   EXPECT_TRUE(a->AIanim->GetBool("Dead"));
   bool deadTrigger = false;

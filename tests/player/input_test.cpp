@@ -157,3 +157,14 @@ TEST_F(Sticks, TheSensitivitySliderStoresItsValueRoundedUp) {
     EXPECT_EQ(player::Checkslidervalue::Sensitivityvalue, stored);
   }
 }
+
+TEST_F(Sticks, ALevelStartsWithTheStoredSensitivityWhileTheSliderPageIsClosed) {
+  PlayerPrefs::SetInt(battle::Upgradepage::Sensitivityvalue, 10);
+  // The only slider sits on the pause page, inactive and so never created.
+  GameObject* pause = Make("Pauseset", &canvas->transform());
+  pause->SetActive(false);
+  GameObject* host = Make("Sensitivityslider", &pause->transform());
+  host->AddComponent<player::Checkslidervalue>();
+  GroundPlayer({0, 0, 0});
+  EXPECT_EQ(player::Checkslidervalue::Sensitivityvalue, 10);
+}
