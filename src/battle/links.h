@@ -90,7 +90,8 @@ class HelicopterLink {
 class GroundPlayerLink {
  public:
   virtual ~GroundPlayerLink() = default;
-  virtual void EnableGrenadeset() = 0;
+  // Starts a grenade throw; false when none starts (a throw is already under way).
+  virtual bool EnableGrenadeset() = 0;
   virtual void EnableLauncher() = 0;
   virtual void DisableLauncher() = 0;
   // Starts the final-kill camera towards `victim`.

@@ -533,7 +533,9 @@ void UIcontrol::DisableJumpe() { CheckJump = false; }
 void UIcontrol::Throwgrenade() {
   const int grenades = PlayerPrefs::GetInt(Upgradepage::Grenadesavailable);
   if (grenades <= 0) return;
-  if (auto* player = Player()) player->EnableGrenadeset();
+  // A press during a throw (or with no player) throws nothing and so costs nothing.
+  GroundPlayerLink* player = Player();
+  if (!player || !player->EnableGrenadeset()) return;
   PlayerPrefs::SetInt(Upgradepage::Grenadesavailable, grenades - 1);
   SetText(Availablegrenadestext, std::to_string(grenades - 1));
 }

@@ -30,7 +30,7 @@ bool playercontroller::Isshootingstopped = false;
 class playercontroller::Link : public battle::GroundPlayerLink {
  public:
   explicit Link(playercontroller& owner) : owner_(owner) {}
-  void EnableGrenadeset() override { owner_.EnableGrenadeset(); }
+  bool EnableGrenadeset() override { return owner_.EnableGrenadeset(); }
   void EnableLauncher() override { owner_.EnableLauncher(); }
   void DisableLauncher() override { owner_.DisableLauncher(); }
   void Enablefinalbulletnow(battle::BotLink& victim) override {
@@ -357,8 +357,8 @@ void playercontroller::DisableLauncher() {
   Showguns();
 }
 
-void playercontroller::EnableGrenadeset() {
-  if (IsThrowingGrenade) return;
+bool playercontroller::EnableGrenadeset() {
+  if (IsThrowingGrenade) return false;
   IsThrowingGrenade = true;
   Hidegun();
   if (Grenadeset) Grenadeset->SetActive(true);
@@ -380,6 +380,7 @@ void playercontroller::EnableGrenadeset() {
   Invoke(&playercontroller::PlayThrowsound, 0.5f);
   CancelInvoke(&playercontroller::Thrownow);
   Invoke(&playercontroller::Thrownow, 1.0f);
+  return true;
 }
 
 void playercontroller::PlayThrowsound() {

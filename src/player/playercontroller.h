@@ -95,7 +95,8 @@ class playercontroller : public platform::Component {
   void DamagePlayer(float damage);
   void Hidegun();
   void Showguns();
-  void EnableGrenadeset();
+  // Starts a throw; false (and nothing happens) while a throw is under way.
+  bool EnableGrenadeset();
   void EnableLauncher();
   void DisableLauncher();
   void Thrownow();

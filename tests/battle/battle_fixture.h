@@ -78,7 +78,12 @@ class FakePlayer : public Component, public battle::GroundPlayerLink {
   bool dead = false;
   bool shootingStopped = false;
   float hitpoints = 100;
-  void EnableGrenadeset() override { ++grenadesets; }
+  bool throwing = false;  // a throw under way refuses the next one
+  bool EnableGrenadeset() override {
+    if (throwing) return false;
+    ++grenadesets;
+    return true;
+  }
   void EnableLauncher() override {}
   void DisableLauncher() override {}
   void Enablefinalbulletnow(battle::BotLink& victim) override { finalVictim = &victim; }

@@ -160,6 +160,12 @@ TEST_F(LevelController, ControlsCrouchJumpAndGrenades) {
   ui->DisableJumpe();
   EXPECT_FALSE(UIcontrol::CheckJump);
 
+  PlayerPrefs::SetInt(Upgradepage::Grenadesavailable, 2);
+  player->throwing = true;
+  ui->Throwgrenade();
+  EXPECT_EQ(PlayerPrefs::GetInt(Upgradepage::Grenadesavailable), 2)
+      << "a press during a throw throws nothing and costs nothing";
+  player->throwing = false;
   PlayerPrefs::SetInt(Upgradepage::Grenadesavailable, 1);
   ui->Throwgrenade();
   EXPECT_EQ(PlayerPrefs::GetInt(Upgradepage::Grenadesavailable), 0);

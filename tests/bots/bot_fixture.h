@@ -29,7 +29,7 @@ class FakePlayer : public Component, public battle::GroundPlayerLink {
  public:
   battle::BotLink* finalVictim = nullptr;
   bool dead = false;
-  void EnableGrenadeset() override {}
+  bool EnableGrenadeset() override { return true; }
   void EnableLauncher() override {}
   void DisableLauncher() override {}
   void Enablefinalbulletnow(battle::BotLink& victim) override { finalVictim = &victim; }

@@ -133,8 +133,8 @@ TEST_F(Ground, AThrowWhileZoomedHoldsTheViewAtSixtyForOneAndAHalfSecondsThenRest
   Step();
   UIcontrol::Enablezoom = true;
 
-  ground->EnableGrenadeset();
-  ground->EnableGrenadeset();  // a second press during the throw is ignored
+  EXPECT_TRUE(ground->EnableGrenadeset());
+  EXPECT_FALSE(ground->EnableGrenadeset()) << "a second press during the throw is ignored";
   EXPECT_TRUE(ground->Grenadeset->activeSelf());
   EXPECT_FLOAT_EQ(aim->_Camera->fieldOfView(), 60.0f);
   EXPECT_FALSE(ui->Sniperscope->gameObject()->activeSelf());
