@@ -1,3 +1,5 @@
+#include "battle/upgradepage.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "battle/upgradepage.h"
 #include "platform/core/log.h"
 #include "platform/services/kv_store.h"
 #include "platform/services/temp_folder.h"
@@ -83,12 +84,9 @@ TEST_F(SavedProgress, CoinTotalsBeyondTheStorableRangeStayAtItsEndsWithAWarning)
     bool warned;
   };
   const Case cases[] = {
-      {INT_MAX - 100, true, 150, INT_MAX, true},
-      {INT_MAX, true, INT_MAX, INT_MAX, true},
-      {INT_MAX - 150, true, 150, INT_MAX, false},
-      {INT_MIN + 5, false, 10, INT_MIN, true},
-      {0, false, INT_MIN, INT_MAX, true},
-      {-1, false, INT_MAX, INT_MIN, false},
+      {INT_MAX - 100, true, 150, INT_MAX, true},  {INT_MAX, true, INT_MAX, INT_MAX, true},
+      {INT_MAX - 150, true, 150, INT_MAX, false}, {INT_MIN + 5, false, 10, INT_MIN, true},
+      {0, false, INT_MIN, INT_MAX, true},         {-1, false, INT_MAX, INT_MIN, false},
       {10, true, INT_MIN, INT_MIN + 10, false},
   };
   for (const Case& c : cases) {
@@ -166,9 +164,7 @@ class RecordingStore final : public platform::KeyValueStore {
   void DeleteKey(std::string_view key) override { inner_.DeleteKey(key); }
   void DeleteAll() override { inner_.DeleteAll(); }
   std::optional<platform::PrefValue> Get(std::string_view key) override { return inner_.Get(key); }
-  std::vector<std::pair<std::string, platform::PrefValue>> List() override {
-    return inner_.List();
-  }
+  std::vector<std::pair<std::string, platform::PrefValue>> List() override { return inner_.List(); }
   bool Transact(const std::function<void(platform::PrefsTransaction&)>& body) override {
     events.push_back("begin");
     const bool saved = inner_.Transact([&](platform::PrefsTransaction& tx) {
@@ -204,10 +200,9 @@ TEST_F(SavedProgress, ThePaymentAndTheUnlockAreWrittenInOneTransaction) {
   PlayerPrefs::SetInt(Upgradepage::Totalmissionsunlocked, 1);
   store->events.clear();
   ASSERT_TRUE(Upgradepage::PayFirstCompletion(1, 150));
-  EXPECT_THAT(store->events,
-              testing::UnorderedElementsAre(
-                  "begin", "in transaction: set TotalmissionsunlockedNewBrightfield",
-                  "in transaction: set TotalcashNewBrightfield", "commit"));
+  EXPECT_THAT(store->events, testing::UnorderedElementsAre(
+                                 "begin", "in transaction: set TotalmissionsunlockedNewBrightfield",
+                                 "in transaction: set TotalcashNewBrightfield", "commit"));
   EXPECT_EQ(store->events.front(), "begin");
   EXPECT_EQ(store->events.back(), "commit");
 }

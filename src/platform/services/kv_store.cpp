@@ -1,7 +1,6 @@
 #include "platform/services/kv_store.h"
 
 #include <sqlite3.h>
-
 #include <unistd.h>
 
 #include <cassert>
@@ -373,9 +372,9 @@ Attempt Classify(int rc, sqlite3* db, std::string_view step, const fs::path& fil
       return Failed(Outcome::kBusy, BusyReason(message));
     case SQLITE_READONLY:
     case SQLITE_PERM:
-      return Failed(Outcome::kUnusable,
-                    fmt::format("it is read-only ({}); allow writing to the file and its folder",
-                                message));
+      return Failed(
+          Outcome::kUnusable,
+          fmt::format("it is read-only ({}); allow writing to the file and its folder", message));
     case SQLITE_CANTOPEN: {
       // Only something that is not a file at all (a folder in its place) counts as damaged: a
       // file that fails to open now may be fine and must not be moved away from its owner.
@@ -787,8 +786,7 @@ class SqliteStore final : public KeyValueStore {
   // `what` names the change, e.g. "save 'Coins'".
   void ReportWrite(const std::string& what, int rc, std::string_view consequence) {
     log::Error("prefs: could not {} in {}: {} ({}); {}", what, file_.string(),
-               Advice(rc, sqlite3_system_errno(db_.get())), sqlite3_errmsg(db_.get()),
-               consequence);
+               Advice(rc, sqlite3_system_errno(db_.get())), sqlite3_errmsg(db_.get()), consequence);
   }
   void ReportRead(std::string_view key, int rc, std::string_view fallback) {
     log::Error("prefs: could not read '{}' from {}: {} ({}); {}", Printable(key), file_.string(),

@@ -525,9 +525,8 @@ TEST(KeyValueStore, ReadModifyWritesOfFourProcessesAtOnceLoseNoChange) {
   std::vector<std::function<int()>> bodies(kProcesses, [&] {
     auto store = OpenSqliteStore(file);
     for (int i = 0; i < kEach; ++i) {
-      if (!store->Transact([](PrefsTransaction& tx) {
-            tx.SetInt("Counter", tx.GetInt("Counter") + 1);
-          })) {
+      if (!store->Transact(
+              [](PrefsTransaction& tx) { tx.SetInt("Counter", tx.GetInt("Counter") + 1); })) {
         return 10;
       }
     }
@@ -570,7 +569,8 @@ TEST(KeyValueStore, AWriteThatFailsInsideATransactionSavesNoneOfIt) {
 // In a child process: gives up root's right to write anywhere, so permission bits count as
 // they do for a player. False when that is impossible here.
 bool WithoutRootRights() {
-  return geteuid() != 0 || (setresgid(65534, 65534, 65534) == 0 && setresuid(65534, 65534, 65534) == 0);
+  return geteuid() != 0 ||
+         (setresgid(65534, 65534, 65534) == 0 && setresuid(65534, 65534, 65534) == 0);
 }
 
 TEST(KeyValueStore, AReadOnlyStoreIsReportedAsReadOnlyAndLeftAsItIs) {
