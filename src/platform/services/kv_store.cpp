@@ -1,6 +1,9 @@
 #include "platform/services/kv_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cassert>
@@ -317,20 +320,68 @@ std::optional<fs::path> MoveAside(const fs::path& file, std::string* error) {
 }
 
 // kBusy: another process holds the store's lock; the open is tried again for a while.
+// Which file a path named at one moment, so a file found damaged is not confused with the
+// fresh store another process put in its place.
+struct FileId {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+std::optional<FileId> IdOf(const fs::path& file) {
+  struct stat st {};
+  if (stat(file.c_str(), &st) != 0) {
+    return std::nullopt;
+  }
+  return FileId{st.st_dev, st.st_ino};
+}
+
+struct Move {
+  std::optional<fs::path> target;  // where the damaged file went
+  bool replaced = false;           // it was gone or another file stood in its place
+};
+
+// Moves the file found damaged (`found`) aside, unless another process starting at the same
+// time already did and perhaps put a fresh store in its place. The check and the rename run
+// under an exclusive flock of the damaged file (SQLite's own locks are fcntl locks, which
+// flock does not touch), so of several processes finding it damaged exactly one moves it.
+Move MoveAsideIfStillThere(const fs::path& file, const std::optional<FileId>& found,
+                           std::string* error) {
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) {
+      return Move{.target = std::nullopt, .replaced = true};
+    }
+    return Move{.target = MoveAside(file, error), .replaced = false};  // cannot lock: just move
+  }
+  Move move;
+  struct stat locked {};
+  if (flock(fd, LOCK_EX) == 0 && fstat(fd, &locked) == 0) {
+    const FileId lockedId{locked.st_dev, locked.st_ino};
+    move.replaced = IdOf(file) != lockedId || (found && *found != lockedId);
+  }
+  if (!move.replaced) {
+    move.target = MoveAside(file, error);
+  }
+  close(fd);  // releases the flock
+  return move;
+}
+
 enum class Outcome { kOpened, kDamaged, kBusy, kUnusable };
 
 struct Attempt {
   Outcome outcome = Outcome::kUnusable;
   Db db;
   std::string reason;
+  std::optional<FileId> id;  // the file this attempt looked at
 };
 
 Attempt Failed(Outcome outcome, std::string reason) {
-  return Attempt{.outcome = outcome, .db = nullptr, .reason = std::move(reason)};
+  return Attempt{.outcome = outcome, .db = nullptr, .reason = std::move(reason), .id = {}};
 }
 
 Attempt Opened(Db db = nullptr) {
-  return Attempt{.outcome = Outcome::kOpened, .db = std::move(db), .reason = {}};
+  return Attempt{.outcome = Outcome::kOpened, .db = std::move(db), .reason = {}, .id = {}};
 }
 
 std::string BusyReason(std::string_view message) {
@@ -476,7 +527,7 @@ Attempt CheckLayoutIn(sqlite3* db, const fs::path& file, const char* begin, cons
   return layout;
 }
 
-Attempt TryOpen(const fs::path& file) {
+Attempt TryOpenOnce(const fs::path& file) {
   if (auto why = ReadOnlyReason(file)) {
     return Failed(Outcome::kUnusable, std::move(*why));
   }
@@ -536,6 +587,13 @@ Attempt TryOpen(const fs::path& file) {
     return layout;
   }
   return Opened(std::move(db));
+}
+
+Attempt TryOpen(const fs::path& file) {
+  const std::optional<FileId> id = IdOf(file);  // before SQLite opens whatever is there
+  Attempt attempt = TryOpenOnce(file);
+  attempt.id = id;
+  return attempt;
 }
 
 // Tries again while another process holds the store, for at most the busy wait.
@@ -823,18 +881,23 @@ std::unique_ptr<KeyValueStore> OpenSqliteStore(const fs::path& file) {
     }
   }
   Attempt attempt = OpenWaiting(file);
-  if (attempt.outcome == Outcome::kDamaged) {
+  for (int again = 0; again < 3 && attempt.outcome == Outcome::kDamaged; ++again) {
     std::string error;
-    const auto moved = MoveAside(file, &error);
-    if (!moved) {
+    const auto move = MoveAsideIfStillThere(file, attempt.id, &error);
+    if (move.replaced) {
+      attempt = OpenWaiting(file);  // another process moved it; look at what is there now
+      continue;
+    }
+    if (!move.target) {
       return Unsaved(file, fmt::format("it is damaged: {}, and it could not be moved aside ({})",
                                        attempt.reason, error));
     }
     log::Error(
         "prefs: the store {} is damaged: {}; moved it to {} and starting from an empty "
         "store (the old values stay in the moved file)",
-        file.string(), attempt.reason, moved->string());
+        file.string(), attempt.reason, move.target->string());
     attempt = OpenWaiting(file);
+    break;
   }
   if (attempt.outcome != Outcome::kOpened) {
     return Unsaved(file, attempt.reason);

@@ -516,6 +516,41 @@ TEST(KeyValueStore, FourProcessesOpeningAFreshStoreAtOnceKeepEveryKeyAndMoveNoth
   }
 }
 
+TEST(KeyValueStore, FourProcessesFindingOneDamagedStoreMoveItAsideOnceAndKeepEveryKey) {
+  constexpr int kProcesses = 4;
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    TempFolder folder;
+    const fs::path file = folder.path() / "prefs.sqlite";
+    WriteFile(file, std::string(4096, 'x'));
+    std::vector<std::function<int()>> bodies;
+    for (int p = 0; p < kProcesses; ++p) {
+      bodies.push_back([&, p] {
+        auto store = OpenSqliteStore(file);
+        if (dynamic_cast<MemoryStore*>(store.get()) != nullptr) {
+          return 10;
+        }
+        store->SetInt("key" + std::to_string(p), p);
+        return 0;
+      });
+    }
+    for (int status : AllAtOnce(bodies)) {
+      EXPECT_TRUE(ExitedWith(status, 0)) << "child exit " << WEXITSTATUS(status);
+    }
+    int moved = 0;
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+      moved += entry.path().filename().string().find("damaged") != std::string::npos &&
+               ReadFile(entry.path()) == std::string(4096, 'x');
+    }
+    EXPECT_EQ(moved, 1);
+    EXPECT_THAT(RawQuery(file, "SELECT key FROM prefs ORDER BY key"),
+                testing::ElementsAre("key0", "key1", "key2", "key3"));
+    if (HasFailure()) {
+      break;
+    }
+  }
+}
+
 TEST(KeyValueStore, ReadModifyWritesOfFourProcessesAtOnceLoseNoChange) {
   TempFolder folder;
   const fs::path file = folder.path() / "prefs.sqlite";
