@@ -11,7 +11,6 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <ctime>
 #include <system_error>
 #include <thread>
@@ -319,7 +318,6 @@ std::optional<fs::path> MoveAside(const fs::path& file, std::string* error) {
   return target;
 }
 
-// kBusy: another process holds the store's lock; the open is tried again for a while.
 // Which file a path named at one moment, so a file found damaged is not confused with the
 // fresh store another process put in its place.
 struct FileId {
@@ -367,6 +365,7 @@ Move MoveAsideIfStillThere(const fs::path& file, const std::optional<FileId>& fo
   return move;
 }
 
+// kBusy: another process holds the store's lock; the open is tried again for a while.
 enum class Outcome { kOpened, kDamaged, kBusy, kUnusable };
 
 struct Attempt {
