@@ -1,16 +1,18 @@
 // The `skydive` program: common options, then one subcommand.
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <fstream>
 #include <iostream>
 #include <string>
 
-#include "platform/core/log.h"
-#include "platform/services/application.h"
 #include "autoplay.h"
 #include "battle/level_data.h"
+#include "command_line.h"
+#include "platform/core/log.h"
+#include "platform/services/application.h"
 #include "prefs_command.h"
 
 namespace {
@@ -43,10 +45,11 @@ int Run(int argc, char** argv) {
   app.set_version_flag("--version", "skydive " + std::string(platform::Application::Version()));
   std::string dataDir;
   std::string logTarget;
-  app.add_option("--data-dir", dataDir,
-                 "Folder for saved data (default: $XDG_DATA_HOME/skydive or "
-                 "~/.local/share/skydive)")
-      ->type_name("DIR");
+  CLI::Option* dataDirOption =
+      app.add_option("--data-dir", dataDir,
+                     "Folder for saved data (default: $XDG_DATA_HOME/skydive or "
+                     "~/.local/share/skydive)")
+          ->type_name("DIR");
   app.add_option("--log", logTarget,
                  "Write the log to FILE instead of stderr, or 'off' to silence it (default: "
                  "warnings and errors on stderr)")
@@ -59,12 +62,20 @@ int Run(int argc, char** argv) {
   skydive::AutoplayOptions autoplayOptions;
   autoplay->add_option("--levels", levels, "Levels to play: A-B or A (default 1)")
       ->type_name("A-B");
-  autoplay->add_option("--seed", autoplayOptions.seed, "Seed of every random choice (default 1)");
+  std::string seedText;
+  CLI::Option* seedOption = autoplay->add_option(
+      "--seed", seedText, "Seed of every random choice, 0 to 18446744073709551615 (default 1)");
   autoplay->add_flag("--json", autoplayOptions.json, "One JSON object per line and level");
 
   CLI11_PARSE(app, argc, argv);
   if (!ApplyLogOption(logTarget)) {
     return 1;
+  }
+  // An empty folder would silently mean the default one, holding the player's real progress.
+  if (dataDirOption->count() > 0 && dataDir.empty()) {
+    std::cerr << "skydive: --data-dir is empty; name a folder, or leave the option out to use "
+                 "the default folder\n";
+    return 2;
   }
   if (!dataDir.empty()) {
     platform::Application::SetDataPath(dataDir);
@@ -72,6 +83,10 @@ int Run(int argc, char** argv) {
 
   if (autoplay->parsed()) {
     std::string error;
+    if (seedOption->count() > 0 && !skydive::ParseSeed(seedText, autoplayOptions.seed, error)) {
+      std::cerr << "skydive: " << error << "\n";
+      return 2;
+    }
     if (!skydive::ParseLevelRange(levels, battle::ShippedLevelTables().LevelCount(),
                                   autoplayOptions.firstLevel, autoplayOptions.lastLevel, error)) {
       std::cerr << "skydive: " << error << "\n";
@@ -81,19 +96,35 @@ int Run(int argc, char** argv) {
     return skydive::RunAutoplay(autoplayOptions, std::cout, std::cerr);
   }
   if (prefs.Chosen()) {
-    return prefs.Run(platform::Application::DataPath() / "prefs.sqlite", std::cout, std::cerr);
+    // DataFolder: an action that only reads must not create the folder.
+    return prefs.Run(platform::Application::DataFolder() / "prefs.sqlite", std::cout, std::cerr);
   }
   std::cout << app.help();
   return 0;
 }
 
+// Results that never reached their destination (a full disk, a closed pipe) are a failure.
+int CheckOutput(int code) {
+  std::cout.flush();
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0;
+  const int error = errno;
+  if (flushed && !std::ferror(stdout) && std::cout.good()) {
+    return code;
+  }
+  std::cerr << "skydive: could not write the output"
+            << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << "\n";
+  return code != 0 ? code : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  int code = 1;
   try {
-    return Run(argc, argv);
+    code = Run(argc, argv);
   } catch (const std::exception& e) {
     std::cerr << "skydive: " << e.what() << "\n";
-    return 1;
   }
+  return CheckOutput(code);
 }

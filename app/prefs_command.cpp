@@ -76,6 +76,11 @@ Parsed ParseAs(PrefType type, std::string_view text) {
     }
     case PrefType::kFloat: {
       auto [p, ec] = std::from_chars(digits.data(), end, v.f);
+      if (ec == std::errc::result_out_of_range && p == end) {
+        // Too large, or so small it would be stored as 0: both change the value silently.
+        return {std::nullopt,
+                "is outside the float range (magnitudes from about 1.4e-45 to 3.4e38, or 0)"};
+      }
       if (ec != std::errc() || p != end || digits.empty() || !std::isfinite(v.f)) {
         return {std::nullopt, "is not a float (a finite number such as 2.5 or 1e-3)"};
       }
@@ -88,14 +93,15 @@ Parsed ParseAs(PrefType type, std::string_view text) {
   return {std::nullopt, "has an unknown type"};
 }
 
-// int, then float, then string. An integer outside the int range is an error rather than a
-// silent float, so a typo in a count does not change the key's type.
+// int, then float, then string. A number outside the int or float range is an error rather
+// than a silent float or string, so a typo in a count does not change the key's type.
 Parsed Infer(std::string_view text) {
   Parsed asInt = ParseAs(PrefType::kInt, text);
   if (asInt.value || asInt.problem.starts_with("is outside")) {
     return asInt;
   }
-  if (Parsed asFloat = ParseAs(PrefType::kFloat, text); asFloat.value) {
+  if (Parsed asFloat = ParseAs(PrefType::kFloat, text);
+      asFloat.value || asFloat.problem.starts_with("is outside")) {
     return asFloat;
   }
   return ParseAs(PrefType::kString, text);
@@ -143,6 +149,18 @@ bool PrefsCommand::Chosen() const { return prefs_->parsed(); }
 
 int PrefsCommand::Run(const std::filesystem::path& storeFile, std::ostream& out,
                       std::ostream& err) {
+  // Reading a store that does not exist yet shows it empty and creates neither it nor its
+  // folder.
+  std::error_code ec;
+  if ((list_->parsed() || get_->parsed()) &&
+      !std::filesystem::exists(std::filesystem::symlink_status(storeFile, ec))) {
+    if (get_->parsed()) {
+      err << "prefs: no key '" << platform::Printable(key_) << "' in " << storeFile.string()
+          << " (the store does not exist yet)\n";
+      return 1;
+    }
+    return 0;
+  }
   std::unique_ptr<platform::KeyValueStore> store = platform::OpenSqliteStore(storeFile);
   // The store falls back to memory when the file cannot be used; a tool must not pretend.
   if (dynamic_cast<platform::MemoryStore*>(store.get()) != nullptr) {

@@ -306,11 +306,7 @@ void UIcontrol::ShowLevelComplete() {
   SetText(Totalheadshots, std::to_string(Noofheadshots));
   const int reward = TableEntry(LevelRewardvalues, L, "LevelRewardvalues");
   SetText(Totalreward, std::to_string(reward));
-  const int unlocked = PlayerPrefs::GetInt(Upgradepage::Totalmissionsunlocked);
-  if (L >= unlocked) {
-    PlayerPrefs::SetInt(Upgradepage::Totalmissionsunlocked, unlocked + 1);
-    Upgradepage::Addcash(reward);
-  }
+  Upgradepage::PayFirstCompletion(L, reward);
   Playothersoundsource(2);
   if (Ambiencesource) Ambiencesource->Stop();
   CheckCash();

@@ -1,11 +1,39 @@
 #include "battle/upgradepage.h"
 
+#include <climits>
+#include <cstdint>
+
 #include "platform/core/log.h"
 #include "platform/services/kv_store.h"
 
 namespace battle {
 
 using platform::PlayerPrefs;
+using platform::PrefsTransaction;
+
+namespace {
+
+// `coins` + `change`, held at the ends of the stored 32-bit range; `what` names the caller
+// in the warning.
+int CoinsAfter(int coins, int64_t change, const char* what) {
+  const int64_t total = int64_t{coins} + change;
+  if (total > INT_MAX || total < INT_MIN) {
+    const int held = total > INT_MAX ? INT_MAX : INT_MIN;
+    platform::log::Warning("{}: {} coins {} {} is beyond the storable total; the coins stay at {}",
+                           what, coins, change < 0 ? "-" : "+", change < 0 ? -change : change,
+                           held);
+    return held;
+  }
+  return static_cast<int>(total);
+}
+
+void ChangeCoins(int64_t change, const char* what) {
+  PlayerPrefs::Transact([&](PrefsTransaction& tx) {
+    tx.SetInt(Upgradepage::Totalcash, CoinsAfter(tx.GetInt(Upgradepage::Totalcash), change, what));
+  });
+}
+
+}  // namespace
 
 const std::string Upgradepage::Gunsunlocked = "GunsunlockedBrightfield";
 const std::string Upgradepage::Totalcash = "TotalcashNewBrightfield";
@@ -33,24 +61,39 @@ void Upgradepage::Initializedata() {
   }
 }
 
-void Upgradepage::Addcash(int Cashvalue) {
-  PlayerPrefs::SetInt(Totalcash, PlayerPrefs::GetInt(Totalcash) + Cashvalue);
-}
-void Upgradepage::Deductcash(int Cashvalue) {
-  PlayerPrefs::SetInt(Totalcash, PlayerPrefs::GetInt(Totalcash) - Cashvalue);
-}
+void Upgradepage::Addcash(int Cashvalue) { ChangeCoins(Cashvalue, "Addcash"); }
+void Upgradepage::Deductcash(int Cashvalue) { ChangeCoins(-int64_t{Cashvalue}, "Deductcash"); }
 int Upgradepage::CheckCash() { return PlayerPrefs::GetInt(Totalcash); }
 
+bool Upgradepage::PayFirstCompletion(int level, int reward) {
+  bool paid = false;
+  // The check and both writes share one transaction: a crash between the unlock and the
+  // payment, or a second process completing the same level, cannot split them.
+  const bool saved = PlayerPrefs::Transact([&](PrefsTransaction& tx) {
+    const int unlocked = tx.GetInt(Totalmissionsunlocked);
+    if (level < unlocked || unlocked == INT_MAX) {
+      return;
+    }
+    tx.SetInt(Totalmissionsunlocked, unlocked + 1);
+    tx.SetInt(Totalcash, CoinsAfter(tx.GetInt(Totalcash), reward, "level reward"));
+    paid = true;
+  });
+  return saved && paid;
+}
+
 void Upgradepage::Unlockbikenow(int indexvalue) {
-  std::string guns = PlayerPrefs::GetString(Gunsunlocked);
-  if (indexvalue < 0 || static_cast<size_t>(indexvalue) >= guns.size()) {
-    platform::log::Error("Unlockbikenow: gun {} is outside the stored gun string of {} characters; "
-                         "nothing unlocked",
-                         indexvalue, guns.size());
-    return;
-  }
-  guns[static_cast<size_t>(indexvalue)] = '1';
-  PlayerPrefs::SetString(Gunsunlocked, guns);
+  PlayerPrefs::Transact([&](PrefsTransaction& tx) {
+    std::string guns = tx.GetString(Gunsunlocked);
+    if (indexvalue < 0 || static_cast<size_t>(indexvalue) >= guns.size()) {
+      platform::log::Error(
+          "Unlockbikenow: gun {} is outside the stored gun string of {} characters; nothing "
+          "unlocked",
+          indexvalue, guns.size());
+      return;
+    }
+    guns[static_cast<size_t>(indexvalue)] = '1';
+    tx.SetString(Gunsunlocked, guns);
+  });
 }
 
 bool Upgradepage::IsGunUnlocked(int indexvalue) {

@@ -1,6 +1,7 @@
 // Saved progress: the six progress keys, their defaults and the coin accessors. Nothing here
 // is cached; every read goes to the key-value store so a value written by one page is seen by
-// the next reader at once.
+// the next reader at once. Each read-modify-write runs in one store transaction, so several
+// processes sharing a store never lose or double a change.
 #pragma once
 
 #include <string>
@@ -30,9 +31,17 @@ class Upgradepage {
 
   // Writes each missing key with its default; an existing key is never touched.
   static void Initializedata();
-  // Read-modify-write of the coin total; neither clamps (callers check CheckCash first).
+  // Read-modify-write of the coin total. Neither guards against a negative total (callers
+  // check CheckCash first); a total beyond the 32-bit range stays at its end
+  // (2147483647 or -2147483648) with a logged warning.
   static void Addcash(int Cashvalue);
   static void Deductcash(int Cashvalue);
+  // The payment for completing level `level` (from 1) with reward `reward` (coins): when the
+  // level is at least the stored unlocked count, that count grows by 1 and the reward is added
+  // to the coins, both in one transaction. Returns true when this call paid; false when the
+  // level was completed before (or the store could not save, which it logs), and nothing
+  // changed then. Two processes completing the same level at once pay it once.
+  static bool PayFirstCompletion(int level, int reward);
   // The stored coin total, 0 when missing.
   static int CheckCash();
   // Marks gun `indexvalue` unlocked in the stored gun string. An index outside the string is

@@ -27,7 +27,16 @@ struct Result {
 class SkydiveCli : public testing::Test {
  protected:
   // `skydive --data-dir <temp> args...`; stdout and stderr are kept apart.
-  Result Run(std::vector<std::string> args, bool withDataDir = true) {
+  Result Run(std::vector<std::string> args, bool withDataDir = true,
+             const fs::path& stdoutTo = {}) {
+    const fs::path outFile = stdoutTo.empty() ? folder_.path() / "stdout" : stdoutTo;
+    const fs::path errFile = folder_.path() / "stderr";
+    return Wait(Start(std::move(args), withDataDir, outFile, errFile), outFile, errFile);
+  }
+
+  // Starts the program without waiting for it; -1 when it cannot start.
+  pid_t Start(std::vector<std::string> args, bool withDataDir, const fs::path& outFile,
+              const fs::path& errFile) {
     if (withDataDir) {
       args.insert(args.begin(), {"--data-dir", data_.string()});
     }
@@ -38,8 +47,6 @@ class SkydiveCli : public testing::Test {
       argv.push_back(a.data());
     }
     argv.push_back(nullptr);
-    const fs::path outFile = folder_.path() / "stdout";
-    const fs::path errFile = folder_.path() / "stderr";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -47,14 +54,23 @@ class SkydiveCli : public testing::Test {
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+      pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+  }
+
+  static Result Wait(pid_t pid, const fs::path& outFile, const fs::path& errFile) {
     Result r;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    if (pid > 0) {
       int status = 0;
       waitpid(pid, &status, 0);
       r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
-    posix_spawn_file_actions_destroy(&actions);
-    r.out = ReadFile(outFile);
+    if (fs::is_regular_file(outFile)) {  // not /dev/full, which reads without end
+      r.out = ReadFile(outFile);
+    }
     r.err = ReadFile(errFile);
     return r;
   }
@@ -112,6 +128,12 @@ TEST_F(SkydiveCli, AValueThatDoesNotFitTheKeysTypeIsAnErrorAndChangesNothing) {
       {{"Speed", "inf"}, "prefs: Speed holds a float; 'inf' is not a float"},
       {{"New", "99999999999"}, "prefs: '99999999999' is outside the integer range"},
       {{"New", "x", "--type", "int"}, "prefs: 'x' is not an integer"},
+      {{"New", "1e39"}, "prefs: '1e39' is outside the float range"},
+      {{"New", "-1e39"}, "prefs: '-1e39' is outside the float range"},
+      {{"New", "1e-50"}, "prefs: '1e-50' is outside the float range"},
+      {{"New", "1e400"}, "prefs: '1e400' is outside the float range"},
+      {{"Speed", "1e39"}, "prefs: Speed holds a float; '1e39' is outside the float range"},
+      {{"New", "1e39", "--type", "float"}, "prefs: '1e39' is outside the float range"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"prefs", "set"};
@@ -171,6 +193,84 @@ TEST_F(SkydiveCli, TheLogGoesToStderrByDefaultToAFileWithLogAndNowhereWithOff) {
     EXPECT_EQ(ReadFile(logFile).find("is damaged") != std::string::npos, c.inFile);
     fs::remove_all(data_);
     fs::remove(logFile);
+  }
+}
+
+TEST_F(SkydiveCli, AnEmptyDataDirIsRefusedAndNoStoreIsTouched) {
+  // Were the empty folder taken as the default, it would land here and not in the real one.
+  const fs::path home = folder_.path() / "xdg";
+  ASSERT_EQ(setenv("XDG_DATA_HOME", home.c_str(), 1), 0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--data-dir", "", "prefs", "list"},
+        std::vector<std::string>{"--data-dir", "", "prefs", "set", "A", "1"}}) {
+    SCOPED_TRACE(args[3]);
+    const Result r = Run(args, false);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_THAT(r.err, HasSubstr("--data-dir is empty"));
+    EXPECT_EQ(r.out, "");
+  }
+  unsetenv("XDG_DATA_HOME");
+  EXPECT_FALSE(fs::exists(home));
+}
+
+TEST_F(SkydiveCli, AutoplayRefusesASeedThatIsNotAWholeNumberInRange) {
+  for (const char* seed : {"-1", "", "18446744073709551616", "0x10"}) {
+    SCOPED_TRACE(seed);
+    const Result r = Run({"autoplay", "--levels", "99", "--seed", seed});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_THAT(r.err, HasSubstr("--seed: '" + std::string(seed) +
+                                 "' is not a whole number from 0 to 18446744073709551615"));
+  }
+}
+
+TEST_F(SkydiveCli, OutputThatCannotBeWrittenIsAFailure) {
+  ASSERT_EQ(Run({"prefs", "set", "A", "1"}).exitCode, 0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"prefs", "list"}, std::vector<std::string>{"prefs", "get", "A"},
+        std::vector<std::string>{"--version"}}) {
+    SCOPED_TRACE(args.back());
+    const Result r = Run(args, true, "/dev/full");
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_THAT(r.err, HasSubstr("could not write the output"));
+  }
+}
+
+TEST_F(SkydiveCli, ReadingAMissingStoreCreatesNothing) {
+  const Result list = Run({"prefs", "list"});
+  EXPECT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_EQ(list.out, "");
+  const Result get = Run({"prefs", "get", "Coins"});
+  EXPECT_EQ(get.exitCode, 1);
+  EXPECT_THAT(get.err, HasSubstr("no key 'Coins'"));
+  EXPECT_FALSE(fs::exists(data_));
+  // A folder without a store stays without one.
+  fs::create_directories(data_);
+  EXPECT_EQ(Run({"prefs", "list"}).exitCode, 0);
+  EXPECT_TRUE(fs::is_empty(data_));
+}
+
+TEST_F(SkydiveCli, FourSetsAtOnceOnAFreshFolderKeepEveryKeyAndMoveNothingAside) {
+  constexpr int kProcesses = 4;
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    fs::remove_all(data_);
+    std::vector<pid_t> pids;
+    for (int p = 0; p < kProcesses; ++p) {
+      const std::string name = std::to_string(p);
+      pids.push_back(Start({"prefs", "set", "Key" + name, name}, true,
+                           folder_.path() / ("out" + name), folder_.path() / ("err" + name)));
+    }
+    for (int p = 0; p < kProcesses; ++p) {
+      const std::string name = std::to_string(p);
+      const Result r =
+          Wait(pids[p], folder_.path() / ("out" + name), folder_.path() / ("err" + name));
+      EXPECT_EQ(r.exitCode, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+    }
+    EXPECT_EQ(Run({"prefs", "list"}).out, "Key0 int 0\nKey1 int 1\nKey2 int 2\nKey3 int 3\n");
+    for (const auto& entry : fs::directory_iterator(data_)) {
+      EXPECT_THAT(entry.path().filename().string(), testing::Not(HasSubstr("damaged")));
+    }
   }
 }
 

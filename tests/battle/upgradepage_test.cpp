@@ -1,10 +1,18 @@
-#include <gtest/gtest.h>
-
-#include <memory>
-
 #include "battle/upgradepage.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "platform/core/log.h"
 #include "platform/services/kv_store.h"
+#include "platform/services/temp_folder.h"
 
 using battle::Upgradepage;
 using platform::PlayerPrefs;
@@ -65,4 +73,186 @@ TEST_F(SavedProgress, UnlockSetsOneCharacterAndRefusesPositionsOutsideTheString)
   Upgradepage::Unlockbikenow(-1);
   EXPECT_EQ(PlayerPrefs::GetString("GunsunlockedBrightfield"), guns);
   EXPECT_TRUE(capture.Contains("gun 44 is outside the stored gun string"));
+}
+
+TEST_F(SavedProgress, CoinTotalsBeyondTheStorableRangeStayAtItsEndsWithAWarning) {
+  struct Case {
+    int start;
+    bool add;
+    int amount;
+    int expected;
+    bool warned;
+  };
+  const Case cases[] = {
+      {INT_MAX - 100, true, 150, INT_MAX, true},  {INT_MAX, true, INT_MAX, INT_MAX, true},
+      {INT_MAX - 150, true, 150, INT_MAX, false}, {INT_MIN + 5, false, 10, INT_MIN, true},
+      {0, false, INT_MIN, INT_MAX, true},         {-1, false, INT_MAX, INT_MIN, false},
+      {10, true, INT_MIN, INT_MIN + 10, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start << (c.add ? " + " : " - ") << c.amount);
+    PlayerPrefs::SetInt(Upgradepage::Totalcash, c.start);
+    platform::log::Capture capture;
+    if (c.add) {
+      Upgradepage::Addcash(c.amount);
+    } else {
+      Upgradepage::Deductcash(c.amount);
+    }
+    EXPECT_EQ(Upgradepage::CheckCash(), c.expected);
+    EXPECT_EQ(capture.Contains(platform::log::Level::kWarning, "beyond the storable total"),
+              c.warned);
+  }
+}
+
+TEST_F(SavedProgress, OnlyTheFirstCompletionOfTheHighestUnlockedLevelPaysAndUnlocksTheNext) {
+  PlayerPrefs::SetInt(Upgradepage::Totalmissionsunlocked, 2);
+  PlayerPrefs::SetInt(Upgradepage::Totalcash, 300);
+  struct Step {
+    int level;
+    int reward;
+    bool pays;
+    int unlocked;
+    int coins;
+  };
+  const Step steps[] = {
+      {2, 150, true, 3, 450},   // first completion of the highest unlocked level
+      {2, 150, false, 3, 450},  // played again
+      {1, 100, false, 3, 450},  // an older level
+      {3, 200, true, 4, 650},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << "level " << s.level);
+    EXPECT_EQ(Upgradepage::PayFirstCompletion(s.level, s.reward), s.pays);
+    EXPECT_EQ(PlayerPrefs::GetInt(Upgradepage::Totalmissionsunlocked), s.unlocked);
+    EXPECT_EQ(Upgradepage::CheckCash(), s.coins);
+  }
+  // A reward that would carry the coins past the storable total pays up to it.
+  PlayerPrefs::SetInt(Upgradepage::Totalcash, INT_MAX - 10);
+  EXPECT_TRUE(Upgradepage::PayFirstCompletion(4, 250));
+  EXPECT_EQ(Upgradepage::CheckCash(), INT_MAX);
+  EXPECT_EQ(PlayerPrefs::GetInt(Upgradepage::Totalmissionsunlocked), 5);
+}
+
+namespace {
+// Forwards to a memory store and records which writes happen inside which transaction.
+class RecordingStore final : public platform::KeyValueStore {
+ public:
+  std::vector<std::string> events;
+
+  int GetInt(std::string_view key, int defaultValue) override {
+    return inner_.GetInt(key, defaultValue);
+  }
+  float GetFloat(std::string_view key, float defaultValue) override {
+    return inner_.GetFloat(key, defaultValue);
+  }
+  std::string GetString(std::string_view key, std::string_view defaultValue) override {
+    return inner_.GetString(key, defaultValue);
+  }
+  void SetInt(std::string_view key, int value) override {
+    events.push_back("set " + std::string(key));
+    inner_.SetInt(key, value);
+  }
+  void SetFloat(std::string_view key, float value) override {
+    events.push_back("set " + std::string(key));
+    inner_.SetFloat(key, value);
+  }
+  void SetString(std::string_view key, std::string_view value) override {
+    events.push_back("set " + std::string(key));
+    inner_.SetString(key, value);
+  }
+  bool HasKey(std::string_view key) override { return inner_.HasKey(key); }
+  void DeleteKey(std::string_view key) override { inner_.DeleteKey(key); }
+  void DeleteAll() override { inner_.DeleteAll(); }
+  std::optional<platform::PrefValue> Get(std::string_view key) override { return inner_.Get(key); }
+  std::vector<std::pair<std::string, platform::PrefValue>> List() override { return inner_.List(); }
+  bool Transact(const std::function<void(platform::PrefsTransaction&)>& body) override {
+    events.push_back("begin");
+    const bool saved = inner_.Transact([&](platform::PrefsTransaction& tx) {
+      Recorder recorder(tx, events);
+      body(recorder);
+    });
+    events.push_back("commit");
+    return saved;
+  }
+
+ private:
+  class Recorder final : public platform::PrefsTransaction {
+   public:
+    Recorder(platform::PrefsTransaction& tx, std::vector<std::string>& events)
+        : tx_(tx), events_(events) {}
+    std::optional<platform::PrefValue> Get(std::string_view key) override { return tx_.Get(key); }
+    void Set(std::string_view key, const platform::PrefValue& value) override {
+      events_.push_back("in transaction: set " + std::string(key));
+      tx_.Set(key, value);
+    }
+
+   private:
+    platform::PrefsTransaction& tx_;
+    std::vector<std::string>& events_;
+  };
+  platform::MemoryStore inner_;
+};
+}  // namespace
+
+TEST_F(SavedProgress, ThePaymentAndTheUnlockAreWrittenInOneTransaction) {
+  auto store = std::make_shared<RecordingStore>();
+  PlayerPrefs::Use(store);
+  PlayerPrefs::SetInt(Upgradepage::Totalmissionsunlocked, 1);
+  store->events.clear();
+  ASSERT_TRUE(Upgradepage::PayFirstCompletion(1, 150));
+  EXPECT_THAT(store->events, testing::UnorderedElementsAre(
+                                 "begin", "in transaction: set TotalmissionsunlockedNewBrightfield",
+                                 "in transaction: set TotalcashNewBrightfield", "commit"));
+  EXPECT_EQ(store->events.front(), "begin");
+  EXPECT_EQ(store->events.back(), "commit");
+}
+
+TEST(SavedProgressOnOneFile, FourProcessesCompletingTheSameLevelAtOnceArePaidOnceAndLoseNoCoins) {
+  constexpr int kProcesses = 4;
+  constexpr int kVideos = 10;  // rewarded videos per process, 1000 coins each
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    testing_support::TempFolder folder;
+    const std::filesystem::path file = folder.path() / "prefs.sqlite";
+    {
+      auto store = platform::OpenSqliteStore(file);
+      store->SetInt(Upgradepage::Totalmissionsunlocked, 2);
+      store->SetInt(Upgradepage::Totalcash, 300);
+    }
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+      const pid_t pid = fork();
+      if (pid == 0) {
+        close(gate[1]);
+        char c;
+        [[maybe_unused]] const ssize_t n = read(gate[0], &c, 1);  // all start together
+        PlayerPrefs::Use(platform::OpenSqliteStore(file));
+        const bool paid = Upgradepage::PayFirstCompletion(2, 150);
+        for (int v = 0; v < kVideos; ++v) {
+          Upgradepage::Addcash(1000);
+          Upgradepage::Deductcash(300);
+        }
+        _exit(paid ? 1 : 0);
+      }
+      children.push_back(pid);
+    }
+    close(gate[0]);
+    close(gate[1]);
+    int payments = 0;
+    for (pid_t pid : children) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      ASSERT_TRUE(WIFEXITED(status));
+      payments += WEXITSTATUS(status);
+    }
+    EXPECT_EQ(payments, 1);
+    auto store = platform::OpenSqliteStore(file);
+    EXPECT_EQ(store->GetInt(Upgradepage::Totalmissionsunlocked), 3);
+    EXPECT_EQ(store->GetInt(Upgradepage::Totalcash), 300 + 150 + kProcesses * kVideos * 700);
+    if (HasFailure()) {
+      break;
+    }
+  }
 }

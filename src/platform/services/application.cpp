@@ -155,9 +155,12 @@ const std::string& Application::ProductName() { return GetState().productName; }
 void Application::SetProductName(std::string name) { GetState().productName = std::move(name); }
 std::string_view Application::Version() { return SKYDIVE_VERSION; }
 
-fs::path Application::DataPath() {
+fs::path Application::DataFolder() {
   State& s = GetState();
-  fs::path folder = s.dataPathOverride.empty() ? DefaultDataPath() : s.dataPathOverride;
+  return s.dataPathOverride.empty() ? DefaultDataPath() : s.dataPathOverride;
+}
+fs::path Application::DataPath() {
+  fs::path folder = DataFolder();
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) {

@@ -25,6 +25,8 @@ class Application {
   // (when that variable holds an absolute path), else "$HOME/.local/share/skydive". Created on
   // first use; a folder that cannot be created is logged and its path still returned.
   static std::filesystem::path DataPath();
+  // The same folder without creating it (for tools that only read).
+  static std::filesystem::path DataFolder();
   // Overrides DataPath(); an empty path goes back to the default.
   static void SetDataPath(std::filesystem::path folder);
 

@@ -1,13 +1,19 @@
 #include "platform/services/kv_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cassert>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <ctime>
 #include <system_error>
+#include <thread>
 
 #include "platform/core/log.h"
 #include "platform/services/printable.h"
@@ -17,9 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// How long a write waits for another program (a second skydive, `skydive prefs`) that holds
-// the store's lock before it gives up and reports the failure.
-constexpr int kBusyTimeoutMs = 2000;
+// How long an open or a write waits for another program (a second skydive, `skydive prefs`)
+// that holds the store's lock before it gives up and reports the failure.
+constexpr int kBusyTimeoutMs = 5000;
 
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS prefs ("
@@ -61,6 +67,19 @@ PrefValue StringValue(std::string_view v) {
   return p;
 }
 
+// A copy of `v` with only the member its type names, so equal values compare equal.
+PrefValue Normalized(const PrefValue& v) {
+  switch (v.type) {
+    case PrefType::kInt:
+      return IntValue(v.i);
+    case PrefType::kFloat:
+      return FloatValue(v.f);
+    case PrefType::kString:
+      return StringValue(v.s);
+  }
+  return v;
+}
+
 template <class T>
 std::optional<T> Typed(const std::optional<PrefValue>& v, PrefType type, T PrefValue::*field) {
   if (!v || v->type != type) {
@@ -70,6 +89,20 @@ std::optional<T> Typed(const std::optional<PrefValue>& v, PrefType type, T PrefV
 }
 
 }  // namespace
+
+// ---- PrefsTransaction ----
+
+int PrefsTransaction::GetInt(std::string_view key, int defaultValue) {
+  return Typed(Get(key), PrefType::kInt, &PrefValue::i).value_or(defaultValue);
+}
+std::string PrefsTransaction::GetString(std::string_view key, std::string_view defaultValue) {
+  auto s = Typed(Get(key), PrefType::kString, &PrefValue::s);
+  return s ? *s : std::string(defaultValue);
+}
+void PrefsTransaction::SetInt(std::string_view key, int value) { Set(key, IntValue(value)); }
+void PrefsTransaction::SetString(std::string_view key, std::string_view value) {
+  Set(key, StringValue(value));
+}
 
 // ---- MemoryStore ----
 
@@ -123,6 +156,51 @@ std::optional<PrefValue> MemoryStore::Get(std::string_view key) {
 std::vector<std::pair<std::string, PrefValue>> MemoryStore::List() {
   std::lock_guard lock(mutex_);
   return {values_.begin(), values_.end()};
+}
+
+namespace {
+// Stages the writes so that an abandoned transaction leaves the values as they were.
+class MemoryTransaction final : public PrefsTransaction {
+ public:
+  explicit MemoryTransaction(const std::map<std::string, PrefValue, std::less<>>& values)
+      : values_(values) {}
+  std::optional<PrefValue> Get(std::string_view key) override {
+    if (auto it = staged_.find(key); it != staged_.end()) {
+      return it->second;
+    }
+    if (auto it = values_.find(key); it != values_.end()) {
+      return it->second;
+    }
+    return std::nullopt;
+  }
+  void Set(std::string_view key, const PrefValue& value) override {
+    if (value.type == PrefType::kFloat && RefuseNan(key, value.f)) {
+      abandoned_ = true;
+      return;
+    }
+    staged_.insert_or_assign(std::string(key), Normalized(value));
+  }
+  bool abandoned() const { return abandoned_; }
+  std::map<std::string, PrefValue, std::less<>>& staged() { return staged_; }
+
+ private:
+  const std::map<std::string, PrefValue, std::less<>>& values_;
+  std::map<std::string, PrefValue, std::less<>> staged_;
+  bool abandoned_ = false;
+};
+}  // namespace
+
+bool MemoryStore::Transact(const std::function<void(PrefsTransaction&)>& body) {
+  std::lock_guard lock(mutex_);
+  MemoryTransaction tx(values_);
+  body(tx);
+  if (tx.abandoned()) {
+    return false;
+  }
+  for (auto& [key, value] : tx.staged()) {
+    values_.insert_or_assign(key, std::move(value));
+  }
+  return true;
 }
 
 // ---- SQLite store ----
@@ -240,16 +318,76 @@ std::optional<fs::path> MoveAside(const fs::path& file, std::string* error) {
   return target;
 }
 
-enum class Outcome { kOpened, kDamaged, kUnusable };
+// Which file a path named at one moment, so a file found damaged is not confused with the
+// fresh store another process put in its place.
+struct FileId {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+std::optional<FileId> IdOf(const fs::path& file) {
+  struct stat st {};
+  if (stat(file.c_str(), &st) != 0) {
+    return std::nullopt;
+  }
+  return FileId{st.st_dev, st.st_ino};
+}
+
+struct Move {
+  std::optional<fs::path> target;  // where the damaged file went
+  bool replaced = false;           // it was gone or another file stood in its place
+};
+
+// Moves the file found damaged (`found`) aside, unless another process starting at the same
+// time already did and perhaps put a fresh store in its place. The check and the rename run
+// under an exclusive flock of the damaged file (SQLite's own locks are fcntl locks, which
+// flock does not touch), so of several processes finding it damaged exactly one moves it.
+Move MoveAsideIfStillThere(const fs::path& file, const std::optional<FileId>& found,
+                           std::string* error) {
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) {
+      return Move{.target = std::nullopt, .replaced = true};
+    }
+    return Move{.target = MoveAside(file, error), .replaced = false};  // cannot lock: just move
+  }
+  Move move;
+  struct stat locked {};
+  if (flock(fd, LOCK_EX) == 0 && fstat(fd, &locked) == 0) {
+    const FileId lockedId{locked.st_dev, locked.st_ino};
+    move.replaced = IdOf(file) != lockedId || (found && *found != lockedId);
+  }
+  if (!move.replaced) {
+    move.target = MoveAside(file, error);
+  }
+  close(fd);  // releases the flock
+  return move;
+}
+
+// kBusy: another process holds the store's lock; the open is tried again for a while.
+enum class Outcome { kOpened, kDamaged, kBusy, kUnusable };
 
 struct Attempt {
   Outcome outcome = Outcome::kUnusable;
   Db db;
   std::string reason;
+  std::optional<FileId> id;  // the file this attempt looked at
 };
 
 Attempt Failed(Outcome outcome, std::string reason) {
-  return Attempt{.outcome = outcome, .db = nullptr, .reason = std::move(reason)};
+  return Attempt{.outcome = outcome, .db = nullptr, .reason = std::move(reason), .id = {}};
+}
+
+Attempt Opened(Db db = nullptr) {
+  return Attempt{.outcome = Outcome::kOpened, .db = std::move(db), .reason = {}, .id = {}};
+}
+
+std::string BusyReason(std::string_view message) {
+  return fmt::format(
+      "another program has held it locked for more than {} s ({}); close other copies of the "
+      "game or `skydive prefs` and try again",
+      kBusyTimeoutMs / 1000, message);
 }
 
 // Runs `sql` and collects the first column of every row as text.
@@ -269,32 +407,67 @@ int Query(sqlite3* db, const char* sql, std::vector<std::string>* rows) {
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-// Sorts a failure while opening into "the file is damaged" (move it aside) and "the file may
-// be fine but cannot be used now" (locked, unwritable folder, out of memory: leave it alone).
-Attempt Classify(int rc, sqlite3* db, std::string_view step, bool fileExisted) {
+// Sorts a failure while opening into "the file is damaged" (move it aside), "another process
+// holds it" (wait and try again) and "the file may be fine but cannot be used now" (read-only,
+// out of memory: leave it alone).
+Attempt Classify(int rc, sqlite3* db, std::string_view step, const fs::path& file) {
   const char* message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-  std::string reason = (rc & 0xff) == SQLITE_NOTADB
-                           ? fmt::format("it is not a SQLite database ({})", message)
-                           : fmt::format("{} ({})", step, message);
   switch (rc & 0xff) {
     case SQLITE_NOTADB:
+      return Failed(Outcome::kDamaged, fmt::format("it is not a SQLite database ({})", message));
     case SQLITE_CORRUPT:
-      return Failed(Outcome::kDamaged, std::move(reason));
-    case SQLITE_CANTOPEN:
-      return Failed(fileExisted ? Outcome::kDamaged : Outcome::kUnusable, std::move(reason));
+      return Failed(Outcome::kDamaged, fmt::format("{} ({})", step, message));
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return Failed(Outcome::kBusy, BusyReason(message));
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+      return Failed(
+          Outcome::kUnusable,
+          fmt::format("it is read-only ({}); allow writing to the file and its folder", message));
+    case SQLITE_CANTOPEN: {
+      // Only something that is not a file at all (a folder in its place) counts as damaged: a
+      // file that fails to open now may be fine and must not be moved away from its owner.
+      std::error_code ec;
+      const fs::file_status status = fs::status(file, ec);
+      const bool notAFile = fs::exists(status) && !fs::is_regular_file(status);
+      return Failed(notAFile ? Outcome::kDamaged : Outcome::kUnusable,
+                    fmt::format("cannot open it ({})", message));
+    }
     default:
-      return Failed(Outcome::kUnusable, std::move(reason));
+      return Failed(Outcome::kUnusable, fmt::format("{} ({})", step, message));
   }
 }
 
-// Checks that the database holds our table, or nothing yet.
-Attempt CheckLayout(sqlite3* db) {
+bool WriteDenied(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+// A store that cannot be written is reported as what it is before SQLite's own errors (which
+// would call it unopenable or failing its checks) get a say.
+std::optional<std::string> ReadOnlyReason(const fs::path& file) {
+  std::error_code ec;
+  if (fs::is_regular_file(file, ec) && access(file.c_str(), W_OK) != 0 && WriteDenied(errno)) {
+    return fmt::format("it is read-only: the file cannot be written ({}); allow writing to it",
+                       std::generic_category().message(errno));
+  }
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  if (access(folder.c_str(), W_OK) != 0 && WriteDenied(errno)) {
+    return fmt::format(
+        "it is read-only: its folder {} cannot be written ({}); the store keeps companion "
+        "files beside it, so allow writing to the folder",
+        folder.string(), std::generic_category().message(errno));
+  }
+  return std::nullopt;
+}
+
+// Checks that the database holds our table, or nothing yet. Run inside a transaction, so the
+// two reads see one state of the file even while another process creates the table.
+Attempt CheckLayout(sqlite3* db, const fs::path& file) {
   sqlite3_stmt* raw = nullptr;
   int rc = sqlite3_prepare_v2(db, "SELECT name, type, pk FROM pragma_table_info('prefs')", -1, &raw,
                               nullptr);
   Stmt columns(raw);
   if (rc != SQLITE_OK) {
-    return Classify(rc, db, "cannot read its layout", true);
+    return Classify(rc, db, "cannot read its layout", file);
   }
   std::vector<std::string> found;
   while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
@@ -305,13 +478,13 @@ Attempt CheckLayout(sqlite3* db) {
     found.push_back(fmt::format("{} {} {}", text(0), text(1), sqlite3_column_int(raw, 2)));
   }
   if (rc != SQLITE_DONE) {
-    return Classify(rc, db, "cannot read its layout", true);
+    return Classify(rc, db, "cannot read its layout", file);
   }
   if (found.empty()) {
     std::vector<std::string> tables;
     rc = Query(db, "SELECT name FROM sqlite_schema", &tables);
     if (rc != SQLITE_OK) {
-      return Classify(rc, db, "cannot read its layout", true);
+      return Classify(rc, db, "cannot read its layout", file);
     }
     if (!tables.empty()) {
       return Failed(Outcome::kDamaged,
@@ -324,26 +497,59 @@ Attempt CheckLayout(sqlite3* db) {
                   fmt::format("its 'prefs' table has other columns ({})",
                               Printable(fmt::format("{}", fmt::join(found, ", ")))));
   }
-  return Attempt{.outcome = Outcome::kOpened, .db = nullptr, .reason = {}};
+  return Opened();
 }
 
-Attempt TryOpen(const fs::path& file) {
-  std::error_code ec;
-  const bool existed = fs::exists(fs::symlink_status(file, ec));
+// Runs CheckLayout, and then `create` when it is given, in one transaction that `begin`
+// starts; the transaction is committed when all went well and rolled back otherwise.
+Attempt CheckLayoutIn(sqlite3* db, const fs::path& file, const char* begin, const char* create) {
+  int rc = sqlite3_exec(db, begin, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    return Classify(rc, db, "cannot read its layout", file);
+  }
+  Attempt layout = CheckLayout(db, file);
+  if (layout.outcome == Outcome::kOpened && create != nullptr) {
+    rc = sqlite3_exec(db, create, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+      layout = Classify(rc, db, "cannot create its table", file);
+    }
+  }
+  if (layout.outcome == Outcome::kOpened) {
+    rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+      layout = Classify(rc, db, "cannot create its table", file);
+    }
+  }
+  if (!sqlite3_get_autocommit(db)) {
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  return layout;
+}
+
+Attempt TryOpenOnce(const fs::path& file) {
+  if (auto why = ReadOnlyReason(file)) {
+    return Failed(Outcome::kUnusable, std::move(*why));
+  }
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   Db db(raw);
   if (rc != SQLITE_OK) {
-    return Classify(rc, raw, "cannot open it", existed);
+    return Classify(rc, raw, "cannot open it", file);
   }
   sqlite3_extended_result_codes(raw, 1);
   sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+  if (sqlite3_db_readonly(raw, "main") == 1) {
+    return Failed(Outcome::kUnusable,
+                  "it is read-only: it opens only for reading; allow writing to the file and its "
+                  "folder");
+  }
 
-  // Read-only checks first, so a file found damaged is moved aside as it was.
+  // Read-only checks first, so a file found damaged is moved aside as it was. A file another
+  // process is creating reads as empty or as complete, never as half made.
   std::vector<std::string> problems;
   rc = Query(raw, "PRAGMA integrity_check", &problems);
   if (rc != SQLITE_OK) {
-    return Classify(rc, raw, "it fails the integrity check", existed);
+    return Classify(rc, raw, "it fails the integrity check", file);
   }
   if (problems != std::vector<std::string>{"ok"}) {
     return Failed(Outcome::kDamaged,
@@ -351,14 +557,15 @@ Attempt TryOpen(const fs::path& file) {
                               Printable(problems.empty() ? "no answer" : problems.front()),
                               problems.size() > 1 ? ", ..." : ""));
   }
-  if (Attempt layout = CheckLayout(raw); layout.outcome != Outcome::kOpened) {
+  if (Attempt layout = CheckLayoutIn(raw, file, "BEGIN", nullptr);
+      layout.outcome != Outcome::kOpened) {
     return layout;
   }
 
   std::vector<std::string> mode;
   rc = Query(raw, "PRAGMA journal_mode=WAL", &mode);
   if (rc != SQLITE_OK) {
-    return Classify(rc, raw, "cannot read it", existed);
+    return Classify(rc, raw, "cannot read it", file);
   }
   if (mode.empty() || mode.front() != "wal") {
     log::Warning(
@@ -369,14 +576,35 @@ Attempt TryOpen(const fs::path& file) {
   // FULL: a set survives power loss once it returns, not only the game being killed.
   rc = sqlite3_exec(raw, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
-    return Classify(rc, raw, "cannot configure it", existed);
+    return Classify(rc, raw, "cannot configure it", file);
   }
 
-  rc = sqlite3_exec(raw, kCreateTable, nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) {
-    return Classify(rc, raw, "cannot create its table", existed);
+  // Checked again under the write lock: only one process creates the table, and it does so
+  // in one step.
+  if (Attempt layout = CheckLayoutIn(raw, file, "BEGIN IMMEDIATE", kCreateTable);
+      layout.outcome != Outcome::kOpened) {
+    return layout;
   }
-  return Attempt{.outcome = Outcome::kOpened, .db = std::move(db), .reason = {}};
+  return Opened(std::move(db));
+}
+
+Attempt TryOpen(const fs::path& file) {
+  const std::optional<FileId> id = IdOf(file);  // before SQLite opens whatever is there
+  Attempt attempt = TryOpenOnce(file);
+  attempt.id = id;
+  return attempt;
+}
+
+// Tries again while another process holds the store, for at most the busy wait.
+Attempt OpenWaiting(const fs::path& file) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+  Attempt attempt = TryOpen(file);
+  while (attempt.outcome == Outcome::kBusy && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    attempt = TryOpen(file);
+  }
+  return attempt;
 }
 
 class SqliteStore final : public KeyValueStore {
@@ -400,17 +628,15 @@ class SqliteStore final : public KeyValueStore {
     return s ? *s : std::string(defaultValue);
   }
 
-  void SetInt(std::string_view key, int value) override {
-    Write(key, [&](sqlite3_stmt* s) { return sqlite3_bind_int(s, 2, value); });
-  }
+  void SetInt(std::string_view key, int value) override { Set(key, IntValue(value)); }
   void SetFloat(std::string_view key, float value) override {
     if (RefuseNan(key, value)) {
       return;
     }
-    Write(key, [&](sqlite3_stmt* s) { return sqlite3_bind_double(s, 2, value); });
+    Set(key, FloatValue(value));
   }
   void SetString(std::string_view key, std::string_view value) override {
-    Write(key, [&](sqlite3_stmt* s) { return BindText(s, 2, value); });
+    Set(key, StringValue(value));
   }
 
   bool HasKey(std::string_view key) override { return Get(key).has_value(); }
@@ -423,7 +649,7 @@ class SqliteStore final : public KeyValueStore {
       rc = sqlite3_step(delete_.get());
     }
     if (rc != SQLITE_DONE) {
-      ReportWrite("delete '" + Printable(key) + "'", rc);
+      ReportWrite("delete '" + Printable(key) + "'", rc, kNotSaved);
     }
   }
 
@@ -432,25 +658,14 @@ class SqliteStore final : public KeyValueStore {
     StmtUse use(deleteAll_.get());
     const int rc = sqlite3_step(deleteAll_.get());
     if (rc != SQLITE_DONE) {
-      ReportWrite("delete all keys", rc);
+      ReportWrite("delete all keys", rc, kNotSaved);
     }
   }
 
   std::optional<PrefValue> Get(std::string_view key) override {
     std::lock_guard lock(mutex_);
-    StmtUse use(select_.get());
-    int rc = BindText(select_.get(), 1, key);
-    if (rc == SQLITE_OK) {
-      rc = sqlite3_step(select_.get());
-    }
-    if (rc == SQLITE_DONE) {
-      return std::nullopt;
-    }
-    if (rc != SQLITE_ROW) {
-      ReportRead(key, rc);
-      return std::nullopt;
-    }
-    return Value(select_.get(), 0, key);
+    bool failed = false;
+    return Read(key, &failed, "using the default value");
   }
 
   std::vector<std::pair<std::string, PrefValue>> List() override {
@@ -465,12 +680,74 @@ class SqliteStore final : public KeyValueStore {
       }
     }
     if (rc != SQLITE_DONE) {
-      ReportRead("(all keys)", rc);
+      ReportRead("(all keys)", rc, "using the default value");
     }
     return out;
   }
 
+  bool Transact(const std::function<void(PrefsTransaction&)>& body) override {
+    std::lock_guard lock(mutex_);
+    // IMMEDIATE takes the write lock before the first read (waiting up to the busy timeout),
+    // so no other process can write between the body's reads and its writes.
+    int rc = sqlite3_exec(db_.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+      ReportWrite("start changing several keys together", rc, kNothingSaved);
+      return false;
+    }
+    // Rolls back whatever is left open, also when the body throws.
+    struct Ender {
+      sqlite3* db;
+      ~Ender() {
+        if (!sqlite3_get_autocommit(db)) {
+          sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+      }
+    } ender{db_.get()};
+    Transaction tx(*this);
+    body(tx);
+    if (tx.failed()) {
+      return false;
+    }
+    rc = sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+      ReportWrite("save several keys together", rc, kNothingSaved);
+      return false;
+    }
+    return true;
+  }
+
  private:
+  static constexpr const char* kNotSaved = "the change was not saved";
+  static constexpr const char* kNothingSaved =
+      "none of the changes made together with it were saved";
+
+  // Runs on the store's connection while Transact holds the lock and the open transaction.
+  class Transaction final : public PrefsTransaction {
+   public:
+    explicit Transaction(SqliteStore& store) : store_(store) {}
+    std::optional<PrefValue> Get(std::string_view key) override {
+      if (failed_) {
+        return std::nullopt;
+      }
+      return store_.Read(key, &failed_, "nothing was changed");
+    }
+    void Set(std::string_view key, const PrefValue& value) override {
+      if (failed_) {
+        return;
+      }
+      if (value.type == PrefType::kFloat && RefuseNan(key, value.f)) {
+        failed_ = true;
+        return;
+      }
+      failed_ = !store_.Upsert(key, value, kNothingSaved);
+    }
+    bool failed() const { return failed_; }
+
+   private:
+    SqliteStore& store_;
+    bool failed_ = false;
+  };
+
   Stmt Prepare(const char* sql) {
     sqlite3_stmt* s = nullptr;
     // Our own fixed statements against a table we just checked: failing here is a bug.
@@ -511,31 +788,66 @@ class SqliteStore final : public KeyValueStore {
     return std::nullopt;
   }
 
-  template <class Bind>
-  void Write(std::string_view key, Bind bind) {
-    std::lock_guard lock(mutex_);
-    StmtUse use(upsert_.get());
-    int rc = BindText(upsert_.get(), 1, key);
+  // Caller holds mutex_. Sets *failed when the read itself failed (not for a missing key);
+  // `fallback` tells the log what happens instead.
+  std::optional<PrefValue> Read(std::string_view key, bool* failed, std::string_view fallback) {
+    StmtUse use(select_.get());
+    int rc = BindText(select_.get(), 1, key);
     if (rc == SQLITE_OK) {
-      rc = bind(upsert_.get());
+      rc = sqlite3_step(select_.get());
+    }
+    if (rc == SQLITE_DONE) {
+      return std::nullopt;
+    }
+    if (rc != SQLITE_ROW) {
+      ReportRead(key, rc, fallback);
+      *failed = true;
+      return std::nullopt;
+    }
+    return Value(select_.get(), 0, key);
+  }
+
+  void Set(std::string_view key, const PrefValue& value) {
+    std::lock_guard lock(mutex_);
+    Upsert(key, value, kNotSaved);
+  }
+
+  // Caller holds mutex_. False (logged with `consequence`) when the write failed.
+  bool Upsert(std::string_view key, const PrefValue& value, const char* consequence) {
+    sqlite3_stmt* s = upsert_.get();
+    StmtUse use(s);
+    int rc = BindText(s, 1, key);
+    if (rc == SQLITE_OK) {
+      switch (value.type) {
+        case PrefType::kInt:
+          rc = sqlite3_bind_int(s, 2, value.i);
+          break;
+        case PrefType::kFloat:
+          rc = sqlite3_bind_double(s, 2, value.f);
+          break;
+        case PrefType::kString:
+          rc = BindText(s, 2, value.s);
+          break;
+      }
     }
     if (rc == SQLITE_OK) {
-      rc = sqlite3_step(upsert_.get());
+      rc = sqlite3_step(s);
     }
     if (rc != SQLITE_DONE) {
-      ReportWrite("save '" + Printable(key) + "'", rc);
+      ReportWrite("save '" + Printable(key) + "'", rc, consequence);
+      return false;
     }
+    return true;
   }
 
   // `what` names the change, e.g. "save 'Coins'".
-  void ReportWrite(const std::string& what, int rc) {
-    log::Error("prefs: could not {} in {}: {} ({}); the change was not saved", what, file_.string(),
-               Advice(rc, sqlite3_system_errno(db_.get())), sqlite3_errmsg(db_.get()));
+  void ReportWrite(const std::string& what, int rc, std::string_view consequence) {
+    log::Error("prefs: could not {} in {}: {} ({}); {}", what, file_.string(),
+               Advice(rc, sqlite3_system_errno(db_.get())), sqlite3_errmsg(db_.get()), consequence);
   }
-  void ReportRead(std::string_view key, int rc) {
-    log::Error("prefs: could not read '{}' from {}: {} ({}); using the default value",
-               Printable(key), file_.string(), Advice(rc, sqlite3_system_errno(db_.get())),
-               sqlite3_errmsg(db_.get()));
+  void ReportRead(std::string_view key, int rc, std::string_view fallback) {
+    log::Error("prefs: could not read '{}' from {}: {} ({}); {}", Printable(key), file_.string(),
+               Advice(rc, sqlite3_system_errno(db_.get())), sqlite3_errmsg(db_.get()), fallback);
   }
 
   std::mutex mutex_;
@@ -567,19 +879,24 @@ std::unique_ptr<KeyValueStore> OpenSqliteStore(const fs::path& file) {
                                        file.parent_path().string(), ec.message()));
     }
   }
-  Attempt attempt = TryOpen(file);
-  if (attempt.outcome == Outcome::kDamaged) {
+  Attempt attempt = OpenWaiting(file);
+  for (int again = 0; again < 3 && attempt.outcome == Outcome::kDamaged; ++again) {
     std::string error;
-    const auto moved = MoveAside(file, &error);
-    if (!moved) {
+    const auto move = MoveAsideIfStillThere(file, attempt.id, &error);
+    if (move.replaced) {
+      attempt = OpenWaiting(file);  // another process moved it; look at what is there now
+      continue;
+    }
+    if (!move.target) {
       return Unsaved(file, fmt::format("it is damaged: {}, and it could not be moved aside ({})",
                                        attempt.reason, error));
     }
     log::Error(
         "prefs: the store {} is damaged: {}; moved it to {} and starting from an empty "
         "store (the old values stay in the moved file)",
-        file.string(), attempt.reason, moved->string());
-    attempt = TryOpen(file);
+        file.string(), attempt.reason, move.target->string());
+    attempt = OpenWaiting(file);
+    break;
   }
   if (attempt.outcome != Outcome::kOpened) {
     return Unsaved(file, attempt.reason);
@@ -619,5 +936,8 @@ void PlayerPrefs::DeleteKey(std::string_view key) { Store().DeleteKey(key); }
 void PlayerPrefs::DeleteAll() { Store().DeleteAll(); }
 std::optional<PrefValue> PlayerPrefs::Get(std::string_view key) { return Store().Get(key); }
 std::vector<std::pair<std::string, PrefValue>> PlayerPrefs::List() { return Store().List(); }
+bool PlayerPrefs::Transact(const std::function<void(PrefsTransaction&)>& body) {
+  return Store().Transact(body);
+}
 
 }  // namespace platform

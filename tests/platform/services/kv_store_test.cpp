@@ -13,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <regex>
+#include <stdexcept>
 
 #include "platform/core/log.h"
 #include "platform/services/temp_folder.h"
@@ -179,6 +180,36 @@ TEST_P(KeyValueStoreContract, NanIsRefusedWithALogLineAndTheKeyKeepsItsValue) {
   store->SetFloat("Sensitivity", std::nanf(""));
   EXPECT_TRUE(capture.Contains(log::Level::kError, "not saving 'Sensitivity'"));
   EXPECT_EQ(store->GetFloat("Sensitivity"), 1.5f);
+}
+
+TEST_P(KeyValueStoreContract, ATransactionSeesItsOwnWritesAndSavesThemAllOrNone) {
+  auto store = Open();
+  store->SetInt("Coins", 100);
+  EXPECT_TRUE(store->Transact([](PrefsTransaction& tx) {
+    tx.SetInt("Coins", tx.GetInt("Coins") + 50);
+    tx.SetInt("Coins", tx.GetInt("Coins") + 1);
+    tx.SetString("Guns", "11");
+  }));
+  EXPECT_EQ(store->GetInt("Coins"), 151);
+  EXPECT_EQ(store->GetString("Guns"), "11");
+
+  log::Capture capture;
+  EXPECT_FALSE(store->Transact([](PrefsTransaction& tx) {
+    tx.SetInt("Coins", 0);
+    tx.Set("Speed", Float(std::nanf("")));
+    tx.SetString("Guns", "00");
+  })) << "a NaN abandons the whole transaction";
+  EXPECT_THROW(store->Transact([](PrefsTransaction& tx) {
+    tx.SetInt("Coins", 0);
+    throw std::runtime_error("body failed");
+  }),
+               std::runtime_error);
+  EXPECT_EQ(store->GetInt("Coins"), 151);
+  EXPECT_EQ(store->GetString("Guns"), "11");
+  EXPECT_FALSE(store->HasKey("Speed"));
+
+  store->SetInt("Coins", 7);  // the store is usable after an abandoned transaction
+  EXPECT_EQ(store->GetInt("Coins"), 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, KeyValueStoreContract, testing::Values("Memory", "Sqlite"),
@@ -410,6 +441,222 @@ TEST(KeyValueStore, AnUnusableFolderFallsBackToMemoryWithAnErrorLine) {
   EXPECT_EQ(ReadFile(blocker), "x");
   store->SetInt("Coins", 1);
   EXPECT_EQ(store->GetInt("Coins"), 1);
+}
+
+// ---- Several processes on one file ----
+
+// Forks one child per body, lets them all go at once and gives their exit statuses.
+std::vector<int> AllAtOnce(const std::vector<std::function<int()>>& bodies) {
+  int gate[2];
+  if (pipe(gate) != 0) {
+    return {};
+  }
+  std::vector<pid_t> children;
+  for (const auto& body : bodies) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(gate[1]);
+      char c;
+      // Blocks until the parent closes its end: every child starts together.
+      [[maybe_unused]] const ssize_t n = read(gate[0], &c, 1);
+      _exit(body());
+    }
+    children.push_back(pid);
+  }
+  close(gate[0]);
+  close(gate[1]);
+  std::vector<int> statuses;
+  for (pid_t pid : children) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    statuses.push_back(status);
+  }
+  return statuses;
+}
+
+bool ExitedWith(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
+
+TEST(KeyValueStore, FourProcessesOpeningAFreshStoreAtOnceKeepEveryKeyAndMoveNothingAside) {
+  constexpr int kProcesses = 4;
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    TempFolder folder;
+    const fs::path data = folder.path() / "data";  // missing: the first process creates it
+    const fs::path file = data / "prefs.sqlite";
+    std::vector<std::function<int()>> bodies;
+    for (int p = 0; p < kProcesses; ++p) {
+      bodies.push_back([&, p] {
+        log::Capture capture;
+        auto store = OpenSqliteStore(file);
+        if (dynamic_cast<MemoryStore*>(store.get()) != nullptr) {
+          return 10;  // fell back to memory: the open failed
+        }
+        store->SetInt("key" + std::to_string(p), p);
+        if (store->GetInt("key" + std::to_string(p), -1) != p) {
+          return 11;
+        }
+        return capture.Contains(log::Level::kError, "prefs:") ? 12 : 0;
+      });
+    }
+    const std::vector<int> statuses = AllAtOnce(bodies);
+    for (int p = 0; p < kProcesses; ++p) {
+      EXPECT_TRUE(ExitedWith(statuses[p], 0))
+          << "process " << p << " exit " << WEXITSTATUS(statuses[p]);
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(data)) {
+      names.push_back(entry.path().filename().string());
+    }
+    EXPECT_THAT(names, testing::Each(testing::Not(testing::HasSubstr("damaged"))));
+    EXPECT_THAT(RawQuery(file, "SELECT key FROM prefs ORDER BY key"),
+                testing::ElementsAre("key0", "key1", "key2", "key3"));
+    if (HasFailure()) {
+      break;
+    }
+  }
+}
+
+TEST(KeyValueStore, FourProcessesFindingOneDamagedStoreMoveItAsideOnceAndKeepEveryKey) {
+  constexpr int kProcesses = 4;
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    TempFolder folder;
+    const fs::path file = folder.path() / "prefs.sqlite";
+    WriteFile(file, std::string(4096, 'x'));
+    std::vector<std::function<int()>> bodies;
+    for (int p = 0; p < kProcesses; ++p) {
+      bodies.push_back([&, p] {
+        auto store = OpenSqliteStore(file);
+        if (dynamic_cast<MemoryStore*>(store.get()) != nullptr) {
+          return 10;
+        }
+        store->SetInt("key" + std::to_string(p), p);
+        return 0;
+      });
+    }
+    for (int status : AllAtOnce(bodies)) {
+      EXPECT_TRUE(ExitedWith(status, 0)) << "child exit " << WEXITSTATUS(status);
+    }
+    int moved = 0;
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+      moved += entry.path().filename().string().find("damaged") != std::string::npos &&
+               ReadFile(entry.path()) == std::string(4096, 'x');
+    }
+    EXPECT_EQ(moved, 1);
+    EXPECT_THAT(RawQuery(file, "SELECT key FROM prefs ORDER BY key"),
+                testing::ElementsAre("key0", "key1", "key2", "key3"));
+    if (HasFailure()) {
+      break;
+    }
+  }
+}
+
+TEST(KeyValueStore, ReadModifyWritesOfFourProcessesAtOnceLoseNoChange) {
+  TempFolder folder;
+  const fs::path file = folder.path() / "prefs.sqlite";
+  OpenSqliteStore(file)->SetInt("Counter", 0);
+  constexpr int kProcesses = 4;
+  constexpr int kEach = 50;
+  std::vector<std::function<int()>> bodies(kProcesses, [&] {
+    auto store = OpenSqliteStore(file);
+    for (int i = 0; i < kEach; ++i) {
+      if (!store->Transact(
+              [](PrefsTransaction& tx) { tx.SetInt("Counter", tx.GetInt("Counter") + 1); })) {
+        return 10;
+      }
+    }
+    return 0;
+  });
+  for (int status : AllAtOnce(bodies)) {
+    EXPECT_TRUE(ExitedWith(status, 0)) << "child exit " << WEXITSTATUS(status);
+  }
+  EXPECT_EQ(OpenSqliteStore(file)->GetInt("Counter"), kProcesses * kEach);
+}
+
+TEST(KeyValueStore, AWriteThatFailsInsideATransactionSavesNoneOfIt) {
+  TempFolder folder;
+  const fs::path file = folder.path() / "prefs.sqlite";
+  const int status = InChild([&] {
+    auto store = OpenSqliteStore(file);
+    store->SetInt("Coins", 5);
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{rlim_t{64} * 1024, rlim_t{64} * 1024};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+      return 10;
+    }
+    log::Capture capture;
+    const bool saved = store->Transact([](PrefsTransaction& tx) {
+      tx.SetInt("Coins", 6);
+      tx.SetString("Big", std::string(1 << 20, 'x'));
+    });
+    if (saved) {
+      return 11;
+    }
+    if (!capture.Contains(log::Level::kError, "none of the changes made together with it")) {
+      return 12;
+    }
+    return store->GetInt("Coins") == 5 && !store->HasKey("Big") ? 0 : 13;
+  });
+  ASSERT_TRUE(WIFEXITED(status)) << "the writer crashed";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// In a child process: gives up root's right to write anywhere, so permission bits count as
+// they do for a player. False when that is impossible here.
+bool WithoutRootRights() {
+  return geteuid() != 0 ||
+         (setresgid(65534, 65534, 65534) == 0 && setresuid(65534, 65534, 65534) == 0);
+}
+
+TEST(KeyValueStore, AReadOnlyStoreIsReportedAsReadOnlyAndLeftAsItIs) {
+  struct Case {
+    const char* name;
+    fs::perms file;
+    fs::perms folder;
+  };
+  const Case cases[] = {
+      {"read-only file", fs::perms(0444), fs::perms(0755)},
+      {"read-only folder", fs::perms(0666), fs::perms(0555)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const fs::path data = folder.path() / "data";
+    const fs::path file = data / "prefs.sqlite";
+    OpenSqliteStore(file)->SetInt("Coins", 5);
+    const std::string before = ReadFile(file);
+    fs::permissions(file, c.file);
+    fs::permissions(data, c.folder);
+    const int status = InChild([&] {
+      if (!WithoutRootRights()) {
+        return 30;
+      }
+      log::Capture capture;
+      auto store = OpenSqliteStore(file);
+      if (dynamic_cast<MemoryStore*>(store.get()) == nullptr) {
+        return 20;
+      }
+      if (!capture.Contains(log::Level::kError, "it is read-only")) {
+        return 21;
+      }
+      if (capture.Contains("integrity") || capture.Contains("damaged")) {
+        return 22;
+      }
+      return 0;
+    });
+    fs::permissions(data, fs::perms(0755));
+    fs::permissions(file, fs::perms(0644));
+    if (ExitedWith(status, 30)) {
+      GTEST_SKIP() << "cannot drop root rights here";
+    }
+    EXPECT_TRUE(ExitedWith(status, 0)) << "child exit " << WEXITSTATUS(status);
+    EXPECT_EQ(ReadFile(file), before);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(data)) {
+      names.push_back(entry.path().filename().string());
+    }
+    EXPECT_THAT(names, testing::ElementsAre("prefs.sqlite"));
+  }
 }
 
 // ---- The global facade ----
