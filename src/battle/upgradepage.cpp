@@ -1,5 +1,6 @@
 #include "battle/upgradepage.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
@@ -79,6 +80,21 @@ bool Upgradepage::PayFirstCompletion(int level, int reward) {
     paid = true;
   });
   return saved && paid;
+}
+
+bool Upgradepage::Buyitems(const std::string& itemkey, int count, int price) {
+  bool bought = false;
+  // The coin check, the deduction and the new stock share one transaction, so a second
+  // process buying at the same time cannot spend the same coins twice.
+  const bool saved = PlayerPrefs::Transact([&](PrefsTransaction& tx) {
+    const int coins = tx.GetInt(Totalcash);
+    if (coins < price) return;
+    tx.SetInt(Totalcash, CoinsAfter(coins, -int64_t{price}, "purchase"));
+    const int64_t stock = int64_t{tx.GetInt(itemkey)} + count;
+    tx.SetInt(itemkey, static_cast<int>(std::clamp<int64_t>(stock, 0, INT_MAX)));
+    bought = true;
+  });
+  return saved && bought;
 }
 
 void Upgradepage::Unlockbikenow(int indexvalue) {

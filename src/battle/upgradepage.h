@@ -42,6 +42,11 @@ class Upgradepage {
   // level was completed before (or the store could not save, which it logs), and nothing
   // changed then. Two processes completing the same level at once pay it once.
   static bool PayFirstCompletion(int level, int reward);
+  // A purchase of `count` items (grenades, rockets) stored under `itemkey` for `price` coins:
+  // when the coins cover the price they are deducted and the count added (held at the 32-bit
+  // maximum), both in one transaction. Returns true when it was bought; false when the coins
+  // fall short (or the store could not save), and nothing changed then.
+  static bool Buyitems(const std::string& itemkey, int count, int price);
   // The stored coin total, 0 when missing.
   static int CheckCash();
   // Marks gun `indexvalue` unlocked in the stored gun string. An index outside the string is

@@ -34,11 +34,8 @@ bool Buy(const std::vector<int>& prices, const std::vector<int>& counts, int ind
                index, prices.size(), counts.size());
     return false;
   }
-  const int price = prices[static_cast<size_t>(index)];
-  if (Upgradepage::CheckCash() < price) return false;
-  Upgradepage::Deductcash(price);
-  PlayerPrefs::SetInt(key, PlayerPrefs::GetInt(key) + counts[static_cast<size_t>(index)]);
-  return true;
+  return Upgradepage::Buyitems(key, counts[static_cast<size_t>(index)],
+                               prices[static_cast<size_t>(index)]);
 }
 
 void RefreshUpgradePage() {

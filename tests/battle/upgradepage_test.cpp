@@ -207,6 +207,31 @@ TEST_F(SavedProgress, ThePaymentAndTheUnlockAreWrittenInOneTransaction) {
   EXPECT_EQ(store->events.back(), "commit");
 }
 
+TEST_F(SavedProgress, APurchaseTakesTheCoinsAndAddsTheItemsInOneTransactionOrNotAtAll) {
+  auto store = std::make_shared<RecordingStore>();
+  PlayerPrefs::Use(store);
+  PlayerPrefs::SetInt(Upgradepage::Totalcash, 500);
+  PlayerPrefs::SetInt(Upgradepage::Grenadesavailable, 2);
+  store->events.clear();
+  ASSERT_TRUE(Upgradepage::Buyitems(Upgradepage::Grenadesavailable, 5, 300));
+  EXPECT_THAT(store->events, testing::ElementsAre(
+                                 "begin", "in transaction: set TotalcashNewBrightfield",
+                                 "in transaction: set GrenadesavailableBrightfield", "commit"));
+  EXPECT_EQ(Upgradepage::CheckCash(), 200);
+  EXPECT_EQ(PlayerPrefs::GetInt(Upgradepage::Grenadesavailable), 7);
+
+  EXPECT_FALSE(Upgradepage::Buyitems(Upgradepage::Grenadesavailable, 5, 300))
+      << "200 coins do not cover 300";
+  EXPECT_EQ(Upgradepage::CheckCash(), 200);
+  EXPECT_EQ(PlayerPrefs::GetInt(Upgradepage::Grenadesavailable), 7);
+
+  PlayerPrefs::SetInt(Upgradepage::Launchersavailable, INT_MAX - 1);
+  ASSERT_TRUE(Upgradepage::Buyitems(Upgradepage::Launchersavailable, 5, 100));
+  EXPECT_EQ(PlayerPrefs::GetInt(Upgradepage::Launchersavailable), INT_MAX)
+      << "a stock near the maximum stays at it";
+  EXPECT_EQ(Upgradepage::CheckCash(), 100);
+}
+
 TEST(SavedProgressOnOneFile, FourProcessesCompletingTheSameLevelAtOnceArePaidOnceAndLoseNoCoins) {
   constexpr int kProcesses = 4;
   constexpr int kVideos = 10;  // rewarded videos per process, 1000 coins each
