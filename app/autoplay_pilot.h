@@ -24,6 +24,8 @@ class AutoplayPilot {
   void CancelAll();
   // Waves the helicopter has dropped in this level so far.
   int WavesDropped() const { return waves_; }
+  // Coins paid in the shop so far.
+  int CoinsSpent() const { return spent_; }
 
  private:
   bool ScreenPoint(const std::string& name, platform::Vector2& point) const;
@@ -57,6 +59,7 @@ class AutoplayPilot {
   int sidestepFrames_ = 0;            // frames left of walking round an obstacle
   float sidestepSign_ = 1.0f;
   int lastWaveRest_ = -1;
+  int spent_ = 0;
 };
 
 }  // namespace skydive
