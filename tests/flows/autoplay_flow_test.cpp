@@ -110,6 +110,29 @@ TEST(AutoplayFlow, LevelsOneAndTwoReachTheirResultPagesAndLeaveTheProgressInTheS
   EXPECT_EQ(results.back().coins, coins);
 }
 
+TEST(AutoplayFlow, TheStoreHoldsTheFirstTimeRewardsPlusTheStartingCoinsLessWhatTheShopTook) {
+  // Coins to spend and nothing to throw: a player buys before the fight.
+  testing_support::TempFolder folder;
+  const int startCoins = 3000;
+  AutoplayOptions options;
+  options.firstLevel = 3;
+  options.lastLevel = 4;
+  options.seed = 3;
+  options.storeFile = StoreWith(folder.path(), {{Upgradepage::Totalcash, startCoins},
+                                                {Upgradepage::Totalmissionsunlocked, 3},
+                                                {Upgradepage::Grenadesavailable, 0},
+                                                {Upgradepage::Launchersavailable, 0}});
+  std::ostringstream out, err;
+  std::vector<LevelResult> results;
+  skydive::RunAutoplay(options, out, err, &results);
+  ASSERT_FALSE(results.empty()) << err.str();
+  EXPECT_GT(Spent(results), 0) << out.str();
+  const int coins = startCoins + FirstTimeRewards(results, 3) - Spent(results);
+  auto store = platform::OpenSqliteStore(options.storeFile);
+  EXPECT_EQ(store->GetInt(Upgradepage::Totalcash), coins) << out.str();
+  EXPECT_EQ(results.back().coins, coins) << out.str();
+}
+
 TEST(AutoplayFlow, TheSameSeedGivesTheSameReport) {
   AutoplayOptions options;
   options.firstLevel = options.lastLevel = 1;
