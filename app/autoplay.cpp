@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 
@@ -11,12 +12,18 @@
 #include "battle/loadinganim.h"
 #include "battle/uicontrol.h"
 #include "battle/upgradepage.h"
+#include "bots/aiplayerflycontroller.h"
+#include "bots/aiproperties.h"
+#include "bots/spawning.h"
 #include "platform/core/core.h"
+#include "platform/nav/nav.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/services/kv_store.h"
 #include "platform/ui/ui.h"
 #include "scenes/build_list.h"
+#include "scenes/ingame1.h"
 
 namespace skydive {
 
@@ -47,21 +54,90 @@ bool RunUntil(Engine& engine, Done done, float seconds) {
   return done();
 }
 
+// Finds a scene object by name, shown or not.
+GameObject* FindAny(Engine& engine, const std::string& name) {
+  if (GameObject* shown = GameObject::Find(name)) return shown;
+  for (GameObject* o : engine.AllObjects()) {
+    if (o->name() == name) return o;
+  }
+  return nullptr;
+}
+
+// One line per bot still alive: where it is and what holds it there, so a level that never
+// ends says which bot keeps it open.
+std::string DescribeLiveBots(Engine& engine) {
+  std::string lines;
+  int count = 0;
+  auto add = [&](const GameObject& bot, const std::string& state) {
+    lines += fmt::format("autoplay:   bot '{}' {} at {}\n", bot.name(), state,
+                         ToString(bot.transform().position()));
+    ++count;
+  };
+  using Sky = bots::AIplayerflycontroller;
+  for (GameObject* o : engine.AllObjects()) {
+    if (!o->activeInHierarchy()) continue;
+    if (auto* sky = o->GetComponent<Sky>()) {
+      if (sky->IsDead) continue;
+      std::string state = sky->_Playeranimatestate == Sky::AIanimstate::Parachute
+                              ? "in the air under its parachute"
+                              : "in the air";
+      // A body that has stopped with something just below it rests there.
+      Rigidbody* body = sky->_Playerrigidbody.get();
+      RaycastHit hit;
+      if (body && Magnitude(body->velocity()) < 0.5f &&
+          Physics::Raycast(o->transform().position(), Vector3(0, -1, 0), hit, 3.0f,
+                           LayerMask::All().Without(27), QueryTriggerInteraction::kIgnore) &&
+          hit.gameObject()) {
+        GameObject* below = hit.gameObject();
+        state = below->layer() == 31
+                    ? fmt::format("on a roof ('{}', layer 31)", below->name())
+                    : fmt::format("resting on '{}' (layer {})", below->name(), below->layer());
+      }
+      add(*o, state);
+    } else if (auto* bot = o->GetComponent<bots::AIproperties>()) {
+      if (bot->Isdead()) continue;
+      NavMeshAgent* agent = bot->_Thisagent.get();
+      add(*o, agent && agent->isOnNavMesh() ? "on the ground" : "on the ground, off the nav mesh");
+    }
+  }
+  int waiting = 0;  // bots the helicopter has still to drop, in this wave and the next
+  if (auto* chopper = bots::CreateAIfromchopper::Obj.get()) {
+    waiting = std::max(0, chopper->Noofplayerstoinstantiate) +
+              std::max(0, chopper->Playerstogerneratefornextwave);
+  }
+  return fmt::format("autoplay: {} bots alive, {} still in the helicopter{}\n", count, waiting,
+                     count > 0 ? ":" : "") +
+         lines;
+}
+
+// Quotes `word` for a shell when it holds anything but plain path characters.
+std::string ShellWord(const std::string& word) {
+  if (!word.empty() && word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                              "0123456789_./-+=,:@") == std::string::npos) {
+    return word;
+  }
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 }  // namespace
 
 std::string FormatResult(const LevelResult& r, bool json) {
   if (json) {
     return fmt::format(
         R"({{"level": {}, "outcome": "{}", "kills": {}, "target": {}, "headshots": {}, )"
-        R"("deaths": {}, "reward": {}, "coins": {}, "waves": {}, "final_kill_camera": {}, )"
-        R"("sim_seconds": {:.1f}}})",
-        r.level, r.outcome, r.kills, r.target, r.headshots, r.deaths, r.reward, r.coins, r.waves,
+        R"("deaths": {}, "reward": {}, "coins": {}, "spent": {}, "waves": {}, )"
+        R"("final_kill_camera": {}, "sim_seconds": {:.1f}}})",
+        r.level, r.outcome, r.kills, r.target, r.headshots, r.deaths, r.reward, r.coins, r.spent,
+        r.waves,
         r.finalKillCamera ? "true" : "false", r.simSeconds);
   }
   return fmt::format(
-      "level {:>2}  {:<8}  kills {}/{}  headshots {}  deaths {}  reward {}  coins {}  waves {}  "
-      "final-kill camera {}  {:.1f} s",
-      r.level, r.outcome, r.kills, r.target, r.headshots, r.deaths, r.reward, r.coins, r.waves,
+      "level {:>2}  {:<8}  kills {}/{}  headshots {}  deaths {}  reward {}  coins {}  spent {}  "
+      "waves {}  final-kill camera {}  {:.1f} s",
+      r.level, r.outcome, r.kills, r.target, r.headshots, r.deaths, r.reward, r.coins, r.spent,
+      r.waves,
       r.finalKillCamera ? "yes" : "no", r.simSeconds);
 }
 
@@ -92,6 +168,9 @@ bool ParseLevelRange(const std::string& text, int levelCount, int& first, int& l
 
 int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream& err,
                 std::vector<LevelResult>* results) {
+  // Loads of the level scene, as the scene manager reports them. A new level controller may
+  // take the memory the last one freed, so its address cannot tell whether a level loaded.
+  int levelLoads = 0;
   EngineSettings settings;
   settings.seed = options.seed;
   Engine engine(settings);
@@ -101,6 +180,9 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
                        ? std::shared_ptr<KeyValueStore>(std::make_shared<MemoryStore>())
                        : std::shared_ptr<KeyValueStore>(OpenSqliteStore(options.storeFile)));
   scenes::RegisterScenes();
+  SceneManager::sceneLoaded().Add([&levelLoads](const Scene& scene) {
+    if (scene.name == scenes::kIngame1) ++levelLoads;
+  });
   ScriptedInput input;
 
   // Start-up, then the menu, which writes the progress defaults.
@@ -109,45 +191,75 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
   SceneManager::LoadScene("Menu");
   engine.Frame(kFrame);
 
+  // The level selection offers levels 1 to the stored unlocked count and nothing beyond.
+  const std::string dataDirOption =
+      options.storeFile.empty()
+          ? std::string()
+          : " --data-dir " + ShellWord(options.storeFile.parent_path().string());
+  auto locked = [&](int level) {
+    const int unlocked = std::max(1, PlayerPrefs::GetInt(battle::Upgradepage::Totalmissionsunlocked, 1));
+    if (level <= unlocked) return false;
+    err << fmt::format("autoplay: level {} is locked (unlocked: {})", level, unlocked);
+    if (!options.storeFile.empty()) {
+      err << fmt::format("; `skydive{} prefs set {} {}` opens it", dataDirOption,
+                         battle::Upgradepage::Totalmissionsunlocked, level);
+    }
+    err << "\n";
+    return true;
+  };
+
   const int levelCount = battle::ShippedLevelTables().LevelCount();
   const int total = options.lastLevel - options.firstLevel + 1;
+  // How the next level is started: from the menu's loading overlay (the first level), by the
+  // result page's main button (NEXT or RETRY), or by choosing it as the level selection does.
+  enum class Start { kMenu, kResultButton, kSelection };
+  Start start = Start::kMenu;
+  std::unique_ptr<AutoplayPilot> pilot;
   int exitCode = 0;
   int level = options.firstLevel;
   int attempt = 0;
-  bool first = true;
-  while (level <= options.lastLevel) {
+  while (true) {
+    if (locked(level)) {
+      exitCode = 1;
+      break;
+    }
     if (total > 1 || attempt > 0) {
       err << fmt::format("autoplay: level {} ({} of {}){}\n", level, level - options.firstLevel + 1,
                          total, attempt > 0 ? fmt::format(", retry {}", attempt) : "");
     }
-    const UIcontrol* previous = UIcontrol::Obj.get();
-    if (first) {
+    const int loadsBefore = levelLoads;
+    if (start == Start::kResultButton) {
+      if (!pilot->TapByName("Nextbutton")) {
+        GameObject* button = GameObject::Find("Nextbutton");
+        err << "autoplay: the result page has no main button to press"
+            << (button ? " (it is there but covers no screen)" : " (it is not shown)") << "\n";
+        return 1;
+      }
+      engine.Frame(kFrame);  // the press
+      pilot->ReleaseAll();   // and the release over the button: the click
+    } else {
       // As the level selection does: choose the level, name the scene, show the overlay.
       UIcontrol::Levelselected = level;
-      battle::Loadinganim::Levelname = "Ingame1";
-      GameObject* overlay = GameObject::Find("Menuloading");
+      battle::Loadinganim::Levelname = scenes::kIngame1;
+      GameObject* overlay = start == Start::kMenu ? FindAny(engine, "Loadingset")
+                                                  : FindAny(engine, "Levelloadingset");
       if (!overlay) {
-        for (GameObject* o : engine.AllObjects()) {
-          if (o->name() == "Loadingset") overlay = o;
-        }
-      }
-      if (!overlay) {
-        err << "autoplay: the menu has no loading overlay to start a level with\n";
+        err << "autoplay: there is no loading overlay to start level " << level << " with\n";
         return 1;
       }
       overlay->SetActive(true);
-      first = false;
     }
-    bool loaded = RunUntil(
-        engine, [&] { return UIcontrol::Obj && UIcontrol::Obj.get() != previous; }, 30.0f);
+    bool loaded =
+        RunUntil(engine, [&] { return levelLoads > loadsBefore && UIcontrol::Obj; }, 30.0f);
     if (!loaded) {
       err << fmt::format("autoplay: level {} did not load within 30 s\n", level);
       return 1;
     }
     UIcontrol::Levelselected = level;  // the result button moved it; keep our own count
-    const float start = Time::time();
+    const float startTime = Time::time();
     const int sequencesBefore = battle::Finalbullet::SequencesStarted();
-    AutoplayPilot pilot(input, options.seed + static_cast<uint64_t>(level * 7 + attempt));
+    pilot = std::make_unique<AutoplayPilot>(
+        input, options.seed + static_cast<uint64_t>(level * 7 + attempt));
     bool ended = RunUntil(
         engine,
         [&] {
@@ -157,33 +269,27 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
               ui.Nextbuttontext && !ui.Nextbuttontext->text().empty()) {
             return true;
           }
-          pilot.Act();
+          pilot->Act();
           return false;
         },
         options.levelTimeLimit);
     if (!ended) {
-      int agents = UIcontrol::Obj ? static_cast<int>(UIcontrol::Obj->AllAIagents.size()) : 0;
       err << fmt::format(
           "autoplay: level {} reached no result page within {:.0f} simulated seconds "
-          "(kills {}/{}, {} bots on the ground, {} alive by the count, {} deaths)\n",
+          "(kills {}/{}, {} alive by the count, {} deaths)\n",
           level, options.levelTimeLimit, UIcontrol::Noofenemieskilled, UIcontrol::Leveltarget,
-          agents, UIcontrol::Numberofenemiesalive, UIcontrol::Noofenemiesdead);
+          UIcontrol::Numberofenemiesalive, UIcontrol::Noofenemiesdead);
       if (GameObject* me = GameObject::FindWithTag("Player")) {
-        err << "autoplay: the player stands at " << ToString(me->transform().position());
-        if (UIcontrol::Obj) {
-          for (auto& agent : UIcontrol::Obj->AllAIagents) {
-            if (agent.owner) err << "; a bot at " << ToString(agent.owner->transform()->position());
-          }
-        }
-        err << "\n";
+        err << "autoplay: the player is at " << ToString(me->transform().position()) << "\n";
       }
+      err << DescribeLiveBots(engine);
       exitCode = 1;
       break;
     }
     // Let the page settle (the final-kill camera shows it a second time after 3 s).
     // Fingers still down from the fight come off without a release, so nothing under them
     // (the result page's buttons now) is clicked by accident.
-    pilot.CancelAll();
+    pilot->CancelAll();
     for (int i = 0; i < 10; ++i) engine.Frame(kFrame);
     UIcontrol& ui = *UIcontrol::Obj;
     LevelResult r;
@@ -195,43 +301,21 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
     r.deaths = ui.Resumecount;
     r.reward = TextNumber(ui.Totalreward);
     r.coins = battle::Upgradepage::CheckCash();
-    r.waves = pilot.WavesDropped();
+    r.spent = pilot->CoinsSpent();
+    r.waves = pilot->WavesDropped();
     r.finalKillCamera = battle::Finalbullet::SequencesStarted() > sequencesBefore;
-    r.simSeconds = Time::time() - start;
+    r.simSeconds = Time::time() - startTime;
     out << FormatResult(r, options.json) << std::endl;
     if (results) results->push_back(r);
 
-    bool retry = r.outcome == "fail" && attempt < options.retries;
-    bool next = r.outcome == "complete" && level < options.lastLevel && level < levelCount;
-    if (r.outcome == "fail" && !retry && level < options.lastLevel) {
-      // Out of retries: go on with the next requested level, as a player picking it would.
-      UIcontrol::Levelselected = level + 1;
-      battle::Loadinganim::Levelname = "Ingame1";
-      GameObject* loading = GameObject::Find("Levelloadingset");
-      if (!loading) {
-        for (GameObject* o : engine.AllObjects()) {
-          if (o->name() == "Levelloadingset") loading = o;
-        }
-      }
-      if (loading) loading->SetActive(true);
-      ++level;
-      attempt = 0;
-      continue;
-    }
-    if (!retry && !next) break;
-    // The result page's main button: NEXT goes on, RETRY replays.
-    if (!pilot.TapByName("Nextbutton")) {
-      GameObject* button = GameObject::Find("Nextbutton");
-      err << "autoplay: the result page has no main button to press"
-          << (button ? " (it is there but covers no screen)" : " (it is not shown)") << "\n";
-
-      return 1;
-    }
-    engine.Frame(kFrame);  // the press
-    pilot.ReleaseAll();    // and the release over the button: the click
-    if (retry) {
-      ++attempt;
+    if (r.outcome == "fail" && attempt < options.retries) {
+      ++attempt;  // RETRY replays
+      start = Start::kResultButton;
+    } else if (level >= options.lastLevel || level >= levelCount) {
+      break;
     } else {
+      // NEXT goes on; out of retries, the next requested level is chosen as a player would.
+      start = r.outcome == "complete" ? Start::kResultButton : Start::kSelection;
       ++level;
       attempt = 0;
     }

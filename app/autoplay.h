@@ -27,8 +27,9 @@ struct LevelResult {
   int target = 0;
   int headshots = 0;
   int deaths = 0;
-  int reward = 0;
-  int coins = 0;
+  int reward = 0;  // shown on the result page; paid only by the first completion
+  int coins = 0;   // the stored balance once the result page shows
+  int spent = 0;   // coins the pilot paid in the shop during this attempt
   int waves = 0;
   bool finalKillCamera = false;
   double simSeconds = 0;
@@ -38,7 +39,9 @@ struct LevelResult {
 std::string FormatResult(const LevelResult& result, bool json);
 
 // Runs the levels; results go to `out` as they finish, progress and errors to `err`.
-// Returns 0 when every level reached a result page, 1 otherwise (the reason on `err`).
+// Plays only levels the stored progress has unlocked. Returns 0 when every level reached a
+// result page, 1 otherwise (the reason on `err`: a locked level, a level that did not load
+// or that showed no result page within `levelTimeLimit`, with every bot still alive).
 int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream& err,
                 std::vector<LevelResult>* results = nullptr);
 

@@ -1,5 +1,6 @@
 #include "autoplay_pilot.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "battle/uicontrol.h"
@@ -7,11 +8,13 @@
 #include "bots/spawning.h"
 #include "platform/physics/physics.h"
 #include "platform/services/kv_store.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/ui.h"
 #include "player/cameras.h"
 #include "player/playercontroller.h"
 #include "player/playerflycontroller.h"
 #include "scenes/ingame1.h"
+#include "weapons/gun_catalogue.h"
 
 namespace skydive {
 
@@ -44,6 +47,12 @@ bool Sees(const Vector3& eye, Transform& target, Vector3& aimPoint) {
   return hit.transform() && hit.transform()->IsChildOf(target);
 }
 
+// Nothing that takes touches lies under `p`: a finger there turns the view.
+bool OpenScreen(Vector2 p) {
+  if (p.x < 1 || p.y < 1 || p.x > kScreenWidth - 1 || p.y > kScreenHeight - 1) return false;
+  return EventSystem::RaycastAll(p).empty();
+}
+
 }  // namespace
 
 AutoplayPilot::AutoplayPilot(ScriptedInput& input, uint64_t seed) : input_(input), random_(seed) {}
@@ -55,9 +64,28 @@ bool AutoplayPilot::ScreenPoint(const std::string& name, Vector2& point) const {
   if (!rect) return false;
   auto corners = rect->GetWorldCorners();
   if (corners[0] == corners[2]) return false;  // scaled to nothing
-  Vector3 centre = (corners[0] + corners[2]) * 0.5f;
+  // Where a finger meets this control and not another one drawn over it: the centre when
+  // it is free, else the first free point of a grid over the control.
+  auto ours = [go](Vector2 p) {
+    for (const RaycastResult& r : EventSystem::RaycastAll(p)) {
+      return r.gameObject && r.gameObject->transform().IsChildOf(go->transform());
+    }
+    return false;
+  };
+  const Vector3 centre = (corners[0] + corners[2]) * 0.5f;
   point = {centre.x, centre.y};
-  return true;
+  if (ours(point)) return true;
+  for (int i = 1; i < 8; ++i) {
+    for (int j = 1; j < 8; ++j) {
+      const Vector2 p{mathf::Lerp(corners[0].x, corners[2].x, static_cast<float>(i) / 8.0f),
+                      mathf::Lerp(corners[0].y, corners[2].y, static_cast<float>(j) / 8.0f)};
+      if (ours(p)) {
+        point = p;
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 bool AutoplayPilot::TapByName(const std::string& name) {
@@ -111,6 +139,30 @@ void AutoplayPilot::StopLooking() {
   lookFinger_ = -1;
 }
 
+// The middle of the widest stretch of open screen, where a look drag has room to move.
+Vector2 AutoplayPilot::LookAnchor() {
+  if (frame_ < anchorFrame_ && OpenScreen(anchor_)) return anchor_;
+  anchorFrame_ = frame_ + 100;
+  float bestRoom = -1.0f;
+  for (float y = 60.0f; y < kScreenHeight - 40.0f; y += 40.0f) {
+    for (float x = 60.0f; x < kScreenWidth - 40.0f; x += 40.0f) {
+      if (!OpenScreen({x, y})) continue;
+      // Room: open points along the two axes, up to 6 steps each way.
+      float room = 0.0f;
+      for (Vector2 dir : {Vector2{1, 0}, Vector2{-1, 0}, Vector2{0, 1}, Vector2{0, -1}}) {
+        int k = 1;
+        while (k <= 6 && OpenScreen(Vector2{x, y} + dir * (40.0f * static_cast<float>(k)))) ++k;
+        room += static_cast<float>(k);
+      }
+      if (room > bestRoom) {
+        bestRoom = room;
+        anchor_ = {x, y};
+      }
+    }
+  }
+  return anchor_;
+}
+
 // Drags a finger on open screen by as many pixels as the turn needs at the look rate.
 void AutoplayPilot::Look(float yawDegrees, float pitchDegrees) {
   auto* cam = player::CameraControllesAssaults::myScript.get();
@@ -124,15 +176,16 @@ void AutoplayPilot::Look(float yawDegrees, float pitchDegrees) {
   if (degreesPerPixel <= 0.0f) return;
   Vector2 delta{mathf::Clamp(yawDegrees / degreesPerPixel, -40.0f, 40.0f),
                 mathf::Clamp(pitchDegrees / degreesPerPixel, -30.0f, 30.0f)};
-  if (lookFinger_ < 0 || lookPoint_.x + delta.x < 300 || lookPoint_.x + delta.x > 900 ||
-      lookPoint_.y + delta.y < 250 || lookPoint_.y + delta.y > 600) {
+  if (lookFinger_ < 0 || !OpenScreen(lookPoint_ + delta)) {
     StopLooking();
-    lookPoint_ = {600, 420};  // open sky above the middle of the screen, clear of buttons
+    lookPoint_ = LookAnchor();
     lookFinger_ = input_.Press(lookPoint_);
     return;
   }
   lookPoint_ += delta;
   input_.Move(lookFinger_, lookPoint_);
+  pendingYaw_ += delta.x * degreesPerPixel;
+  pendingPitch_ += delta.y * degreesPerPixel;
 }
 
 void AutoplayPilot::CountWaves() {
@@ -167,6 +220,7 @@ void AutoplayPilot::Act() {
 }
 
 void AutoplayPilot::ActInHelicopter() {
+  if (Shop()) return;
   // A moment after the flying controls appear, jump as a player would.
   if (frame_ > 4 * 50) TapByName("Jumpbutton");
 }
@@ -203,7 +257,7 @@ bool AutoplayPilot::FollowTutorial() {
   switch (shown) {
     case 0:  // look around: a finger put down, then dragged well past its first frame's motion
       if (lookFinger_ < 0) {
-        lookPoint_ = {600, 420};
+        lookPoint_ = LookAnchor();
         lookFinger_ = input_.Press(lookPoint_);
       } else {
         lookPoint_ += Vector2(25.0f, 0.0f);
@@ -227,8 +281,209 @@ bool AutoplayPilot::FollowTutorial() {
   return true;
 }
 
+// ---------------------------------------------------------------- the shop
+
+// Before the jump, with the game paused: rockets first (one clears a group), then grenades,
+// each time the best pack the coins allow while the stock is low.
+bool AutoplayPilot::Shop() {
+  if (shopDone_) return false;
+  if (tapFinger_ >= 0) return true;  // the release frame of the last tap
+  const int coins = battle::Upgradepage::CheckCash();
+  switch (shopStep_) {
+    case 0: {
+      const auto& offers = weapons::ShippedShopOffers();
+      const int rockets = PlayerPrefs::GetInt(battle::Upgradepage::Launchersavailable);
+      const int grenades = PlayerPrefs::GetInt(battle::Upgradepage::Grenadesavailable);
+      shopPanel_.clear();
+      auto best = [&](const std::vector<int>& prices, int budget) {
+        int pick = -1;
+        for (size_t i = 0; i < prices.size(); ++i) {
+          if (prices[i] <= budget && (pick < 0 || prices[i] > prices[static_cast<size_t>(pick)])) {
+            pick = static_cast<int>(i);
+          }
+        }
+        return pick;
+      };
+      if (rockets < kRocketStock) {
+        shopOffer_ = best(offers.Launcherprices, coins);
+        if (shopOffer_ >= 0) shopPanel_ = "Launcherpopup";
+      }
+      if (shopPanel_.empty() && grenades < kGrenadeStock) {
+        shopOffer_ = best(offers.Grenadesprices, coins);
+        if (shopOffer_ >= 0) shopPanel_ = "Granadepopup";
+      }
+      if (shopPanel_.empty() || !TapByName("Pausebutton")) {
+        shopDone_ = true;
+        return false;
+      }
+      shopStep_ = 1;
+      return true;
+    }
+    case 1:
+      if (!TapByName(shopPanel_ == "Launcherpopup" ? "Rocketshopbutton" : "Grenadeshopbutton")) break;
+      shopStep_ = 2;
+      return true;
+    case 2:
+      coinsBeforeBuy_ = coins;
+      if (!TapByName(shopPanel_ + "offer" + std::to_string(shopOffer_))) break;
+      shopStep_ = 3;
+      return true;
+    case 3:
+      spent_ += std::max(0, coinsBeforeBuy_ - coins);
+      if (!TapByName(shopPanel_ + "close")) break;
+      shopStep_ = 4;
+      return true;
+    case 4:
+      if (!TapByName("Continuebutton")) break;
+      ++shopRounds_;
+      shopStep_ = 0;  // maybe a second item
+      if (shopRounds_ >= 2) shopDone_ = true;
+      return true;
+    default: break;
+  }
+  // A page that is not there: leave the shop and go on playing.
+  TapByName("Continuebutton");
+  shopDone_ = true;
+  return true;
+}
+
+// ---------------------------------------------------------------- the fight
+
+void AutoplayPilot::Perceive(const Vector3& eye) {
+  seen_.clear();
+  for (auto& agent : UIcontrol::Obj->AllAIagents) {
+    if (!agent.owner || agent.bot->Isdead()) continue;
+    Transform* t = agent.owner->transform();
+    Bot bot;
+    bot.owner = agent.owner;
+    bot.feet = t->position();
+    // The hit boxes themselves: the head takes three times the damage of the chest.
+    Transform* headBox = t->Find("NeckHead");
+    if (!headBox) headBox = t->Find("NeckHeadshot");  // renamed by an earlier headshot
+    Transform* chestBox = t->Find("Spine");
+    Vector3 head = headBox ? headBox->position() : bot.feet + Vector3(0, 1.68f, 0);
+    Vector3 chest = chestBox ? chestBox->position() : bot.feet + Vector3(0, 1.25f, 0);
+    if (Sees(eye, *t, head)) {
+      bot.aim = head;
+      bot.visible = true;
+    } else if (Sees(eye, *t, chest)) {
+      bot.aim = chest;
+      bot.visible = true;
+    } else {
+      bot.aim = chest;
+    }
+    bot.distance = Distance(eye, bot.aim);
+    seen_.push_back(bot);
+  }
+}
+
+int AutoplayPilot::BotsNear(const Vector3& point, float radius) const {
+  int n = 0;
+  for (const Bot& b : seen_) {
+    if (Distance(b.feet, point) <= radius) ++n;
+  }
+  return n;
+}
+
+// Whether the crosshair rests on a live bot: what the hit scanner would strike now.
+bool AutoplayPilot::CrosshairOnBot(const Vector3& eye, const Vector3& forward) const {
+  RaycastHit hit;
+  if (!Physics::Raycast(eye, forward, hit, 400.0f, kSight, QueryTriggerInteraction::kIgnore)) {
+    return false;
+  }
+  if (!hit.transform()) return false;
+  for (const Bot& b : seen_) {
+    if (b.owner && hit.transform()->IsChildOf(*b.owner->transform())) return true;
+  }
+  return false;
+}
+
+// A spot within a short walk that none of the bots in sight can see; false when there is none.
+bool AutoplayPilot::FindCover(const Vector3& here, Vector3& spot) const {
+  const LayerMask scenery = kSight.Without(21);
+  for (float radius : {4.0f, 7.0f, 10.0f, 14.0f}) {
+    for (int k = 0; k < 16; ++k) {
+      const float angle = (static_cast<float>(k) + (radius > 5.0f ? 0.5f : 0.0f)) * 22.5f *
+                          mathf::kDeg2Rad;
+      const Vector3 flat(std::sin(angle) * radius, 0.0f, std::cos(angle) * radius);
+      RaycastHit ground;
+      if (!Physics::Raycast(here + flat + Vector3(0, 4, 0), Vector3(0, -1, 0), ground, 8.0f,
+                            scenery, QueryTriggerInteraction::kIgnore)) {
+        continue;
+      }
+      const Vector3 foot = ground.point;
+      if (std::fabs(foot.y - here.y) > 1.5f) continue;
+      // A straight walk there.
+      RaycastHit block;
+      Vector3 from = here + Vector3(0, 0.3f, 0), to = foot + Vector3(0, 0.3f, 0);
+      if (Physics::Raycast(from, Normalized(to - from), block, Distance(from, to), scenery,
+                           QueryTriggerInteraction::kIgnore)) {
+        continue;
+      }
+      bool hidden = true;
+      const Vector3 body = foot + Vector3(0, 1.2f, 0);
+      for (const Bot& b : seen_) {
+        if (!b.visible || b.distance > 90.0f) continue;
+        const Vector3 gun = b.feet + Vector3(0, 1.5f, 0);
+        RaycastHit wall;
+        if (!Physics::Raycast(gun, Normalized(body - gun), wall, Distance(gun, body) - 0.3f,
+                              scenery, QueryTriggerInteraction::kIgnore) ||
+            (wall.transform() && b.owner && wall.transform()->IsChildOf(*b.owner->transform()))) {
+          hidden = false;
+          break;
+        }
+      }
+      if (hidden) {
+        spot = foot;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Holds the stick so the player walks along `direction` (flat, world space) whatever the
+// camera's heading.
+void AutoplayPilot::WalkTowards(const Vector3& direction, const Vector3& forward) {
+  Vector3 f(forward.x, 0.0f, forward.z);
+  if (Magnitude(f) < 1e-3f || Magnitude(direction) < 1e-3f) {
+    Hold("Joystick", false);
+    return;
+  }
+  f = Normalized(f);
+  const Vector3 r(f.z, 0.0f, -f.x);
+  const Vector3 d = Normalized(Vector3(direction.x, 0.0f, direction.z));
+  Hold("Joystick", true, {Dot(d, r) * 100.0f, Dot(d, f) * 100.0f});
+}
+
+// Turns the view towards `point`, allowing for the turn still under way from earlier drags.
+void AutoplayPilot::AimAt(const Vector3& eye, const Vector3& forward, const Vector3& point,
+                          float& yawErr, float& pitchErr) {
+  const Vector3 to = point - eye;
+  yawErr = mathf::DeltaAngle(Yaw(forward), Yaw(to));
+  pitchErr = Pitch(to) - Pitch(forward);
+  Look(yawErr - pendingYaw_, pitchErr - pendingPitch_);
+}
+
+void AutoplayPilot::SetCrouch(bool crouch) {
+  if (CanTap() && UIcontrol::CheckCrouch != crouch && frame_ >= nextCrouchFrame_) {
+    nextCrouchFrame_ = frame_ + 25;
+    TapByName("Crouchbutton");
+  }
+}
+
+void AutoplayPilot::SetZoom(bool zoom) {
+  if (CanTap() && UIcontrol::Enablezoom != zoom && frame_ >= nextZoomFrame_) {
+    nextZoomFrame_ = frame_ + 40;
+    TapByName("Zoombutton");
+  }
+}
+
 void AutoplayPilot::ActOnGround() {
   ++groundFrames_;
+  // The camera eases towards the drags given; this much of them is still to come.
+  pendingYaw_ *= 0.92f;
+  pendingPitch_ *= 0.92f;
   if (FollowTutorial()) {
     Hold("Shootbutton", false);
     Hold("Joystick", false);
@@ -241,91 +496,182 @@ void AutoplayPilot::ActOnGround() {
     return;
   }
   Transform* eyeT = cam->transform();
-  Vector3 eye = eyeT->position();
-  Vector3 forward = eyeT->forward();
+  const Vector3 eye = eyeT->position();
+  const Vector3 forward = eyeT->forward();
+  const Vector3 here = me->transform()->position();
+  Perceive(eye);
 
-  // The nearest bot it can see, else the nearest one at all.
-  Transform* best = nullptr;
-  Vector3 bestAim{0.0f};
-  bool bestSeen = false;
-  float bestDistance = 1e9f;
-  for (auto& agent : UIcontrol::Obj->AllAIagents) {
-    if (!agent.owner || agent.bot->Isdead()) continue;
-    Transform* t = agent.owner->transform();
-    Vector3 aim;
-    bool seen = Sees(eye, *t, aim);
-    float d = Distance(eye, aim);
-    if ((seen && !bestSeen) || (seen == bestSeen && d < bestDistance)) {
-      best = t;
-      bestAim = aim;
-      bestSeen = seen;
-      bestDistance = d;
+  // The target: a bot in sight, the nearest and the one closest to the crosshair first; it is
+  // kept while it stays in sight unless another is much better.
+  auto score = [&](const Bot& b) {
+    return b.distance + 0.4f * std::fabs(mathf::DeltaAngle(Yaw(forward), Yaw(b.aim - eye)));
+  };
+  const Bot* best = nullptr;
+  const Bot* kept = nullptr;
+  int visible = 0;
+  for (const Bot& b : seen_) {
+    if (b.visible) ++visible;
+    if (target_ && b.owner == target_ && b.visible) kept = &b;
+    if (!best || (b.visible && !best->visible) ||
+        (b.visible == best->visible && score(b) < score(*best))) {
+      best = &b;
     }
+  }
+  if (kept && best && best != kept && best->visible && score(*best) > 0.6f * score(*kept)) {
+    best = kept;
   }
   if (!best) {
     Hold("Shootbutton", false);
     Hold("Joystick", false);
     StopLooking();
+    target_ = {};
     return;
   }
-  Vector3 to = bestAim - eye;
-  float yawErr = mathf::DeltaAngle(Yaw(forward), Yaw(to));
-  float pitchErr = Pitch(to) - Pitch(forward);
-  // Turn gently: the camera follows its input with a lag, so take a share of the error.
-  Look(mathf::Clamp(yawErr * 0.15f, -4.0f, 4.0f), mathf::Clamp(pitchErr * 0.15f, -3.0f, 3.0f));
-
-  bool aimed = bestSeen && std::fabs(yawErr) < 2.5f && std::fabs(pitchErr) < 2.5f;
-  aimedFrames_ = aimed ? aimedFrames_ + 1 : 0;
-
-  // Walk closer when the bot is out of sight or far; stand still to shoot. Walking into a wall
-  // for a second means an obstacle: step round it for a while.
-  bool walk = (!bestSeen || bestDistance > 60.0f) && std::fabs(yawErr) < 30.0f;
-  Vector3 here = me->transform()->position();
-  if (groundFrames_ % 50 == 0) {
-    if (walk && sidestepFrames_ == 0 && Distance(here, lastSpot_) < 1.0f) {
-      sidestepFrames_ = 75 + random_.Range(0, 50);
-      sidestepSign_ = random_.Range(0, 2) == 0 ? -1.0f : 1.0f;
-    }
-    lastSpot_ = here;
-  }
-  if (sidestepFrames_ > 0) {
-    --sidestepFrames_;
-    Hold("Joystick", true, {100.0f * sidestepSign_, 30.0f});
+  if (!(best->owner == target_)) {
+    target_ = best->owner;
+    targetVelocity_ = Vector3(0.0f);
   } else {
-    Hold("Joystick", walk, {0.0f, 100.0f});
+    targetVelocity_ = Lerp(targetVelocity_, (best->feet - targetLast_) / 0.02f, 0.2f);
+  }
+  targetLast_ = best->feet;
+  const bool seen = best->visible;
+  const float distance = best->distance;
+  const float hp = me->hitpoints;
+
+  // Where to look: the head (three times the damage), ahead of a walking bot by the camera's lag.
+  Vector3 aimPoint = best->aim + targetVelocity_ * 0.2f;
+  const int rockets = PlayerPrefs::GetInt(battle::Upgradepage::Launchersavailable);
+  const int grenades = PlayerPrefs::GetInt(battle::Upgradepage::Grenadesavailable);
+  const int group = BotsNear(best->feet, 12.0f);
+
+  // A grenade in flight: keep the throw's aim until it has left the hand.
+  if (throwFrames_ > 0) {
+    --throwFrames_;
+    Hold("Shootbutton", false);
+    Hold("Joystick", false);
+    float yawErr, pitchErr;
+    AimAt(eye, forward, throwPoint_, yawErr, pitchErr);
+    return;
   }
 
-  // A rocket at the first bot in sight while rockets are in stock.
-  const int rockets = PlayerPrefs::GetInt(battle::Upgradepage::Launchersavailable);
-  if (rocketState_ == 0 && rockets > 0 && bestSeen && bestDistance > 15.0f && aimedFrames_ > 10) {
+  // The rocket launcher: up, aimed at the middle of a group, one rocket, back to the gun.
+  if (rocketState_ == 0 && rockets > 0 && seen && distance > 16.0f && distance < 38.0f &&
+      (group >= 2 || rockets >= 3 || hp < 50.0f)) {
     Hold("Shootbutton", false);
-    if (TapByName("Launcherbutton")) rocketState_ = 1;
-    rocketFrames_ = 0;
+    Hold("Joystick", false);
+    if (UIcontrol::Enablezoom) {
+      SetZoom(false);
+      return;
+    }
+    if (TapByName("Launcherbutton")) {
+      rocketState_ = 1;
+      rocketFrames_ = 0;
+    }
     return;
   }
   if (rocketState_ == 1 || rocketState_ == 2) {
     ++rocketFrames_;
-    if (rocketState_ == 1 && rocketFrames_ > 30) {
-      Hold("Shootbutton", aimed);
-      if (rocketFrames_ > 45 && aimed) rocketState_ = 2;
-    } else if (rocketState_ == 2 && rocketFrames_ > 120) {
+    Hold("Joystick", false);
+    float yawErr, pitchErr;
+    AimAt(eye, forward, best->feet + Vector3(0, 1.0f, 0) + targetVelocity_ * 0.5f, yawErr, pitchErr);
+    if (rocketState_ == 1) {
+      const bool steady = std::fabs(yawErr) < 1.5f && std::fabs(pitchErr) < 1.5f;
+      const bool safe = distance > 14.0f;
+      Hold("Shootbutton", rocketFrames_ > 30 && steady && safe);
+      if (rocketFrames_ > 30 && steady && safe && held_.count("Shootbutton")) {
+        rocketState_ = 2;
+        rocketFrames_ = 0;
+      }
+      if (rocketFrames_ > 200) rocketState_ = 2;  // no clear shot: give up this one
+    } else if (rocketFrames_ > 15) {
       Hold("Shootbutton", false);
-      if (TapByName("Weaponbutton")) rocketState_ = 3;
+      if (rocketFrames_ > 40 && TapByName("Weaponbutton")) rocketState_ = 0;
+      if (rocketFrames_ > 200) rocketState_ = 0;
     }
     return;
   }
 
-  // A grenade now and then at a bot within throwing range.
-  const int grenades = PlayerPrefs::GetInt(battle::Upgradepage::Grenadesavailable);
-  if (grenades > 0 && bestSeen && bestDistance > 10.0f && bestDistance < 30.0f &&
-      groundFrames_ >= nextGrenadeFrame_ && aimedFrames_ > 5) {
-    nextGrenadeFrame_ = groundFrames_ + 600 + random_.Range(0, 300);
+  // A grenade at a group within throwing range, far enough not to hurt the thrower.
+  if (grenades > 0 && seen && distance > 12.0f && distance < 22.0f && group >= 2 &&
+      groundFrames_ >= nextGrenadeFrame_) {
+    // Launched 20 degrees above the view at 15 m/s: the view's pitch that carries it there.
+    const Vector3 flat(best->feet.x - eye.x, 0.0f, best->feet.z - eye.z);
+    const float range = Magnitude(flat);
+    const float launch = 0.5f * std::asin(mathf::Clamp(9.81f * range / 225.0f, 0.0f, 1.0f));
+    const float pitch = launch * mathf::kRad2Deg - 20.0f;
+    throwPoint_ = eye + Normalized(flat) * range +
+                  Vector3(0, std::tan(pitch * mathf::kDeg2Rad) * range, 0);
+    float yawErr, pitchErr;
+    AimAt(eye, forward, throwPoint_, yawErr, pitchErr);
     Hold("Shootbutton", false);
-    TapByName("Grenadebutton");
+    Hold("Joystick", false);
+    if (UIcontrol::Enablezoom) {
+      SetZoom(false);
+    } else if (std::fabs(yawErr) < 2.0f && std::fabs(pitchErr) < 2.0f) {
+      TapByName("Grenadebutton");
+      throwFrames_ = 60;
+      nextGrenadeFrame_ = groundFrames_ + 200;
+    }
     return;
   }
 
-  Hold("Shootbutton", aimedFrames_ > 3);
+  float yawErr, pitchErr;
+  AimAt(eye, forward, aimPoint, yawErr, pitchErr);
+  const bool onTarget = CrosshairOnBot(eye, forward);
+  lastOnTargetFrame_ = onTarget ? groundFrames_ : lastOnTargetFrame_;
+  const bool firing = groundFrames_ - lastOnTargetFrame_ < 4;
+
+  // Hurt and seen by more than one: walk to a spot out of their sight and crouch there.
+  if (hp < 60.0f && visible >= 2 && coverFrames_ == 0 && groundFrames_ >= nextCoverSearch_) {
+    nextCoverSearch_ = groundFrames_ + 150;
+    Vector3 spot;
+    if (FindCover(here, spot)) {
+      coverSpot_ = spot;
+      coverFrames_ = 200;
+    }
+  }
+  bool walking = false;
+  if (coverFrames_ > 0) {
+    --coverFrames_;
+    const Vector3 way = coverSpot_ - here;
+    if (Magnitude(Vector3(way.x, 0.0f, way.z)) > 0.8f && coverFrames_ > 0) {
+      SetCrouch(false);
+      WalkTowards(way, forward);
+      walking = true;
+    } else {
+      coverFrames_ = 0;
+      Hold("Joystick", false);
+      SetCrouch(true);
+    }
+  }
+  if (!walking) {
+    // Walk closer when the bot is out of sight or far; stand still to shoot. Walking into a
+    // wall for a second means an obstacle: step round it for a while.
+    const bool approach = (!seen || distance > 55.0f) && std::fabs(yawErr) < 30.0f;
+    if (groundFrames_ % 50 == 0) {
+      if (approach && sidestepFrames_ == 0 && Distance(here, lastSpot_) < 1.0f) {
+        sidestepFrames_ = 75 + random_.Range(0, 50);
+        sidestepSign_ = random_.Range(0, 2) == 0 ? -1.0f : 1.0f;
+      }
+      lastSpot_ = here;
+    }
+    if (approach) {
+      SetCrouch(false);
+      if (sidestepFrames_ > 0) {
+        --sidestepFrames_;
+        Hold("Joystick", true, {100.0f * sidestepSign_, 30.0f});
+      } else {
+        Hold("Joystick", true, {0.0f, 100.0f});
+      }
+      walking = true;
+    } else {
+      Hold("Joystick", false);
+    }
+  }
+
+  // The scope at range, off for close fights and for walking.
+  SetZoom(seen && !walking && distance > 35.0f);
+  Hold("Shootbutton", seen && firing);
 }
 
 }  // namespace skydive

@@ -1,52 +1,136 @@
+#include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <filesystem>
+#include <regex>
 #include <sstream>
 
 #include "autoplay.h"
 #include "battle/level_data.h"
 #include "battle/upgradepage.h"
 #include "platform/services/kv_store.h"
+#include "platform/services/temp_folder.h"
 
+using battle::Upgradepage;
 using skydive::AutoplayOptions;
 using skydive::LevelResult;
+using testing::HasSubstr;
+using testing::Not;
 
 namespace {
 
-std::filesystem::path FreshStore(const char* name) {
-  auto dir = std::filesystem::temp_directory_path() / ("skydive_flow_" + std::string(name) + "_" +
-                                                       std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir / "prefs.sqlite";
+namespace fs = std::filesystem;
+
+// A data folder with a store holding `keys` (nothing written for an empty list).
+fs::path StoreWith(const fs::path& folder, std::initializer_list<std::pair<std::string, int>> keys) {
+  fs::create_directories(folder);
+  fs::path file = folder / "prefs.sqlite";
+  if (keys.size() > 0) {
+    auto store = platform::OpenSqliteStore(file);
+    for (const auto& [key, value] : keys) store->SetInt(key, value);
+  }
+  return file;
+}
+
+// The coins the game pays for `results`, played in order from `unlocked` levels unlocked:
+// only the first completion of the highest unlocked level pays.
+int FirstTimeRewards(const std::vector<LevelResult>& results, int unlocked) {
+  int paid = 0;
+  for (const LevelResult& r : results) {
+    if (r.outcome != "complete" || r.level < unlocked) continue;
+    paid += r.reward;
+    unlocked = r.level + 1;
+  }
+  return paid;
+}
+
+int Spent(const std::vector<LevelResult>& results) {
+  int spent = 0;
+  for (const LevelResult& r : results) spent += r.spent;
+  return spent;
+}
+
+struct Process {
+  pid_t pid = 0;
+  fs::path out, err;
+};
+
+// Starts `skydive args...` with stdout and stderr in files under `folder`.
+Process Spawn(const fs::path& folder, const std::string& name, std::vector<std::string> args) {
+  args.insert(args.begin(), SKYDIVE_BINARY);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  Process p{0, folder / (name + ".out"), folder / (name + ".err")};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, p.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, p.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (posix_spawn(&p.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) p.pid = 0;
+  posix_spawn_file_actions_destroy(&actions);
+  return p;
+}
+
+int Wait(const Process& p) {
+  if (p.pid == 0) return -1;
+  int status = 0;
+  waitpid(p.pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 }  // namespace
 
 TEST(AutoplayFlow, LevelsOneAndTwoReachTheirResultPagesAndLeaveTheProgressInTheStore) {
+  testing_support::TempFolder folder;
   AutoplayOptions options;
   options.firstLevel = 1;
   options.lastLevel = 2;
   options.seed = 1;
-  options.storeFile = FreshStore("one_two");
+  options.storeFile = StoreWith(folder.path(), {});
   std::ostringstream out, err;
   std::vector<LevelResult> results;
   ASSERT_EQ(skydive::RunAutoplay(options, out, err, &results), 0) << err.str();
   ASSERT_GE(results.size(), 2u) << out.str();
-  int completed = 0, paid = 0;
+  int completed = 0;
   for (const LevelResult& r : results) {
     EXPECT_TRUE(r.outcome == "complete" || r.outcome == "fail");
     if (r.outcome == "complete") {
       ++completed;
       EXPECT_EQ(r.kills, r.target);
-      paid += r.reward;
     }
   }
   // The store was written by the game's own rules: each first completion pays and unlocks.
+  const int coins = FirstTimeRewards(results, 1) - Spent(results);
   auto store = platform::OpenSqliteStore(options.storeFile);
-  EXPECT_EQ(store->GetInt(battle::Upgradepage::Totalcash), paid);
-  EXPECT_EQ(store->GetInt(battle::Upgradepage::Totalmissionsunlocked), 1 + completed);
-  EXPECT_EQ(results.back().coins, paid);
+  EXPECT_EQ(store->GetInt(Upgradepage::Totalcash), coins);
+  EXPECT_EQ(store->GetInt(Upgradepage::Totalmissionsunlocked), 1 + completed);
+  EXPECT_EQ(results.back().coins, coins);
+}
+
+TEST(AutoplayFlow, TheStoreHoldsTheFirstTimeRewardsPlusTheStartingCoinsLessWhatTheShopTook) {
+  // Coins to spend and nothing to throw: a player buys before the fight.
+  testing_support::TempFolder folder;
+  const int startCoins = 3000;
+  AutoplayOptions options;
+  options.firstLevel = 3;
+  options.lastLevel = 4;
+  options.seed = 3;
+  options.storeFile = StoreWith(folder.path(), {{Upgradepage::Totalcash, startCoins},
+                                                {Upgradepage::Totalmissionsunlocked, 3},
+                                                {Upgradepage::Grenadesavailable, 0},
+                                                {Upgradepage::Launchersavailable, 0}});
+  std::ostringstream out, err;
+  std::vector<LevelResult> results;
+  skydive::RunAutoplay(options, out, err, &results);
+  ASSERT_FALSE(results.empty()) << err.str();
+  EXPECT_GT(Spent(results), 0) << out.str();
+  const int coins = startCoins + FirstTimeRewards(results, 3) - Spent(results);
+  auto store = platform::OpenSqliteStore(options.storeFile);
+  EXPECT_EQ(store->GetInt(Upgradepage::Totalcash), coins) << out.str();
+  EXPECT_EQ(results.back().coins, coins) << out.str();
 }
 
 TEST(AutoplayFlow, TheSameSeedGivesTheSameReport) {
@@ -66,14 +150,96 @@ TEST(AutoplayFlow, ALevelWithMoreThanFifteenEnemiesBringsASecondWave) {
   int level = 1;
   while (level <= tables.LevelCount() && tables.LevelEnemycountvalues[level - 1] < 16) ++level;
   ASSERT_LE(level, tables.LevelCount());
+  testing_support::TempFolder folder;
   AutoplayOptions options;
   options.firstLevel = options.lastLevel = level;
   options.retries = 0;
+  options.storeFile = StoreWith(folder.path(), {{Upgradepage::Totalmissionsunlocked, level}});
   std::ostringstream out, err;
   std::vector<LevelResult> results;
   ASSERT_EQ(skydive::RunAutoplay(options, out, err, &results), 0) << err.str();
   ASSERT_EQ(results.size(), 1u);
   EXPECT_GE(results[0].waves, 2) << out.str();
+}
+
+TEST(AutoplayFlow, ALockedLevelEndsTheRunAndNamesThePrefsSetThatOpensIt) {
+  struct Case {
+    int unlocked;  // 0: a fresh store
+    int level;
+    const char* message;
+  };
+  for (const Case& c : {Case{0, 30, "level 30 is locked (unlocked: 1)"},
+                        Case{3, 5, "level 5 is locked (unlocked: 3)"}}) {
+    testing_support::TempFolder folder;
+    AutoplayOptions options;
+    options.firstLevel = options.lastLevel = c.level;
+    options.storeFile =
+        c.unlocked > 0 ? StoreWith(folder.path(), {{Upgradepage::Totalmissionsunlocked, c.unlocked}})
+                       : StoreWith(folder.path(), {});
+    std::ostringstream out, err;
+    std::vector<LevelResult> results;
+    EXPECT_EQ(skydive::RunAutoplay(options, out, err, &results), 1) << c.level;
+    EXPECT_TRUE(results.empty()) << out.str();
+    EXPECT_THAT(err.str(), HasSubstr(c.message));
+    EXPECT_THAT(err.str(), HasSubstr("`skydive --data-dir " + folder.path().string() +
+                                     " prefs set TotalmissionsunlockedNewBrightfield " +
+                                     std::to_string(c.level) + "` opens it"));
+    // Nothing was played, so nothing moved.
+    auto store = platform::OpenSqliteStore(options.storeFile);
+    EXPECT_EQ(store->GetInt(Upgradepage::Totalmissionsunlocked), std::max(1, c.unlocked));
+    EXPECT_EQ(store->GetInt(Upgradepage::Totalcash), 0);
+  }
+}
+
+TEST(AutoplayFlow, ALevelWithoutAResultPageInTimeListsEveryLiveBotWithItsStateAndPlace) {
+  // 30 simulated seconds of level 2 end with bots in the air or just landed.
+  testing_support::TempFolder folder;
+  AutoplayOptions options;
+  options.firstLevel = options.lastLevel = 2;
+  options.levelTimeLimit = 30.0f;
+  options.storeFile = StoreWith(folder.path(), {{Upgradepage::Totalmissionsunlocked, 2}});
+  std::ostringstream out, err;
+  ASSERT_EQ(skydive::RunAutoplay(options, out, err), 1);
+  const std::string text = err.str();
+  std::smatch counts;
+  ASSERT_TRUE(std::regex_search(text, counts, std::regex(R"((\d+) alive by the count)"))) << text;
+  std::smatch listed;
+  ASSERT_TRUE(std::regex_search(text, listed,
+                                std::regex(R"((\d+) bots alive, (\d+) still in the helicopter)")))
+      << text;
+  const std::regex line(
+      R"(autoplay:   bot '\w+' (in the air|in the air under its parachute|on a roof .*|)"
+      R"(resting on .*|on the ground|on the ground, off the nav mesh) at \(-?[\d.]+, -?[\d.]+, -?[\d.]+\)\n)");
+  const auto lines = std::distance(std::sregex_iterator(text.begin(), text.end(), line),
+                                   std::sregex_iterator());
+  EXPECT_GT(lines, 0) << text;
+  EXPECT_EQ(lines, std::stoi(listed[1])) << text;
+  // Every bot the count holds alive is either listed or still to be dropped.
+  EXPECT_EQ(std::stoi(listed[1]) + std::stoi(listed[2]), std::stoi(counts[1])) << text;
+}
+
+TEST(AutoplayFlow, TwoAutoplaysOnOneDataFolderBothPlayEveryLevelToItsResultPage) {
+  testing_support::TempFolder folder;
+  const fs::path data = folder.path() / "data";
+  std::vector<Process> runs;
+  for (const char* seed : {"2", "102"}) {
+    runs.push_back(Spawn(folder.path(), seed,
+                         {"--data-dir", data.string(), "--log", "off", "autoplay", "--levels",
+                          "1-3", "--seed", seed}));
+  }
+  for (const Process& run : runs) {
+    ASSERT_NE(run.pid, 0);
+    const int code = Wait(run);
+    const std::string out = testing_support::ReadFile(run.out);
+    const std::string err = testing_support::ReadFile(run.err);
+    EXPECT_EQ(code, 0) << err;
+    EXPECT_THAT(err, Not(HasSubstr("did not load")));
+    for (const char* level : {"level  1  ", "level  2  ", "level  3  "}) {
+      EXPECT_THAT(out, HasSubstr(level)) << out;
+    }
+  }
+  auto store = platform::OpenSqliteStore(data / "prefs.sqlite");
+  EXPECT_EQ(store->GetInt(Upgradepage::Totalmissionsunlocked), 4);
 }
 
 TEST(AutoplayFlow, RejectsLevelRangesOutsideTheGame) {
