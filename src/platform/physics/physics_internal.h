@@ -140,6 +140,7 @@ struct PhysicsWorld::Impl {
 
   std::unordered_map<uint64_t, detail::PairRecord> pairs;  // key: ids of both colliders
   uint64_t stepCount = 0;
+  uint64_t bodyBuilds = 0;  // Bullet bodies made and added to the world
   std::unordered_map<uint64_t, detail::PairRecord> scratchPairs;  // reused each step
 };
 

@@ -346,6 +346,12 @@ btVector3 AngularFactor(RigidbodyConstraints c) {
                    HasFlag(c, RigidbodyConstraints::kFreezeRotationZ) ? 0 : 1);
 }
 
+// A collider pose (in body space) that lets the body use the collider's shape directly.
+bool AtOrigin(const btTransform& local) {
+  return local.getOrigin().length2() < 1e-10f &&
+         local.getRotation().angleShortestPath(btQuaternion::getIdentity()) < 1e-5f;
+}
+
 }  // namespace
 
 void PhysicsWorld::Impl::RebuildBody(Rigidbody& rb) {
@@ -391,9 +397,7 @@ void PhysicsWorld::Impl::RebuildBody(Rigidbody& rb) {
   btCollisionShape* shape = bs.compound.get();
   bs.direct = false;
   if (bs.children.size() == 1) {
-    const btTransform& local = bs.compound->getChildTransform(0);
-    if (local.getOrigin().length2() < 1e-10f &&
-        local.getRotation().angleShortestPath(btQuaternion::getIdentity()) < 1e-5f) {
+    if (AtOrigin(bs.compound->getChildTransform(0))) {
       shape = bs.compound->getChildShape(0);
       bs.direct = true;
     }
@@ -422,6 +426,7 @@ void PhysicsWorld::Impl::RebuildBody(Rigidbody& rb) {
   uint32_t layers = 1u << bs.proxy.layer;
   for (Collider* c : bs.children) layers |= 1u << c->gameObject()->layer();
   world->addRigidBody(bs.body.get(), static_cast<int>(layers), SolidMask(false));
+  ++bodyBuilds;
   bs.body->setGravity(btVector3(0, 0, 0));
   bs.body->setDamping(0, 0);
   bs.body->setLinearFactor(LinearFactor(rb.constraints()));
@@ -543,7 +548,16 @@ void PhysicsWorld::Impl::Sync() {
         continue;
       }
       if (bs.direct) {
-        MarkColliderDirty(*c);  // no longer at the origin: rebuilt as a compound
+        // The body moved with its collider (a kinematic part carried by its parent): its new
+        // pose is set above. Only a collider that left the body's origin needs the body
+        // rebuilt as a compound.
+        if (c->transform() == rb->transform() ||
+            AtOrigin(detail::ObjectPose(*rb->transform()).inverse() * detail::ObjectPose(*c->transform()) *
+                     s.centerOffset)) {
+          s.chainHash = hc;
+        } else {
+          MarkColliderDirty(*c);
+        }
         continue;
       }
       if (!childMoved) inverse = detail::ObjectPose(*rb->transform()).inverse();
@@ -841,6 +855,7 @@ void PhysicsWorld::Impl::DeliverContacts() {
 // Settings
 
 void PhysicsWorld::SyncTransforms() { impl_->Sync(); }
+uint64_t PhysicsWorld::bodyBuildCount() const { return impl_->bodyBuilds; }
 Vector3 PhysicsWorld::gravity() const { return impl_->gravity; }
 void PhysicsWorld::SetGravity(const Vector3& g) { impl_->gravity = g; }
 bool PhysicsWorld::queriesHitTriggers() const { return impl_->queriesHitTriggers; }
