@@ -499,7 +499,7 @@ void PhysicsWorld::Impl::UpdateStandalonePose(Collider& c) {
   s.chainHash = detail::ChainHash(*c.transform());
 }
 
-void PhysicsWorld::Impl::Sync() {
+void PhysicsWorld::Impl::Sync(bool beforeStep) {
   Flush();
   for (Collider* c : colliders) {
     ColliderState& s = c->state();
@@ -525,7 +525,8 @@ void PhysicsWorld::Impl::Sync() {
       bs.proxy.layer = layer;
       MarkBodyDirty(*rb);  // rebuilt with the new filter words
     }
-    const uint64_t h = detail::ChainHash(*rb->transform());
+    const Transform* own = rb->transform();
+    const uint64_t h = detail::ChainHash(*own);
     const bool moved = h != bs.chainHash;
     if (moved) {
       btTransform pose = detail::ObjectPose(*rb->transform());
@@ -541,7 +542,7 @@ void PhysicsWorld::Impl::Sync() {
       if (!(bs.body->getBroadphaseHandle()->m_collisionFilterGroup & (1 << c->gameObject()->layer()))) {
         MarkBodyDirty(*rb);
       }
-      const uint64_t hc = detail::ChainHash(*c->transform());
+      const uint64_t hc = c->transform() == own ? h : detail::ChainHash(*c->transform());
       if (hc == s.chainHash) continue;
       if (detail::ScaleChanged(*c)) {
         MarkColliderDirty(*c);
@@ -567,7 +568,8 @@ void PhysicsWorld::Impl::Sync() {
       s.chainHash = hc;
     }
     if (childMoved) bs.compound->recalculateLocalAabb();
-    if (moved || childMoved) world->updateSingleAabb(bs.body.get());
+    // Bodies never sleep, so a step refreshes their bounds anyway; queries need them now.
+    if ((moved || childMoved) && !beforeStep) world->updateSingleAabb(bs.body.get());
   }
   Flush();
 }
@@ -607,7 +609,7 @@ Quaternion Integrate(const Quaternion& q, const Vector3& w, float dt) {
 void PhysicsWorld::Impl::Step(float dt) {
   if (!(dt > 0)) return;
   lastDt = dt;
-  Sync();
+  Sync(/*beforeStep=*/true);
   for (Rigidbody* rb : bodies) {
     BodyState& bs = rb->state();
     if (rb->isKinematic()) {
@@ -616,10 +618,7 @@ void PhysicsWorld::Impl::Step(float dt) {
         Quaternion q = bs.hasMoveRotation ? bs.moveRotation : rb->transform()->rotation();
         bs.hasMovePosition = bs.hasMoveRotation = false;
         rb->transform()->SetPositionAndRotation(p, q);
-        if (bs.body) {
-          bs.body->setWorldTransform(btTransform(ToBt(q), ToBt(p)));
-          world->updateSingleAabb(bs.body.get());
-        }
+        if (bs.body) bs.body->setWorldTransform(btTransform(ToBt(q), ToBt(p)));  // bounds: the step
         bs.chainHash = detail::ChainHash(*rb->transform());
         for (Collider* c : bs.children) c->state().chainHash = detail::ChainHash(*c->transform());
       }
