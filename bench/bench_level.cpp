@@ -233,13 +233,13 @@ struct RawFrame {
         world.addCollisionObject(objects[i].get(), handle->m_collisionFilterGroup, handle->m_collisionFilterMask);
       }
     }
-    std::vector<const btRigidBody*> ourParts;
+    std::vector<Ref<Collider>> ourParts;
     for (const Ref<AIproperties>& b : level.bots) {
       for (const Ref<Collider>& part : b->_Healthscriptref->bodyColliders) {
         const btRigidBody* theirs = part->attachedRigidbody()->state().body.get();
         const auto at = std::find(originals.begin(), originals.end(), theirs);
         if (at == originals.end()) continue;
-        ourParts.push_back(theirs);
+        ourParts.push_back(part);
         parts.push_back(btRigidBody::upcast(objects[static_cast<size_t>(at - originals.begin())].get()));
       }
     }
@@ -291,7 +291,12 @@ struct RawFrame {
     for (int f = 0; f < frames; ++f) {
       ours.queryLog = &queries[static_cast<size_t>(f)];
       level.engine.Frame(kFrame);
-      for (const btRigidBody* part : ourParts) poses[static_cast<size_t>(f)].push_back(part->getWorldTransform());
+      for (const Ref<Collider>& part : ourParts) {
+        const Transform& t = *part->transform();
+        const Quaternion q = t.rotation();
+        const Vector3 p = t.position();
+        poses[static_cast<size_t>(f)].emplace_back(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z));
+      }
     }
     ours.queryLog = nullptr;
   }
