@@ -339,6 +339,7 @@ void Engine::Impl::KillComponent(Component* c) {
     if (e->owner == c) e->cancelled = true;
   }
   EngineAccess::MarkDead(c);
+  ++EngineAccess::componentsVersion(c->gameObject());
   needsCompaction = true;
 }
 

@@ -33,6 +33,12 @@ struct Proxy {
   int layer = 0;
 };
 
+// Whether an object has a component that may take contact calls, as of a components version.
+struct ReceiverCache {
+  uint64_t version = ~0ull;
+  bool any = false;
+};
+
 struct ColliderState {
   PhysicsWorld::Impl* world = nullptr;  // set while registered
   bool dirty = false;
@@ -49,6 +55,7 @@ struct ColliderState {
   bool placed = false;
   bool shapeStale = true;  // parameters changed since the shape was built
   std::shared_ptr<const MeshData> meshRef;  // keeps the triangles Bullet points into
+  ReceiverCache receivers;                  // of the collider's own object
 };
 
 struct BodyState {
@@ -76,6 +83,7 @@ struct BodyState {
   bool hasMoveRotation = false;
   Quaternion moveRotation{1, 0, 0, 0};
   Vector3 velocityBeforeStep{0.0f};
+  ReceiverCache receivers;  // of the body's own object
 };
 
 // One world query as Bullet saw it: a segment (and a sphere radius for sweeps and overlaps),

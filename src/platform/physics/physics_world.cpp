@@ -711,18 +711,26 @@ bool MayHandleContacts(Component* c) {
   return c->IsAlive() && !dynamic_cast<Collider*>(c) && !dynamic_cast<Rigidbody*>(c);
 }
 
-bool AnyReceiver(const GameObject* go) {
-  for (const auto& c : go->components()) {
-    if (MayHandleContacts(c.get())) return true;
+bool AnyReceiver(const GameObject* go, detail::ReceiverCache& cache) {
+  if (cache.version != go->componentsVersion()) {
+    cache.version = go->componentsVersion();
+    cache.any = false;
+    for (const auto& c : go->components()) {
+      if (MayHandleContacts(c.get())) {
+        cache.any = true;
+        break;
+      }
+    }
   }
-  return false;
+  return cache.any;
 }
 
 // Whether a contact call on this collider would reach any component.
 bool Interested(const Collider& c) {
-  if (AnyReceiver(c.gameObject())) return true;
-  const Rigidbody* body = c.state().body;
-  return body && body->gameObject() != c.gameObject() && AnyReceiver(body->gameObject());
+  if (AnyReceiver(c.gameObject(), c.state().receivers)) return true;
+  Rigidbody* body = c.state().body;
+  return body && body->gameObject() != c.gameObject() &&
+         AnyReceiver(body->gameObject(), body->state().receivers);
 }
 
 void CollectReceivers(Collider& self, std::vector<Ref<Component>>& out) {
