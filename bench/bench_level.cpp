@@ -38,25 +38,17 @@ constexpr float kFrame = 0.02f;      // seconds: one physics step per frame
 constexpr int kWarmupFrames = 150;   // the squads see each other and open fire
 constexpr int kMeasuredFrames = 1000;  // frames per repetition (20 s of fighting)
 
-// A body part of a ground bot, as its template builds it: offset above the bot's feet.
-struct PartShape {
-  Vector3 at, size;
-  bool sphere;
-};
-constexpr PartShape kParts[] = {{{0, 0.5f, 0}, {0.45f, 1.0f, 0.3f}, false},
-                                {{0, 1.25f, 0}, {0.5f, 0.55f, 0.3f}, false},
-                                {{0, 1.68f, 0}, {0.3f, 0.3f, 0.3f}, true}};
-
-// Where the two squads stand: facing each other across 30 m of the drop zone, two rows each.
-std::vector<Vector3> Spots(int bots, int squad) {
-  const battle::LevelTables& levels = battle::ShippedLevelTables();
-  const Vector3 marker = levels.Markers[static_cast<size_t>(kLevel - 1)];
+// Where the two squads stand: facing each other across 30 m of the drop zone ahead of the
+// helicopter's start (`from`, heading `ahead`), in rows of ten.
+std::vector<Vector3> Spots(int bots, int squad, const Vector3& from, const Vector3& ahead) {
+  const Vector3 side = Normalized(Cross(vec3::kUp, ahead));
   std::vector<Vector3> out;
   for (int i = squad; i < bots; i += 2) {
     const int k = i / 2;
     const float across = -15.0f + static_cast<float>(k % 10) * 3.3f;
-    const float along = 60.0f + (squad == 0 ? -15.0f : 15.0f) + (k / 10) * (squad == 0 ? -3.0f : 3.0f);
-    out.push_back({marker.x + across, 0.0f, marker.z + along});
+    const float row = static_cast<float>(k / 10) * 3.0f;
+    const float along = 60.0f + (squad == 0 ? -15.0f - row : 15.0f + row);
+    out.push_back(from + ahead * along + side * across);
   }
   return out;
 }
@@ -75,11 +67,17 @@ struct Level {
     engine.Frame(kFrame);
     // The bench places its own bots: the helicopter drops no more, and the ones already
     // dropped go.
+    Vector3 from(0.0f), ahead = vec3::kForward;
     if (bots::CreateAIfromchopper* chopper = bots::CreateAIfromchopper::Obj.get()) {
       chopper->CancelInvoke();
       chopper->Noofplayerstoinstantiate = 0;
       chopper->Playerstogerneratefornextwave = 0;
       chopper->Movechopper = false;
+      from = chopper->Initilpos;
+      ahead = chopper->transform()->forward();
+      from.y = 0;
+      ahead.y = 0;
+      ahead = Normalized(ahead);
     }
     for (GameObject* o : engine.AllObjects()) {
       if (o->GetComponent<bots::AIplayerflycontroller>()) Destroy(o);
@@ -87,14 +85,14 @@ struct Level {
     engine.Frame(kFrame);
     for (int squad = 0; squad < 2; ++squad) {
       int n = squad;
-      for (const Vector3& spot : Spots(count, squad)) {
+      for (const Vector3& spot : Spots(count, squad, from, ahead)) {
         Vector3 at = spot;
         at.y = scenes::TerrainHeight(at.x, at.z);
         NavMeshHit hit;
         if (NavMesh::SamplePosition(at, hit, 10.0f)) at = hit.position;
         n = n % 10 + 1;
         GameObject* bot = Instantiate(Resources::Load("Character" + std::to_string(n)), at,
-                                      quat::LookRotation({0, 0, squad == 0 ? 1.0f : -1.0f}));
+                                      quat::LookRotation(squad == 0 ? ahead : -ahead));
         auto* properties = bot->GetComponent<AIproperties>();
         properties->AIteamtype = squad == 0 ? AIproperties::Teamtype::AIteam1 : AIproperties::Teamtype::AIteam2;
         properties->SetTeamsNow();
@@ -125,7 +123,10 @@ void BM_LevelFrameOurs(benchmark::State& state) {
   state.counters["builds/frame"] =
       static_cast<double>(physics->bodyBuildCount() - builds) / static_cast<double>(state.iterations());
   state.counters["shots/frame"] = static_cast<double>(level.Shots() - before) / static_cast<double>(state.iterations());
+  int onMesh = 0;
+  for (const Ref<AIproperties>& b : level.bots) onMesh += b->_Thisagent && b->_Thisagent->isOnNavMesh() ? 1 : 0;
   state.counters["bots"] = static_cast<double>(level.bots.size());
+  state.counters["on mesh"] = onMesh;
 }
 BENCHMARK(BM_LevelFrameOurs)->Arg(20)->Arg(40)->Iterations(kMeasuredFrames)->Unit(benchmark::kMicrosecond);
 
@@ -185,6 +186,8 @@ struct RawFrame {
   btCollisionObject probe;
   size_t hits = 0;
 
+  // Copies `level`'s world (sharing its shapes: the level must outlive this), then records
+  // `frames` frames of it.
   explicit RawFrame(Level& level, int frames) {
     PhysicsWorld::Impl& ours = PhysicsWorld::Get()->impl();
     Physics::SyncTransforms();
