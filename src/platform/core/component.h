@@ -159,9 +159,10 @@ class Component : public Object {
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not since
   bool startQueued_ = false;
   bool destroyPending_ = false;
-  bool heldBack_ = false;
+  bool heldBack_ = false;  // created inside a build scope that has not closed yet
+  // Per-frame hooks found not overridden (bit 0 FixedUpdate, 1 Update, 2 LateUpdate).
   static constexpr uint8_t kSkipFixedUpdate = 1, kSkipUpdate = 2, kSkipLateUpdate = 4;
-  uint8_t skipPhases_ = 0;  // created inside a build scope that has not closed yet
+  uint8_t skipPhases_ = 0;
   uint64_t order_ = 0;  // creation order, for lifecycle ordering
   struct Message {
     std::string name;

@@ -143,28 +143,14 @@ void Engine::Frame(float realDelta) {
     m.fixedTime += m.fixedDeltaTime;
     m.inFixedStep = true;
     m.RunPendingStarts();
-    size_t n = m.components.size();
-    for (size_t i = 0; i < n; ++i) {
-      Component* c = m.components[i];
-      if (EngineAccess::started(c) && EngineAccess::enableCalled(c) && c->IsAlive()) {
-        EngineAccess::FixedUpdate(c);
-      }
-    }
+    m.RunPhase<Impl::kFixedUpdatePhase>();
     for (size_t i = 0; i < m.systems.size(); ++i) m.systems[i].second->PhysicsStep(m.fixedDeltaTime);
     m.inFixedStep = false;
   }
   if (steps == m.settings.maxFixedStepsPerFrame) m.accumulator = 0;  // drop what cannot be caught up
   // (5) Update.
   m.RunPendingStarts();
-  {
-    size_t n = m.components.size();
-    for (size_t i = 0; i < n; ++i) {
-      Component* c = m.components[i];
-      if (EngineAccess::started(c) && EngineAccess::enableCalled(c) && c->IsAlive()) {
-        EngineAccess::Update(c);
-      }
-    }
-  }
+  m.RunPhase<Impl::kUpdatePhase>();
   for (size_t i = 0; i < m.systems.size(); ++i) m.systems[i].second->AfterUpdate(m.deltaTime);
   // (6) delayed calls, then routines.
   {
@@ -217,15 +203,7 @@ void Engine::Frame(float realDelta) {
     std::erase_if(m.routines, [](auto& r) { return r->finished || (r->stopRequested && !r->running); });
   }
   // (7) LateUpdate.
-  {
-    size_t n = m.components.size();
-    for (size_t i = 0; i < n; ++i) {
-      Component* c = m.components[i];
-      if (EngineAccess::started(c) && EngineAccess::enableCalled(c) && c->IsAlive()) {
-        EngineAccess::LateUpdate(c);
-      }
-    }
-  }
+  m.RunPhase<Impl::kLateUpdatePhase>();
   // (8) tweens.
   for (size_t i = 0; i < m.systems.size(); ++i) m.systems[i].second->AfterLateUpdate(m.deltaTime);
   // (9) deferred destruction.
@@ -259,6 +237,31 @@ void Engine::Frame(float realDelta) {
 void Engine::Impl::Register(Component* c) {
   c->order_ = ++nextOrder;
   components.push_back(c);
+  for (auto& list : phaseLists) list.push_back(c);
+}
+
+// One per-frame phase over the components that still take part in it, in creation order.
+// Components added by a call wait for the next pass; the ones found not to override the hook
+// (or dead) drop out of the list as the pass goes.
+template <Engine::Impl::Phase phase>
+void Engine::Impl::RunPhase() {
+  std::vector<Component*>& list = phaseLists[phase];
+  const size_t n = list.size();
+  size_t kept = 0;
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = list[i];  // by index: a call may add components and grow the list
+    if (!c->IsAlive() || EngineAccess::Skips(c, phase)) continue;
+    list[kept++] = c;
+    if (!EngineAccess::started(c) || !EngineAccess::enableCalled(c)) continue;
+    if constexpr (phase == kFixedUpdatePhase) {
+      EngineAccess::FixedUpdate(c);
+    } else if constexpr (phase == kUpdatePhase) {
+      EngineAccess::Update(c);
+    } else {
+      EngineAccess::LateUpdate(c);
+    }
+  }
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 void Engine::Impl::ActivateComponent(Component* c) {
@@ -336,6 +339,7 @@ void Engine::Impl::KillComponent(Component* c) {
     if (e->owner == c) e->cancelled = true;
   }
   EngineAccess::MarkDead(c);
+  ++EngineAccess::componentsVersion(c->gameObject());
   needsCompaction = true;
 }
 
@@ -386,6 +390,7 @@ void Engine::Impl::Compact() {
   if (!needsCompaction) return;
   needsCompaction = false;
   std::erase_if(components, [](Component* c) { return !c->IsAlive(); });
+  for (auto& list : phaseLists) std::erase_if(list, [](Component* c) { return !c->IsAlive(); });
   for (auto& o : objects) {
     if (o->IsAlive() && EngineAccess::hasDeadComponents(o.get())) {
       EngineAccess::hasDeadComponents(o.get()) = false;

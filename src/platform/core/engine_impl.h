@@ -30,6 +30,10 @@ struct Engine::Impl {
   // Objects and components, in creation order.
   std::vector<std::unique_ptr<GameObject>> objects;
   std::vector<Component*> components;
+  // The components each per-frame phase still calls, in creation order: one drops out of a
+  // phase once it shows it does not override that hook (and at compaction, once dead).
+  enum Phase { kFixedUpdatePhase, kUpdatePhase, kLateUpdatePhase, kPhaseCount };
+  std::vector<Component*> phaseLists[kPhaseCount];
   uint64_t nextOrder = 0;
   bool needsCompaction = false;
 
@@ -112,6 +116,8 @@ struct Engine::Impl {
   void DestroyComponentNow(Component* c);
   void KillComponent(Component* c);
   void Compact();
+  template <Phase phase>
+  void RunPhase();
   void StopRoutinesOf(const Component* c);
   void StopRoutine(RoutineEntry& entry);
   void ResumeRoutine(RoutineEntry& entry);
@@ -130,20 +136,17 @@ struct EngineAccess {
   static void Awake(Component* c) { c->Awake(); }
   static void OnEnable(Component* c) { c->OnEnable(); }
   static void Start(Component* c) { c->Start(); }
-  static void FixedUpdate(Component* c) {
-    if (!(c->skipPhases_ & Component::kSkipFixedUpdate)) c->FixedUpdate();
-  }
-  static void Update(Component* c) {
-    if (!(c->skipPhases_ & Component::kSkipUpdate)) c->Update();
-  }
-  static void LateUpdate(Component* c) {
-    if (!(c->skipPhases_ & Component::kSkipLateUpdate)) c->LateUpdate();
-  }
+  static void FixedUpdate(Component* c) { c->FixedUpdate(); }
+  static void Update(Component* c) { c->Update(); }
+  static void LateUpdate(Component* c) { c->LateUpdate(); }
+  // Whether the component showed it does not override the hook of `phase`.
+  static bool Skips(const Component* c, int phase) { return (c->skipPhases_ >> phase) & 1u; }
   static void OnDisable(Component* c) { c->OnDisable(); }
   static void OnDestroy(Component* c) { c->OnDestroy(); }
   static void MarkDead(Object* o) { o->MarkDead(); }
   static bool& objectDestroyPending(GameObject* g) { return g->destroyPending_; }
   static bool& hasDeadComponents(GameObject* g) { return g->hasDeadComponents_; }
+  static uint64_t& componentsVersion(GameObject* g) { return g->componentsVersion_; }
   static bool& activeInHierarchy(GameObject* g) { return g->activeInHierarchy_; }
   static int& sceneHandle(GameObject* g) { return g->sceneHandle_; }
   static std::vector<std::unique_ptr<Component>>& components(GameObject* g) {

@@ -91,6 +91,9 @@ class GameObject final : public Object {
     return nullptr;
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // Bumped whenever a component is added to this object or dies, so systems can cache what
+  // they learn from the component list (physics: whether anything takes contact calls).
+  uint64_t componentsVersion() const { return componentsVersion_; }
 
   // Calls the handler named `message` on every live component of this object that declares one.
   // No receiver is not an error.
@@ -125,6 +128,7 @@ class GameObject final : public Object {
   bool destroyPending_ = false;
   bool hasDeadComponents_ = false;
   int sceneHandle_ = 0;  // meaningful on roots only
+  uint64_t componentsVersion_ = 0;
 };
 
 // Creates an empty active object in the active scene (or under `parent`, in its scene).

@@ -232,7 +232,7 @@ float Angle(const Quaternion& a, const Quaternion& b) {
 }
 Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegreesDelta) {
   float angle = Angle(from, to);
-  if (angle == 0.0f) return to;
+  if (angle == 0.0f || maxDegreesDelta >= angle) return to;  // within reach: no slerp needed
   return SlerpUnclamped(from, to, std::min(1.0f, maxDegreesDelta / angle));
 }
 Quaternion Inverse(const Quaternion& q) { return glm::inverse(q); }

@@ -45,6 +45,15 @@ std::vector<Vector3> HullXZ(std::vector<Vector3> pts) {
   return hull;
 }
 
+// The upright rotation whose forward is the unit ground direction (x, z): the quaternion
+// halfway between forward (+z) and that direction, turning about the up axis.
+Quaternion FacingAlong(float x, float z) {
+  const float w = 1.0f + z;
+  if (w < 1e-6f) return Quaternion(0, 0, 1, 0);  // straight back: half a turn
+  const float n = 1.0f / std::sqrt(w * w + x * x);
+  return Quaternion(w * n, 0, x * n, 0);
+}
+
 }  // namespace
 
 namespace detail {
@@ -166,6 +175,14 @@ struct NavWorld::Impl {
   dtQueryFilter filter;
   int polygons = 0;
   std::vector<NavMeshAgent*> agents;
+  // Reused by each update.
+  struct Seated {
+    dtCrowdAgent* agent;
+    float x, z;  // position on the ground plane
+    float slot;  // place in `agents`
+  };
+  std::vector<Seated> seatedScratch;
+  std::vector<NavMeshAgent*> scratch;
 };
 
 namespace detail {
@@ -448,7 +465,9 @@ bool NavWorld::CalculatePath(const Vector3& from, const Vector3& to, NavMeshPath
 void NavWorld::AfterUpdate(float dt) {
   Impl& w = *impl_;
   if (!w.crowd || !(dt > 0)) return;
-  for (NavMeshAgent* a : std::vector<NavMeshAgent*>(w.agents)) {
+  // A copy: seating or warping an agent may change the list.
+  w.scratch.assign(w.agents.begin(), w.agents.end());
+  for (NavMeshAgent* a : w.scratch) {
     AgentState& s = a->state();
     if (s.index < 0) {
       w.Seat(*a);
@@ -498,24 +517,32 @@ void NavWorld::AfterUpdate(float dt) {
   }
   w.crowd->update(dt, nullptr);
   // The crowd separates agents standing exactly on top of each other only along their desired
-  // velocity, which is zero once they have arrived: give such pairs a small push apart.
+  // velocity, which is zero once they have arrived: give such pairs a small push apart. The
+  // pairs are tested on a copy of the seated agents' positions (kept in step with the pushes).
+  std::vector<Impl::Seated>& seated = w.seatedScratch;
+  seated.clear();
   for (size_t i = 0; i < w.agents.size(); ++i) {
-    const int ia = w.agents[i]->state().index;
-    if (ia < 0) continue;
-    dtCrowdAgent* a = w.crowd->getEditableAgent(ia);
-    for (size_t j = i + 1; j < w.agents.size(); ++j) {
-      const int ib = w.agents[j]->state().index;
-      if (ib < 0) continue;
-      dtCrowdAgent* b = w.crowd->getEditableAgent(ib);
-      const float dx = a->npos[0] - b->npos[0];
-      const float dz = a->npos[2] - b->npos[2];
+    const int index = w.agents[i]->state().index;
+    if (index < 0) continue;
+    dtCrowdAgent* ag = w.crowd->getEditableAgent(index);
+    seated.push_back({ag, ag->npos[0], ag->npos[2], static_cast<float>(i)});
+  }
+  for (size_t i = 0; i < seated.size(); ++i) {
+    const Impl::Seated& a = seated[i];
+    for (size_t j = i + 1; j < seated.size(); ++j) {
+      Impl::Seated& b = seated[j];
+      const float dx = a.x - b.x;
+      const float dz = a.z - b.z;
       if (dx * dx + dz * dz > 1e-6f) continue;
-      const float angle = static_cast<float>(j) * 2.39996f;  // golden angle: distinct directions
-      b->npos[0] += 0.05f * std::cos(angle);
-      b->npos[2] += 0.05f * std::sin(angle);
+      const float angle = b.slot * 2.39996f;  // golden angle: distinct directions
+      b.agent->npos[0] += 0.05f * std::cos(angle);
+      b.agent->npos[2] += 0.05f * std::sin(angle);
+      b.x = b.agent->npos[0];
+      b.z = b.agent->npos[2];
     }
   }
-  for (NavMeshAgent* a : std::vector<NavMeshAgent*>(w.agents)) {
+  w.scratch.assign(w.agents.begin(), w.agents.end());
+  for (NavMeshAgent* a : w.scratch) {
     AgentState& s = a->state();
     const dtCrowdAgent* ag = w.Agent(*a);
     if (!ag) continue;
@@ -528,9 +555,10 @@ void NavWorld::AfterUpdate(float dt) {
     const Vector3 pos(ag->npos[0], ag->npos[1] + a->baseOffset(), ag->npos[2]);
     Transform* t = a->transform();
     if (a->updateRotation()) {
-      const Vector3 flat(ag->vel[0], 0.0f, ag->vel[2]);
-      if (Magnitude(flat) > 0.1f) {
-        const Quaternion target = quat::LookRotation(flat);
+      const float vx = ag->vel[0], vz = ag->vel[2];
+      const float flatSpeed = std::sqrt(vx * vx + vz * vz);
+      if (flatSpeed > 0.1f) {
+        const Quaternion target = FacingAlong(vx / flatSpeed, vz / flatSpeed);
         t->SetPositionAndRotation(pos, quat::RotateTowards(t->rotation(), target, a->angularSpeed() * dt));
       } else {
         t->SetPosition(pos);

@@ -46,6 +46,10 @@ class PhysicsWorld : public EngineSystem {
   // Brings every pending change (new or removed colliders, transforms moved by code) into the
   // world now.
   void SyncTransforms();
+  // Bodies built and added to the Bullet world since it was made: one when a body first gets
+  // its colliders and one more each time its colliders, mass, kind or layer change. Moving a
+  // body or its colliders by their transforms builds nothing.
+  uint64_t bodyBuildCount() const;
 
   Vector3 gravity() const;
   void SetGravity(const Vector3& g);

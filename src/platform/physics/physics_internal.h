@@ -33,6 +33,12 @@ struct Proxy {
   int layer = 0;
 };
 
+// Whether an object has a component that may take contact calls, as of a components version.
+struct ReceiverCache {
+  uint64_t version = ~0ull;
+  bool any = false;
+};
+
 struct ColliderState {
   PhysicsWorld::Impl* world = nullptr;  // set while registered
   bool dirty = false;
@@ -49,6 +55,7 @@ struct ColliderState {
   bool placed = false;
   bool shapeStale = true;  // parameters changed since the shape was built
   std::shared_ptr<const MeshData> meshRef;  // keeps the triangles Bullet points into
+  ReceiverCache receivers;                  // of the collider's own object
 };
 
 struct BodyState {
@@ -76,6 +83,18 @@ struct BodyState {
   bool hasMoveRotation = false;
   Quaternion moveRotation{1, 0, 0, 0};
   Vector3 velocityBeforeStep{0.0f};
+  ReceiverCache receivers;  // of the body's own object
+};
+
+// One world query as Bullet saw it: a segment (and a sphere radius for sweeps and overlaps),
+// the layer mask and whether triggers count. The level benchmark replays these on raw Bullet.
+struct QueryRecord {
+  enum class Type : uint8_t { kClosestRay, kAllRays, kSphereSweep, kSphereOverlap };
+  Type type = Type::kClosestRay;
+  btVector3 from{0, 0, 0}, to{0, 0, 0};
+  float radius = 0.0f;
+  uint32_t mask = 0;
+  bool triggers = false;
 };
 
 struct PairRecord {
@@ -102,7 +121,9 @@ struct PhysicsWorld::Impl {
   void MarkColliderDirty(Collider& c);
   void MarkBodyDirty(Rigidbody& rb);
   void Flush();  // applies structural changes
-  void Sync();   // transforms moved by code -> Bullet
+  // Transforms moved by code -> Bullet. Right before a step, the bounds of bodies are left to
+  // the step (it refreshes those of every awake object).
+  void Sync(bool beforeStep = false);
   void PlaceStandalone(Collider& c, Rigidbody* owner);
   void RemovePlacement(Collider& c);
   void RebuildBody(Rigidbody& rb);
@@ -140,6 +161,8 @@ struct PhysicsWorld::Impl {
 
   std::unordered_map<uint64_t, detail::PairRecord> pairs;  // key: ids of both colliders
   uint64_t stepCount = 0;
+  uint64_t bodyBuilds = 0;  // Bullet bodies made and added to the world
+  std::vector<detail::QueryRecord>* queryLog = nullptr;  // when set, every query is appended
   std::unordered_map<uint64_t, detail::PairRecord> scratchPairs;  // reused each step
 };
 

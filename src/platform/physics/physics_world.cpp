@@ -346,6 +346,12 @@ btVector3 AngularFactor(RigidbodyConstraints c) {
                    HasFlag(c, RigidbodyConstraints::kFreezeRotationZ) ? 0 : 1);
 }
 
+// A collider pose (in body space) that lets the body use the collider's shape directly.
+bool AtOrigin(const btTransform& local) {
+  return local.getOrigin().length2() < 1e-10f &&
+         local.getRotation().angleShortestPath(btQuaternion::getIdentity()) < 1e-5f;
+}
+
 }  // namespace
 
 void PhysicsWorld::Impl::RebuildBody(Rigidbody& rb) {
@@ -391,9 +397,7 @@ void PhysicsWorld::Impl::RebuildBody(Rigidbody& rb) {
   btCollisionShape* shape = bs.compound.get();
   bs.direct = false;
   if (bs.children.size() == 1) {
-    const btTransform& local = bs.compound->getChildTransform(0);
-    if (local.getOrigin().length2() < 1e-10f &&
-        local.getRotation().angleShortestPath(btQuaternion::getIdentity()) < 1e-5f) {
+    if (AtOrigin(bs.compound->getChildTransform(0))) {
       shape = bs.compound->getChildShape(0);
       bs.direct = true;
     }
@@ -422,6 +426,7 @@ void PhysicsWorld::Impl::RebuildBody(Rigidbody& rb) {
   uint32_t layers = 1u << bs.proxy.layer;
   for (Collider* c : bs.children) layers |= 1u << c->gameObject()->layer();
   world->addRigidBody(bs.body.get(), static_cast<int>(layers), SolidMask(false));
+  ++bodyBuilds;
   bs.body->setGravity(btVector3(0, 0, 0));
   bs.body->setDamping(0, 0);
   bs.body->setLinearFactor(LinearFactor(rb.constraints()));
@@ -494,7 +499,7 @@ void PhysicsWorld::Impl::UpdateStandalonePose(Collider& c) {
   s.chainHash = detail::ChainHash(*c.transform());
 }
 
-void PhysicsWorld::Impl::Sync() {
+void PhysicsWorld::Impl::Sync(bool beforeStep) {
   Flush();
   for (Collider* c : colliders) {
     ColliderState& s = c->state();
@@ -520,7 +525,8 @@ void PhysicsWorld::Impl::Sync() {
       bs.proxy.layer = layer;
       MarkBodyDirty(*rb);  // rebuilt with the new filter words
     }
-    const uint64_t h = detail::ChainHash(*rb->transform());
+    const Transform* own = rb->transform();
+    const uint64_t h = detail::ChainHash(*own);
     const bool moved = h != bs.chainHash;
     if (moved) {
       btTransform pose = detail::ObjectPose(*rb->transform());
@@ -536,14 +542,23 @@ void PhysicsWorld::Impl::Sync() {
       if (!(bs.body->getBroadphaseHandle()->m_collisionFilterGroup & (1 << c->gameObject()->layer()))) {
         MarkBodyDirty(*rb);
       }
-      const uint64_t hc = detail::ChainHash(*c->transform());
+      const uint64_t hc = c->transform() == own ? h : detail::ChainHash(*c->transform());
       if (hc == s.chainHash) continue;
       if (detail::ScaleChanged(*c)) {
         MarkColliderDirty(*c);
         continue;
       }
       if (bs.direct) {
-        MarkColliderDirty(*c);  // no longer at the origin: rebuilt as a compound
+        // The body moved with its collider (a kinematic part carried by its parent): its new
+        // pose is set above. Only a collider that left the body's origin needs the body
+        // rebuilt as a compound.
+        if (c->transform() == rb->transform() ||
+            AtOrigin(detail::ObjectPose(*rb->transform()).inverse() * detail::ObjectPose(*c->transform()) *
+                     s.centerOffset)) {
+          s.chainHash = hc;
+        } else {
+          MarkColliderDirty(*c);
+        }
         continue;
       }
       if (!childMoved) inverse = detail::ObjectPose(*rb->transform()).inverse();
@@ -553,7 +568,8 @@ void PhysicsWorld::Impl::Sync() {
       s.chainHash = hc;
     }
     if (childMoved) bs.compound->recalculateLocalAabb();
-    if (moved || childMoved) world->updateSingleAabb(bs.body.get());
+    // Bodies never sleep, so a step refreshes their bounds anyway; queries need them now.
+    if ((moved || childMoved) && !beforeStep) world->updateSingleAabb(bs.body.get());
   }
   Flush();
 }
@@ -593,7 +609,7 @@ Quaternion Integrate(const Quaternion& q, const Vector3& w, float dt) {
 void PhysicsWorld::Impl::Step(float dt) {
   if (!(dt > 0)) return;
   lastDt = dt;
-  Sync();
+  Sync(/*beforeStep=*/true);
   for (Rigidbody* rb : bodies) {
     BodyState& bs = rb->state();
     if (rb->isKinematic()) {
@@ -602,10 +618,7 @@ void PhysicsWorld::Impl::Step(float dt) {
         Quaternion q = bs.hasMoveRotation ? bs.moveRotation : rb->transform()->rotation();
         bs.hasMovePosition = bs.hasMoveRotation = false;
         rb->transform()->SetPositionAndRotation(p, q);
-        if (bs.body) {
-          bs.body->setWorldTransform(btTransform(ToBt(q), ToBt(p)));
-          world->updateSingleAabb(bs.body.get());
-        }
+        if (bs.body) bs.body->setWorldTransform(btTransform(ToBt(q), ToBt(p)));  // bounds: the step
         bs.chainHash = detail::ChainHash(*rb->transform());
         for (Collider* c : bs.children) c->state().chainHash = detail::ChainHash(*c->transform());
       }
@@ -698,18 +711,26 @@ bool MayHandleContacts(Component* c) {
   return c->IsAlive() && !dynamic_cast<Collider*>(c) && !dynamic_cast<Rigidbody*>(c);
 }
 
-bool AnyReceiver(const GameObject* go) {
-  for (const auto& c : go->components()) {
-    if (MayHandleContacts(c.get())) return true;
+bool AnyReceiver(const GameObject* go, detail::ReceiverCache& cache) {
+  if (cache.version != go->componentsVersion()) {
+    cache.version = go->componentsVersion();
+    cache.any = false;
+    for (const auto& c : go->components()) {
+      if (MayHandleContacts(c.get())) {
+        cache.any = true;
+        break;
+      }
+    }
   }
-  return false;
+  return cache.any;
 }
 
 // Whether a contact call on this collider would reach any component.
 bool Interested(const Collider& c) {
-  if (AnyReceiver(c.gameObject())) return true;
-  const Rigidbody* body = c.state().body;
-  return body && body->gameObject() != c.gameObject() && AnyReceiver(body->gameObject());
+  if (AnyReceiver(c.gameObject(), c.state().receivers)) return true;
+  Rigidbody* body = c.state().body;
+  return body && body->gameObject() != c.gameObject() &&
+         AnyReceiver(body->gameObject(), body->state().receivers);
 }
 
 void CollectReceivers(Collider& self, std::vector<Ref<Component>>& out) {
@@ -841,6 +862,7 @@ void PhysicsWorld::Impl::DeliverContacts() {
 // Settings
 
 void PhysicsWorld::SyncTransforms() { impl_->Sync(); }
+uint64_t PhysicsWorld::bodyBuildCount() const { return impl_->bodyBuilds; }
 Vector3 PhysicsWorld::gravity() const { return impl_->gravity; }
 void PhysicsWorld::SetGravity(const Vector3& g) { impl_->gravity = g; }
 bool PhysicsWorld::queriesHitTriggers() const { return impl_->queriesHitTriggers; }

@@ -129,6 +129,11 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
   std::vector<Collider*> found;
 };
 
+void Note(const PhysicsWorld::Impl& impl, detail::QueryRecord::Type type, const btVector3& from,
+          const btVector3& to, float radius, const QueryFilter& filter) {
+  if (impl.queryLog) impl.queryLog->push_back({type, from, to, radius, filter.mask.value, filter.triggers});
+}
+
 bool CheckRay(const char* what, const Vector3& origin, const Vector3& direction, float maxDistance) {
   if (!IsFinite(origin) || !IsFinite(direction) || std::isnan(maxDistance)) {
     log::Error("physics: {} from {} along {} (max {}): the ray is not finite", what,
@@ -149,6 +154,7 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, Rayc
   const btVector3 from = ToBt(origin);
   const btVector3 to = ToBt(origin + d * maxDistance);
   ClosestRay cb(from, to, QueryFilter{impl_.get(), mask, HitTriggers(*impl_, triggers)});
+  Note(*impl_, detail::QueryRecord::Type::kClosestRay, from, to, 0.0f, cb.filter);
   impl_->world->rayTest(from, to, cb);
   if (!cb.hasHit() || !cb.hit) return false;
   if (hit) {
@@ -172,6 +178,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vector3& origin, const Ve
   const btVector3 from = ToBt(origin);
   const btVector3 to = ToBt(origin + d * maxDistance);
   AllRay cb(from, to, maxDistance, QueryFilter{impl_.get(), mask, HitTriggers(*impl_, triggers)});
+  Note(*impl_, detail::QueryRecord::Type::kAllRays, from, to, 0.0f, cb.filter);
   impl_->world->rayTest(from, to, cb);
   std::stable_sort(cb.hits.begin(), cb.hits.end(),
                    [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
@@ -195,6 +202,7 @@ bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3
   const btTransform to(btQuaternion::getIdentity(), ToBt(origin + d * maxDistance));
   ClosestSweep cb(from.getOrigin(), to.getOrigin(),
                   QueryFilter{impl_.get(), mask, HitTriggers(*impl_, triggers)});
+  Note(*impl_, detail::QueryRecord::Type::kSphereSweep, from.getOrigin(), to.getOrigin(), radius, cb.filter);
   impl_->world->convexSweepTest(&sphere, from, to, cb);
   if (!cb.hasHit() || !cb.hit) return false;
   if (hit) {
@@ -222,6 +230,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
   probe.setCollisionShape(&sphere);
   probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
   OverlapCallback cb(&probe, QueryFilter{impl_.get(), mask, HitTriggers(*impl_, triggers)});
+  Note(*impl_, detail::QueryRecord::Type::kSphereOverlap, ToBt(center), ToBt(center), radius, cb.filter);
   impl_->world->contactTest(&probe, cb);
   return std::move(cb.found);
 }

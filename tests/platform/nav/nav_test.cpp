@@ -100,6 +100,28 @@ TEST_F(Nav, FortyAgentsReachASharedGoalWithoutOverlapping) {
   EXPECT_GT(closest, 2 * 0.5f * 0.8f);  // radii 0.5: at most a slight squeeze
 }
 
+TEST_F(Nav, WalkingAgentsTurnUprightToFaceTheWayTheyGo) {
+  ASSERT_TRUE(NavMesh::Bake());
+  struct Case {
+    Vector3 from, to;
+  };
+  // Starting with forward +z: right, left, straight on and straight back.
+  for (const Case& c : {Case{{-8, 0, 10}, {8, 0, 10}}, Case{{8, 0, 10}, {-8, 0, 10}},
+                        Case{{0, 0, 3}, {0, 0, 18}}, Case{{0, 0, 18}, {0, 0, 3}}}) {
+    NavMeshAgent* agent = Agent("Bot", c.from);
+    agent->SetAngularSpeed(720);
+    ASSERT_TRUE(agent->SetDestination(c.to));
+    Step(50);
+    const Vector3 heading = Normalized(c.to - c.from);
+    const Transform& t = *agent->transform();
+    EXPECT_GT(Dot(Normalized(agent->velocity()), heading), 0.99f) << ToString(c.to);
+    EXPECT_GT(Dot(t.forward(), heading), 0.99f) << ToString(c.to);
+    EXPECT_GT(t.up().y, 0.999f) << ToString(c.to);
+    Destroy(agent->gameObject());
+    Step();
+  }
+}
+
 TEST_F(Nav, StopKeepsTheDestinationAndResumeWalksOn) {
   ASSERT_TRUE(NavMesh::Bake());
   NavMeshAgent* agent = Agent("Bot", {10, 0, 10});

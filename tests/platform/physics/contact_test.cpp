@@ -116,6 +116,22 @@ TEST_F(PhysicsTest, ContactsOfAChildColliderReachTheBodysObjectToo) {
   EXPECT_GE(footLog->Count("CollisionEnter:Floor"), 1);
 }
 
+TEST_F(PhysicsTest, AListenerAddedToAPairNobodyHeardHearsItFromTheNextStep) {
+  Floor();
+  GameObject* ball = Ball("Ball", {-3, 0.5f, 0}, 0.5f);
+  GameObject* bot = Make("Bot");
+  bot->transform().SetPosition({3, 0.3f, 0});
+  bot->AddComponent<Rigidbody>();
+  GameObject* foot = Make("Foot", &bot->transform());
+  foot->AddComponent<SphereCollider>()->SetRadius(0.3f);
+  Step(30);  // resting on the floor with nobody listening
+  auto* ballLog = ball->AddComponent<ContactLog>();
+  auto* botLog = bot->AddComponent<ContactLog>();  // on the body's object, not the collider's
+  Step();
+  EXPECT_EQ(ballLog->Count("CollisionEnter:Floor"), 1) << testing::PrintToString(ballLog->calls);
+  EXPECT_EQ(botLog->Count("CollisionEnter:Floor"), 1) << testing::PrintToString(botLog->calls);
+}
+
 TEST_F(PhysicsTest, IgnoredLayerPairsNeitherCollideNorReport) {
   Floor();
   Physics::IgnoreLayerCollision(0, 27);

@@ -185,6 +185,50 @@ TEST_F(PhysicsTest, ChildCollidersBelongToTheNearestBodyAndMoveWithIt) {
   EXPECT_NEAR(hit.point.z, 1.0f - 0.2f, 0.02f);
 }
 
+TEST_F(PhysicsTest, KinematicPartsCarriedByTheirParentAreMovedInPlaceNotRebuilt) {
+  // A walking bot: body parts with their own kinematic body under a root moved by code.
+  GameObject* root = Make("Bot");
+  auto part = [&](const char* name, float height) {
+    GameObject* go = Make(name, &root->transform());
+    go->transform().SetLocalPosition({0, height, 0});
+    go->AddComponent<BoxCollider>()->SetSize({0.4f, 0.4f, 0.4f});
+    go->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    return go;
+  };
+  GameObject* hips = part("Hips", 0.5f);
+  GameObject* head = part("Head", 1.7f);
+  Step();
+  PhysicsWorld* world = PhysicsWorld::Get();
+  const uint64_t builds = world->bodyBuildCount();
+  for (int i = 1; i <= 20; ++i) {
+    root->transform().SetPosition({0.1f * static_cast<float>(i), 0, 0});
+    root->transform().SetRotation(quat::Euler({0, 3.0f * static_cast<float>(i), 0}));
+    Step();
+  }
+  EXPECT_EQ(world->bodyBuildCount(), builds);
+  for (GameObject* p : {hips, head}) {
+    const Vector3 at = p->transform().position();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(at + Vector3(0, 0, -5), {0, 0, 1}, hit)) << p->name();
+    EXPECT_EQ(hit.collider.get(), p->GetComponent<Collider>()) << p->name();
+    // Turned by 60 degrees about y: the ray meets the box farther out than a face would.
+    EXPECT_NEAR(hit.point.z, at.z - 0.2f / std::cos(glm::radians(30.0f)), 0.01f) << p->name();
+  }
+
+  // A collider that leaves its body's origin still turns the body into a compound.
+  GameObject* holder = Make("Holder");
+  holder->AddComponent<Rigidbody>()->SetIsKinematic(true);
+  GameObject* shell = Make("Shell", &holder->transform());
+  shell->AddComponent<SphereCollider>()->SetRadius(0.3f);
+  Step();
+  shell->transform().SetLocalPosition({0, 0, 30});
+  Step();
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 0, 20}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider.get(), shell->GetComponent<Collider>());
+  EXPECT_NEAR(hit.point.z, 29.7f, 0.03f);
+}
+
 TEST_F(PhysicsTest, RejectsBadParametersWithALogLine) {
   GameObject* ball = Ball("Ball", {0, 10, 0}, 0.5f);
   auto* rb = ball->GetComponent<Rigidbody>();
