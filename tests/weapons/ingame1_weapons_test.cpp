@@ -122,16 +122,9 @@ class Recorder : public Component, public HitBoxOwner {
 };
 
 TEST_F(WeaponsInLevel, AScriptedPlayerShootsReloadsZoomsThrowsAGrenadeAndFiresRockets) {
-  auto* ground = player::playercontroller::Obj.get();
+  auto* ground = Land();
   ASSERT_NE(ground, nullptr);
   ASSERT_EQ(ground->Allguns.size(), weapons::ShippedGunCatalogue().size());
-  // Landed: the ground player stands on the terrain (the skydive's hand-over is its own flow).
-  const Vector3 spot{30, scenes::TerrainHeight(30, 30) + 1.2f, 30};
-  ground->transform()->SetPosition(spot);
-  ground->gameObject()->SetActive(true);
-  UIcontrol::Obj->Flycontrolset->SetActive(false);
-  UIcontrol::Obj->Shootingcontrolset->SetActive(true);
-  RunFor(0.5f);
   Transform& eye = ground->mycamera->transform();
   auto* rifle = ground->Allguns[3]->GetComponent<weapons::genericShooter>();
   ASSERT_NE(rifle, nullptr);

@@ -218,6 +218,14 @@ INSTANTIATE_TEST_SUITE_P(Stores, KeyValueStoreContract, testing::Values("Memory"
 // ---- The SQLite file ----
 
 // Runs `body` in a child process and gives its exit status; the child never returns to gtest.
+// In a child: files may not grow past 64 KiB from here on, so a large value cannot be
+// written (and a write past it fails rather than killing the process).
+bool LimitFileSize() {
+  signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{rlim_t{64} * 1024, rlim_t{64} * 1024};
+  return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
 int InChild(const std::function<int()>& body) {
   const pid_t pid = fork();
   if (pid == 0) {
@@ -403,9 +411,7 @@ TEST(KeyValueStore, AFailingWriteLogsWhatToDoAndThePlayGoesOn) {
   const int status = InChild([&] {
     auto store = OpenSqliteStore(file);
     store->SetInt("Coins", 5);
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{rlim_t{64} * 1024, rlim_t{64} * 1024};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+    if (!LimitFileSize()) {
       return 10;
     }
     log::Capture capture;
@@ -579,9 +585,7 @@ TEST(KeyValueStore, AWriteThatFailsInsideATransactionSavesNoneOfIt) {
   const int status = InChild([&] {
     auto store = OpenSqliteStore(file);
     store->SetInt("Coins", 5);
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{rlim_t{64} * 1024, rlim_t{64} * 1024};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+    if (!LimitFileSize()) {
       return 10;
     }
     log::Capture capture;
