@@ -245,9 +245,20 @@ TEST_F(Waves, TheHelicopterFliesAheadAndReturnsForTheNextWave) {
   EXPECT_NEAR(chopper->transform()->position().z - z, 2.0f * 10, 1e-3f);  // 2 m per step
   chopper->Speed = 8.0f;
   RunFor(20.0f);
+  for (GameObject* o : Engine::Current().AllObjects()) {
+    if (o->name() == "Drop") o->SetTag("Counted");
+  }
   chopper->ResetChopperForMorePlayers();
   EXPECT_EQ(chopper->transform()->position(), start);
   EXPECT_FLOAT_EQ(chopper->Speed, 2.0f);
+  // The new wave's first bot drops there as well, not where the helicopter had got to.
+  int fresh = 0;
+  for (GameObject* o : Engine::Current().AllObjects()) {
+    if (o->name() != "Drop" || o->CompareTag("Counted")) continue;
+    ++fresh;
+    EXPECT_LT(Distance(o->transform().position(), start), 1.0f);
+  }
+  EXPECT_EQ(fresh, 1);
 }
 
 TEST_F(BotWorld, TheMapIconStaysWithinThirtyEightUnitsOfThePlayer) {
