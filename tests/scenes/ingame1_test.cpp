@@ -127,8 +127,9 @@ TEST_F(LevelScene, EveryLevelsDropZoneIsFreeOfRoofsAndWater) {
         roof && o->transform().parent() ? o->transform().parent()->gameObject()->name() + "'s roof" : o->name();
     obstacles.emplace_back(name, scenes::GroundRect{min.x, max.x, min.z, max.z});
   }
-  ASSERT_GT(obstacles.size(), 30u);  // the town and the lake are there
   const battle::LevelTables& tables = battle::ShippedLevelTables();
+  // Every level keeps its three houses, just not under any flight line; and there is the lake.
+  EXPECT_EQ(obstacles.size(), static_cast<size_t>(3 * tables.LevelCount() + 1));
   for (int level = 1; level <= tables.LevelCount(); ++level) {
     const scenes::GroundRect zone = scenes::DropZone(tables.Markers[static_cast<size_t>(level - 1)]);
     for (const auto& [name, area] : obstacles) {

@@ -45,11 +45,7 @@ void AIGun::Shoot(AITarget* target) {
   Transform& spawn = bulletSpawnPoint ? bulletSpawnPoint->transform() : *transform();
   const Vector3 origin = spawn.position();
   Vector3 aim = spawn.forward();
-  // A bot that aims at this target shoots where it aims, misses included; a gun without
-  // aiming goes straight for the target.
-  auto* rotate = GetComponentInParent<AIRotateToAim>();
-  const bool aimed = rotate && rotate->isActiveAndEnabled() && rotate->aimTarget() == target;
-  if (target && !aimed) aim = Normalized(target->AimPoint() - origin);
+  if (target) aim = Normalized(target->AimPoint() - origin);
   if (SqrMagnitude(aim) < 1e-6f) aim = spawn.forward();
   for (int i = 0; i < pellets; ++i) {
     GameObject* object = hooks->TakePooled(*this, Bullettypevalue);
