@@ -165,6 +165,9 @@ void AIplayerflycontroller::FixedUpdate() {
     case State::Createplayer:
       break;
   }
+  if (body && _Playeranimatestate != State::Createplayer && _Playeranimatestate != State::None) {
+    CheckResting(*body);
+  }
   currentpos = transform()->position();
   const Vector3 clamped(mathf::Clamp(currentpos.x, kMinX, kMaxX), currentpos.y,
                         mathf::Clamp(currentpos.z, kMinZ, kMaxZ));
@@ -178,10 +181,64 @@ void AIplayerflycontroller::FixedUpdate() {
   }
 }
 
+void AIplayerflycontroller::CheckResting(Rigidbody& body) {
+  const float dt = Time::deltaTime();
+  if (slideTime_ > 0.0f) {
+    // Being pushed off a roof: keep going until nothing of layer 31 lies just below.
+    const bool onRoof = Probe(transform()->position(), -transform()->up(), 3.0f) && hit.gameObject() &&
+                        hit.gameObject()->layer() == 31;
+    if (!onRoof) {
+      slideTime_ = 0.0f;
+      restTime_ = 0.0f;
+      return;
+    }
+    slideTime_ += dt;
+    if (slideTime_ > kSlideTime) {
+      log::Warning("AIplayerflycontroller '{}': could not be pushed off the roof at {}; it lands there",
+                   gameObject()->name(), ToString(transform()->position()));
+      slideTime_ = 0.0f;
+      Touchdown();
+      return;
+    }
+    const Vector3 v = body.velocity();
+    body.SetVelocity(slideDirection_ * kSlideSpeed + Vector3(0.0f, std::min(v.y, 0.0f), 0.0f));
+    return;
+  }
+  if (Magnitude(body.velocity()) >= kRestSpeed) {
+    restTime_ = 0.0f;
+    return;
+  }
+  restTime_ += dt;
+  if (restTime_ < kRestTime) return;
+  restTime_ = 0.0f;
+  const Vector3 here = transform()->position();
+  GameObject* below = Probe(here, -transform()->up(), 3.0f) ? hit.gameObject() : nullptr;
+  Collider* perch = below ? hit.collider.get() : nullptr;
+  if (below && below->layer() == 31 && perch) {
+    // Off the nearest edge of the roof's bounds.
+    Vector3 min, max;
+    perch->GetBounds(min, max);
+    const float gaps[4] = {here.x - min.x, max.x - here.x, here.z - min.z, max.z - here.z};
+    const Vector3 ways[4] = {{-1, 0, 0}, {1, 0, 0}, {0, 0, -1}, {0, 0, 1}};
+    int best = 0;
+    for (int i = 1; i < 4; ++i) {
+      if (gaps[i] < gaps[best]) best = i;
+    }
+    slideDirection_ = ways[best];
+    slideTime_ = dt;
+    return;
+  }
+  Touchdown();
+}
+
 void AIplayerflycontroller::OnCollisionEnter(const Collision& collision) {
   if (IsDead) return;
   GameObject* other = collision.gameObject();
   if (!other || other->layer() == 31 || other->layer() == 27) return;
+  Touchdown();
+}
+
+void AIplayerflycontroller::Touchdown() {
   _Playeranimatestate = State::Createplayer;
   if (Created == 1) return;
   if (auto* maker = GetComponent<CreateAIplayer>()) maker->Createplayernow();

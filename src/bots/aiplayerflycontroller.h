@@ -24,6 +24,14 @@ class AIplayerflycontroller : public platform::Component, public weapons::Skydiv
   enum class AIanimstate { Fly = 0, Downlean = 1, Parachute = 2, None = 3, Createplayer = 4 };
   // Position limits of a falling bot, scene units.
   static constexpr float kMinX = -1100.0f, kMaxX = 2000.0f, kMinZ = -940.0f, kMaxZ = 650.0f;
+  // A bot whose speed stays under kRestSpeed (m/s) for kRestTime seconds has come to rest on
+  // something that is not the ground: on a roof (layer 31) it is pushed off the nearest edge
+  // at kSlideSpeed m/s; on anything else, or when still stuck kSlideTime seconds later, it
+  // lands where it is.
+  static constexpr float kRestSpeed = 0.5f;
+  static constexpr float kRestTime = 2.0f;
+  static constexpr float kSlideSpeed = 3.0f;
+  static constexpr float kSlideTime = 8.0f;
 
   platform::Ref<platform::Animator> _AIplayeranim;
   platform::Ref<platform::Rigidbody> _Playerrigidbody;
@@ -60,8 +68,15 @@ class AIplayerflycontroller : public platform::Component, public weapons::Skydiv
 
  private:
   void EnterState();
+  // The touchdown: the ground bot is made here (once) and every bot heads for the player.
+  void Touchdown();
+  // Watches for a bot at rest off the ground and lands it or pushes it off its perch.
+  void CheckResting(platform::Rigidbody& body);
   bool Probe(const platform::Vector3& origin, const platform::Vector3& direction, float distance);
   void SetParachuteShown(bool shown);
+  float restTime_ = 0.0f;   // seconds at rest off the ground
+  float slideTime_ = 0.0f;  // seconds spent being pushed off a roof
+  platform::Vector3 slideDirection_{0.0f};
 };
 
 }  // namespace bots

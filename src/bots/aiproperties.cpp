@@ -62,7 +62,11 @@ void AIproperties::Awake() {
 void AIproperties::OnEnable() {
   if (registered_) return;
   registered_ = true;
-  if (UIcontrol::Obj) UIcontrol::Obj->AddAgent(this, this);
+  if (UIcontrol::Obj) {
+    UIcontrol::Obj->AddAgent(this, this);
+    // Landing while the revive offer holds every bot still: this one waits with them.
+    if (UIcontrol::Obj->Isresumepageopened) Disableallcomponents();
+  }
   if (!IsHuman) {
     InvokeRepeating(&AIproperties::CheckBotMoveSound, 2.0f, 2.0f);
     if (BotAudiosource) {
@@ -141,10 +145,12 @@ void Switch(const Ref<T>& component, bool on) {
 }  // namespace
 
 void AIproperties::Disableallcomponents() {
-  if (_Basescriptref) {
+  // A second freeze keeps the speed saved by the first (it would otherwise save the 0).
+  if (_Basescriptref && !frozen_) {
     StoreNavigationspeed = _Basescriptref->navigationSpeed();
     _Basescriptref->SetNavigationSpeed(0.0f);
   }
+  frozen_ = true;
   Switch(_Rotatetoaimref, false);
   Switch(_Soundscriptref, false);
   Switch(_Coverfinderref, false);
@@ -156,7 +162,10 @@ void AIproperties::Disableallcomponents() {
 }
 
 void AIproperties::Enableallcomponents() {
-  if (_Basescriptref) _Basescriptref->SetNavigationSpeed(StoreNavigationspeed);
+  // Only a frozen bot has a saved speed: a bot that came down while the others were frozen
+  // keeps its own.
+  if (_Basescriptref && frozen_) _Basescriptref->SetNavigationSpeed(StoreNavigationspeed);
+  frozen_ = false;
   Switch(_Rotatetoaimref, true);
   Switch(_Soundscriptref, true);
   Switch(_Coverfinderref, true);

@@ -95,6 +95,7 @@ class AIproperties : public platform::Component,
 
  private:
   bool registered_ = false;
+  bool frozen_ = false;  // Disableallcomponents ran and no Enableallcomponents since
 };
 
 // Fills a squad leader's member list when created.

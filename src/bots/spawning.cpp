@@ -85,10 +85,12 @@ void CreateAIfromchopper::ResetChopperForMorePlayers() {
   log::Info("Exists in this...");
   Noofplayerstoinstantiate = std::min(kWaveSize, Playerstogerneratefornextwave);
   Playerstogerneratefornextwave -= Noofplayerstoinstantiate;
-  CreateAIplayersNow();
+  // Back to the start first: the first bot of the wave would otherwise drop wherever the
+  // helicopter has flown since the last wave, far from the drop zone and its ground.
   transform()->SetPosition(Initilpos);
   Movechopper = true;
   Speed = Nextwavespeed;
+  CreateAIplayersNow();
 }
 
 // ---------------------------------------------------------------- ground bot

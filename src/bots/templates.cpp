@@ -6,6 +6,7 @@
 #include "battle/level_placement.h"
 #include "bots/aiplayerflycontroller.h"
 #include "bots/aiproperties.h"
+#include "bots/bot_data.h"
 #include "bots/spawning.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
@@ -23,38 +24,10 @@ std::shared_ptr<Material> Paint(std::string name, Color color) {
   return std::make_shared<Material>(Material{std::move(name), color, ""});
 }
 
-// What sets one soldier kind apart.
-struct Kind {
-  AIproperties::Bullettype bullet;
-  float fireInterval;
-  int burstShots;
-  float burstPause;
-  int pellets;
-  float spread;
-  float range;
-  float damageToPlayer;
-  float shields;
-  bool cover;
-  bool armour;     // the torso is an armoured part (layer 21)
-  bool animated;   // plays a death animation
-  Color uniform;
-};
-
-const Kind& KindOf(int n) {
-  using B = AIproperties::Bullettype;
-  static const Kind kinds[kBotKinds] = {
-      {B::Rifle, 0.25f, 3, 1.4f, 1, 2.0f, 45.0f, 1.0f, 0.0f, true, false, true, {0.35f, 0.4f, 0.25f, 1}},
-      {B::Smg, 0.12f, 5, 1.8f, 1, 4.0f, 35.0f, 1.0f, 0.0f, false, false, false, {0.3f, 0.3f, 0.35f, 1}},
-      {B::Sniper, 0.0f, 1, 2.8f, 1, 0.3f, 80.0f, 3.0f, 0.0f, true, false, true, {0.45f, 0.4f, 0.3f, 1}},
-      {B::Shotgun, 0.0f, 1, 1.6f, 5, 6.0f, 22.0f, 2.0f, 0.0f, false, false, false, {0.5f, 0.35f, 0.25f, 1}},
-      {B::Dualbullet1, 0.15f, 2, 1.3f, 2, 3.0f, 40.0f, 1.0f, 0.0f, true, false, true, {0.3f, 0.35f, 0.3f, 1}},
-      {B::Dualbullet2, 0.15f, 2, 1.3f, 2, 3.0f, 40.0f, 1.0f, 0.0f, false, false, false, {0.25f, 0.3f, 0.4f, 1}},
-      {B::Laserbullet, 0.3f, 4, 1.5f, 1, 1.0f, 50.0f, 1.0f, 10.0f, true, false, true, {0.2f, 0.2f, 0.2f, 1}},
-      {B::Sixbulletset, 0.1f, 6, 2.2f, 1, 3.5f, 38.0f, 1.0f, 0.0f, false, false, false, {0.4f, 0.3f, 0.3f, 1}},
-      {B::Machinebullet, 0.1f, 8, 2.5f, 1, 5.0f, 40.0f, 1.0f, 0.0f, false, true, false, {0.3f, 0.25f, 0.2f, 1}},
-      {B::Rifle, 0.25f, 3, 1.4f, 1, 2.0f, 45.0f, 1.0f, 20.0f, true, true, true, {0.2f, 0.25f, 0.2f, 1}},
-  };
-  return kinds[(n - 1) % kBotKinds];
+// What sets one soldier kind apart: data/bots.json, template n.
+const BotTemplate& KindOf(int n) {
+  const auto& kinds = ShippedBotTemplates();
+  return kinds[static_cast<size_t>(n - 1) % kinds.size()];
 }
 
 GameObject* Part(Transform* parent, const std::string& name, const Vector3& local, const Vector3& size,
@@ -78,7 +51,7 @@ GameObject* Part(Transform* parent, const std::string& name, const Vector3& loca
 }
 
 GameObject* BuildGroundBot(int n) {
-  const Kind& kind = KindOf(n);
+  const BotTemplate& kind = KindOf(n);
   auto uniform = Paint("uniform" + std::to_string(n), kind.uniform);
   auto skin = Paint("skin", {0.8f, 0.65f, 0.5f, 1});
   GameObject* bot = CreateGameObject("Character" + std::to_string(n));
@@ -135,6 +108,13 @@ GameObject* BuildGroundBot(int n) {
   target->sightRange = std::max(60.0f, kind.range + 15.0f);
   auto* rotate = bot->AddComponent<AIRotateToAim>();
   rotate->aimPivot = spawn;
+  rotate->reactionTime = kind.reactionTime;
+  rotate->aimError = kind.aimError;
+  rotate->aimErrorPerMetre = kind.aimErrorPerMetre;
+  rotate->aimErrorPerSpeed = kind.aimErrorPerSpeed;
+  rotate->aimSettleTime = kind.aimSettleTime;
+  rotate->aimSettled = kind.aimSettled;
+  rotate->recoilPerShot = kind.recoilPerShot;
   auto* animator = bot->AddComponent<Animator>();
   auto* animation = bot->AddComponent<AIAnimation>();
   animation->animator = animator;
@@ -171,7 +151,7 @@ GameObject* BuildGroundBot(int n) {
 }
 
 GameObject* BuildSkydiver(int n) {
-  const Kind& kind = KindOf(n);
+  const BotTemplate& kind = KindOf(n);
   auto uniform = Paint("uniform" + std::to_string(n), kind.uniform);
   GameObject* bot = CreateGameObject("InitialCharacter" + std::to_string(n));
   bot->SetLayer(27);

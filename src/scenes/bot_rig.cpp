@@ -68,7 +68,9 @@ void BuildBotRig(Ingame1Refs& refs) {
     if (object->GetComponent<AITarget>()) continue;
     auto* target = object->AddComponent<AITarget>();
     target->teamNumber = 0;
-    target->preference = 3.0f;  // bots that see the player fight him before each other
+    // Bots that see the player fight him first, unless a bot of the other squad is clearly
+    // nearer (closer than the player's distance / 1.5).
+    target->preference = 1.5f;
     target->aimOffset = {0.0f, 0.3f, 0.0f};
     target->eyeOffset = {0.0f, 0.7f, 0.0f};
   }

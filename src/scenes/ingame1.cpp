@@ -1,5 +1,6 @@
 #include "scenes/ingame1.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -23,6 +24,11 @@ float TerrainHeight(float x, float z) {
   // Gentle rolling ground: long swells plus a smaller ripple, within ±kHillHeight.
   return kHillHeight * (0.6f * std::sin(x / 140.0f) * std::cos(z / 170.0f) +
                         0.4f * std::sin((x + z) / 60.0f) * 0.5f);
+}
+
+GroundRect DropZone(const Vector3& marker) {
+  return {marker.x - kDropHalfWidth, marker.x + kDropHalfWidth, marker.z - kDropBehind,
+          marker.z + kDropAhead};
 }
 
 namespace {
@@ -78,19 +84,34 @@ GameObject* BuildTerrain() {
 
 // A few buildings near every level's drop zone: walls on layer 0, roofs on layer 31 (falling
 // bots steer around them; the player's parachute rule tells a roof from the ground by its tag).
+// No building stands in any level's drop zone or in the lake: a roof under the flight line
+// would catch falling bots.
 void BuildTown(GameObject* world, const battle::LevelTables& levels) {
   auto wall = MakeMaterial("concrete", {0.7f, 0.68f, 0.62f, 1});
   auto roof = MakeMaterial("roof", {0.55f, 0.2f, 0.15f, 1});
   GameObject* town = CreateGameObject("Town", &world->transform());
+  std::vector<GroundRect> keepClear{kLake};
+  for (const Vector3& marker : levels.Markers) keepClear.push_back(DropZone(marker));
   RandomSource layout(7);  // the town is scene data: the same every run
   for (int level = 0; level < levels.LevelCount(); ++level) {
     const Vector3& marker = levels.Markers[static_cast<size_t>(level)];
     for (int b = 0; b < 3; ++b) {
-      float angle = layout.Range(0.0f, 2 * mathf::kPi);
-      float distance = layout.Range(40.0f, 90.0f);
-      float x = marker.x + std::cos(angle) * distance;
-      float z = marker.z + std::sin(angle) * distance;
-      Vector3 size(layout.Range(8.0f, 16.0f), layout.Range(6.0f, 14.0f), layout.Range(8.0f, 16.0f));
+      float x = 0, z = 0;
+      Vector3 size(0.0f);
+      bool placed = false;
+      for (int attempt = 0; attempt < 100 && !placed; ++attempt) {
+        float angle = layout.Range(0.0f, 2 * mathf::kPi);
+        float distance = layout.Range(40.0f, 90.0f);
+        x = marker.x + std::cos(angle) * distance;
+        z = marker.z + std::sin(angle) * distance;
+        size = Vector3(layout.Range(8.0f, 16.0f), layout.Range(6.0f, 14.0f), layout.Range(8.0f, 16.0f));
+        // The roof overhangs the walls by 0.3 m; keep another metre clear around it.
+        const float hx = size.x / 2 + 1.3f, hz = size.z / 2 + 1.3f;
+        const GroundRect footprint{x - hx, x + hx, z - hz, z + hz};
+        placed = std::none_of(keepClear.begin(), keepClear.end(),
+                              [&](const GroundRect& r) { return r.Overlaps(footprint); });
+      }
+      if (!placed) continue;  // no free place near this marker: one building fewer
       float ground = TerrainHeight(x, z);
       std::string name = "Building" + std::to_string(level + 1) + "_" + std::to_string(b + 1);
       GameObject* house = MakeBox(&town->transform(), name, {x, ground + size.y / 2 - 0.5f, z},
@@ -104,8 +125,10 @@ void BuildTown(GameObject* world, const battle::LevelTables& levels) {
 void BuildWater(GameObject* world) {
   // A lake west of the centre; its surface sits just above the ground it covers.
   auto water = MakeMaterial("water", {0.2f, 0.35f, 0.6f, 0.8f});
-  GameObject* lake = MakeBox(&world->transform(), "Lake", {-420, -1.0f, -380}, {180, 2.6f, 140},
-                             water, 0, "Water");
+  const float width = kLake.maxX - kLake.minX, depth = kLake.maxZ - kLake.minZ;
+  GameObject* lake = MakeBox(&world->transform(), "Lake",
+                             {kLake.minX + width / 2, -1.0f, kLake.minZ + depth / 2},
+                             {width, 2.6f, depth}, water, 0, "Water");
   (void)lake;
 }
 

@@ -27,6 +27,24 @@ inline constexpr float kHillHeight = 6.0f;
 // Height of the terrain surface at (x, z), metres.
 float TerrainHeight(float x, float z);
 
+// An area of the ground plan, metres: x within [minX, maxX], z within [minZ, maxZ].
+struct GroundRect {
+  float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
+  bool Overlaps(const GroundRect& o) const {
+    return minX < o.maxX && o.minX < maxX && minZ < o.maxZ && o.minZ < maxZ;
+  }
+};
+
+// Where a level's bots come down: the strip under the helicopter's flight from the level's
+// marker (it flies along +z at 25 m/s and drops a wave of at most 15 bots within about
+// 470 m), kDropHalfWidth to each side of its line.
+inline constexpr float kDropHalfWidth = 15.0f;
+inline constexpr float kDropBehind = 10.0f;
+inline constexpr float kDropAhead = 480.0f;
+GroundRect DropZone(const platform::Vector3& marker);
+// The lake west of the centre (tagged "Water").
+inline constexpr GroundRect kLake{-510.0f, -330.0f, -450.0f, -310.0f};
+
 // The objects later builders (player rig, bots) wire themselves to.
 struct Ingame1Refs {
   platform::GameObject* terrain = nullptr;

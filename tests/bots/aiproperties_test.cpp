@@ -154,6 +154,25 @@ TEST_F(BotWorld, FreezingABotStopsItsPartsAndResumingRestoresItsSpeed) {
   EXPECT_TRUE(bot->_Targetscriptref->enabled());
 }
 
+// The revive offer freezes every bot; one that lands meanwhile waits with them, and after
+// the revive every bot walks at its own speed again (a second freeze saves no 0 either).
+TEST_F(BotWorld, BotsThatLandOrAreFrozenTwiceDuringTheReviveOfferWalkOnAfterIt) {
+  StartLevel(4);
+  Step();
+  AIproperties* early = GroundBot(1, Team::AIteam1, {0, 0, 0});
+  early->_Thisagent->SetSpeed(3.0f);
+  ui->ShowResuemPage();
+  ui->DisEngageallAgents();
+  AIproperties* late = GroundBot(2, Team::AIteam2, {5, 0, 0});
+  late->_Thisagent->SetSpeed(2.5f);
+  Step();
+  EXPECT_FALSE(late->_Gunscript->enabled()) << "a bot landing during the offer waits";
+  ui->Resumegame();
+  EXPECT_FLOAT_EQ(early->_Thisagent->speed(), 3.0f);
+  EXPECT_GT(late->_Thisagent->speed(), 0.0f);
+  EXPECT_TRUE(late->_Gunscript->enabled());
+}
+
 TEST_F(BotWorld, BotBulletsHurtOnlyAITeamHitBoxesAndRigidPartsTwice) {
   StartLevel(4);
   Step();

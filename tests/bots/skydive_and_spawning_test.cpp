@@ -2,6 +2,8 @@
 
 #include "bot_fixture.h"
 #include "platform/render/render_state.h"
+#include "platform/squadai/ai_gun.h"
+#include "platform/squadai/ai_target.h"
 
 namespace bots_test {
 
@@ -85,6 +87,42 @@ TEST_F(Skydive, RoofCollisionsNeitherLandTheBotNorEndItsFall) {
   }
   bot->OnCollisionEnter(roof);
   EXPECT_EQ(bot->Created, 0);
+}
+
+// A roof (layer 31) neither lands a bot nor stops its fall; a bot that has come to rest on
+// one is pushed off its edge, lands beside the house and fights from there.
+TEST_F(Skydive, ABotCaughtOnARoofIsPushedOffItLandsAndFights) {
+  StartLevel(4, 80);
+  Floor();
+  GameObject* house = Make("House");
+  house->transform().SetPosition({0, 3.0f, 0});
+  house->AddComponent<BoxCollider>()->SetSize({10, 6, 10});
+  GameObject* roof = Make("Roof", &house->transform());
+  roof->SetLayer(31);
+  roof->transform().SetPosition({0, 6.25f, 0});
+  roof->AddComponent<BoxCollider>()->SetSize({10.6f, 0.5f, 10.6f});
+  Physics::SyncTransforms();
+  NavMeshBuildSettings settings;
+  settings.cellSize = 0.4f;
+  ASSERT_TRUE(NavMesh::Bake(settings));
+  GameObject* enemy = Make("Enemy");
+  enemy->transform().SetPosition({22, 0.9f, 1});
+  enemy->AddComponent<CapsuleCollider>()->SetHeight(1.8f);
+  enemy->AddComponent<AITarget>()->teamNumber = 0;
+
+  auto* bot = Drop({1.5f, 12, 0.5f});
+  RunFor(4.0f);
+  EXPECT_EQ(bot->Created, 0) << "resting on the roof";
+  EXPECT_NEAR(bot->transform()->position().y, 7.4f, 0.5f);
+  RunFor(6.0f);
+  ASSERT_EQ(bot->Created, 1);
+  GameObject* landed = GameObject::Find("Character1");
+  ASSERT_NE(landed, nullptr);
+  auto* ground = landed->GetComponent<AIproperties>();
+  RunFor(10.0f);
+  EXPECT_TRUE(ground->_Thisagent->isOnNavMesh());
+  EXPECT_LT(ground->transform()->position().y, 1.0f) << "on the ground, not on the roof";
+  EXPECT_GT(ground->_Gunscript->shotsFired(), 0);
 }
 
 TEST_F(Skydive, ABotPushedBeyondTwoThousandIsHeldThereWhileItKeepsFalling) {
@@ -207,9 +245,20 @@ TEST_F(Waves, TheHelicopterFliesAheadAndReturnsForTheNextWave) {
   EXPECT_NEAR(chopper->transform()->position().z - z, 2.0f * 10, 1e-3f);  // 2 m per step
   chopper->Speed = 8.0f;
   RunFor(20.0f);
+  for (GameObject* o : Engine::Current().AllObjects()) {
+    if (o->name() == "Drop") o->SetTag("Counted");
+  }
   chopper->ResetChopperForMorePlayers();
   EXPECT_EQ(chopper->transform()->position(), start);
   EXPECT_FLOAT_EQ(chopper->Speed, 2.0f);
+  // The new wave's first bot drops there as well, not where the helicopter had got to.
+  int fresh = 0;
+  for (GameObject* o : Engine::Current().AllObjects()) {
+    if (o->name() != "Drop" || o->CompareTag("Counted")) continue;
+    ++fresh;
+    EXPECT_LT(Distance(o->transform().position(), start), 1.0f);
+  }
+  EXPECT_EQ(fresh, 1);
 }
 
 TEST_F(BotWorld, TheMapIconStaysWithinThirtyEightUnitsOfThePlayer) {

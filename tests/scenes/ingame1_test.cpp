@@ -1,4 +1,7 @@
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "battle/level_data.h"
 #include "battle/level_placement.h"
@@ -105,4 +108,32 @@ TEST_F(LevelScene, TheResultPagesMainButtonGoesOnToTheNextLevelOrRetries) {
   RunFor(0.3f);
   EXPECT_EQ(UIcontrol::Levelselected, 3);
   EXPECT_EQ(UIcontrol::Leveltarget, battle::ShippedLevelTables().LevelTargetValues[2]);
+}
+
+// Falling bots come down along the helicopter's flight line: a roof there would catch them and
+// the lake would drown them.
+TEST_F(LevelScene, EveryLevelsDropZoneIsFreeOfRoofsAndWater) {
+  Load(1);
+  std::vector<std::pair<std::string, scenes::GroundRect>> obstacles;
+  for (GameObject* o : Engine::Current().AllObjects()) {
+    const bool roof = o->layer() == 31;
+    const bool water = o->CompareTag("Water");
+    if (!roof && !water) continue;
+    auto* collider = o->GetComponent<Collider>();
+    ASSERT_NE(collider, nullptr) << o->name();
+    Vector3 min, max;
+    collider->GetBounds(min, max);
+    const std::string name =
+        roof && o->transform().parent() ? o->transform().parent()->gameObject()->name() + "'s roof" : o->name();
+    obstacles.emplace_back(name, scenes::GroundRect{min.x, max.x, min.z, max.z});
+  }
+  const battle::LevelTables& tables = battle::ShippedLevelTables();
+  // Every level keeps its three houses, just not under any flight line; and there is the lake.
+  EXPECT_EQ(obstacles.size(), static_cast<size_t>(3 * tables.LevelCount() + 1));
+  for (int level = 1; level <= tables.LevelCount(); ++level) {
+    const scenes::GroundRect zone = scenes::DropZone(tables.Markers[static_cast<size_t>(level - 1)]);
+    for (const auto& [name, area] : obstacles) {
+      EXPECT_FALSE(zone.Overlaps(area)) << "level " << level << ": " << name << " lies in its drop zone";
+    }
+  }
 }

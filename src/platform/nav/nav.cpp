@@ -63,6 +63,7 @@ struct AgentState {
   bool hasDestination = false;
   bool arrived = false;
   bool warnedOffMesh = false;
+  bool warnedOffMeshDestination = false;
   Vector3 destination{0.0f};
   dtPolyRef targetRef = 0;
   float targetPos[3] = {0, 0, 0};
@@ -662,8 +663,13 @@ bool NavMeshAgent::SetDestination(const Vector3& target) {
   dtPolyRef ref;
   float pt[3];
   if (!w->Nearest(target, Vector3(5, 10, 5), &ref, pt)) {
-    log::Warning("nav: agent '{}': destination {} is not on the nav mesh; the agent stops",
-                 gameObject()->name(), ToString(target));
+    // Once per agent: a bot that keeps asking for the same unreachable place would bury the
+    // log otherwise.
+    if (!s.warnedOffMeshDestination) {
+      log::Warning("nav: agent '{}': destination {} is not on the nav mesh; the agent stops",
+                   gameObject()->name(), ToString(target));
+      s.warnedOffMeshDestination = true;
+    }
     w->crowd->resetMoveTarget(s.index);
     s.hasDestination = false;
     return false;

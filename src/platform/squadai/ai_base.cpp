@@ -58,6 +58,7 @@ void AIBase::SetNavigationSpeed(float speed) {
 
 void AIBase::OnDamaged(const Vector3& direction) {
   if (!isActiveAndEnabled()) return;
+  if (rotate_) rotate_->Flinch();
   const Vector3 here = transform()->position();
   // The attacker lies back along the hit's direction.
   const Vector3 back = Normalized(Flat(-direction));
@@ -93,8 +94,9 @@ void AIBase::Update() {
   }
   if (enemy && gun_) {
     const bool inRange = Distance(transform()->position(), enemy->transform()->position()) <= gun_->range;
-    if (inRange && (!rotate_ || !rotate_->isActiveAndEnabled() || rotate_->IsAimed())) {
-      gun_->TryFire(enemy);
+    const bool aiming = rotate_ && rotate_->isActiveAndEnabled();
+    if (inRange && (!aiming || rotate_->ReadyToFire()) && gun_->TryFire(enemy) && aiming) {
+      rotate_->OnShot();
     }
   }
   if (agent_) agent_->SetUpdateRotation(enemy == nullptr);
@@ -116,7 +118,7 @@ void AIBase::Think() {
     NavMeshHit hit;
     if (NavMesh::SamplePosition(transform()->position(), hit, kOffMeshReach)) agent->Warp(hit.position);
   }
-  AITarget* seen = target_ ? target_->FindVisibleEnemy() : nullptr;
+  AITarget* seen = target_ ? target_->FindVisibleEnemy(enemy_.get()) : nullptr;
   if (!seen && forcedEngage_ && target_ && target_->isActiveAndEnabled()) {
     float best = 1e30f;
     for (AITarget* other : AITarget::All()) {
@@ -208,9 +210,28 @@ void AIBase::RunIdle() {
   if (idlePoint_) MoveTo(*idlePoint_, walk);
 }
 
-void AIBase::MoveTo(const Vector3& point, float speed) {
+std::optional<Vector3> AIBase::GroundPointBelow(const Vector3& point) {
+  NavMeshHit hit;
+  if (NavMesh::SamplePosition(point, hit, 2.0f)) return hit.position;
+  // A target in the air (under a parachute) or off the walkable ground (in water, on a roof):
+  // the walkable surface straight below it, then the nearest point of the mesh to that.
+  for (const RaycastHit& h : Physics::RaycastAll(point, -vec3::kUp, kGroundProbe, LayerMask::All(),
+                                                 QueryTriggerInteraction::kIgnore)) {
+    Collider* c = h.collider.get();
+    if (!c || !c->walkable()) continue;
+    if (NavMesh::SamplePosition(h.point, hit, kOffMeshReach)) return hit.position;
+    break;
+  }
+  if (NavMesh::SamplePosition(point, hit, kOffMeshReach)) return hit.position;
+  return std::nullopt;
+}
+
+void AIBase::MoveTo(const Vector3& target, float speed) {
   NavMeshAgent* agent = agent_.get();
   if (!agent || !agent->isActiveAndEnabled() || !agent->isOnNavMesh()) return;
+  const std::optional<Vector3> ground = GroundPointBelow(target);
+  if (!ground) return;  // nothing walkable near it: keep the current path
+  const Vector3& point = *ground;
   speed_ = speed;
   if (!speedLocked_) agent->SetSpeed(speed);
   if (!agent->hasPath() || Distance(agent->destination(), point) > 1.0f) agent->SetDestination(point);
@@ -229,8 +250,19 @@ std::optional<Vector3> AIBase::RandomPointNear(const Vector3& centre, float radi
 // ---------------------------------------------------------------- rotate to aim
 
 void AIRotateToAim::SetAimTarget(AITarget* target) {
+  if (target == target_.get()) return;
   target_ = target;
-  if (!target && aimPivot) aimPivot->transform().SetLocalRotation(quat::kIdentity);
+  if (!target) {
+    if (aimPivot) aimPivot->transform().SetLocalRotation(quat::kIdentity);
+    return;
+  }
+  acquiredAt_ = settleFrom_ = Time::time();
+  const float jitter = std::clamp(reactionJitter, 0.0f, 1.0f);
+  reaction_ = std::max(0.0f, reactionTime) * Random::Range(1.0f - jitter, 1.0f + jitter);
+  recoil_ = 0.0f;
+  targetSpeed_ = 0.0f;
+  tracked_ = false;
+  nextError_ = 0.0f;
 }
 
 bool AIRotateToAim::IsAimed() const {
@@ -241,18 +273,72 @@ bool AIRotateToAim::IsAimed() const {
   return Angle(Flat(transform()->forward()), to) <= aimedAngle;
 }
 
+bool AIRotateToAim::ReadyToFire() const {
+  return IsAimed() && Time::time() - acquiredAt_ >= reaction_;
+}
+
+float AIRotateToAim::ErrorRadius() const {
+  AITarget* target = target_.get();
+  if (!target) return 0.0f;
+  const Vector3 from = aimPivot ? aimPivot->transform().position() : transform()->position();
+  const float distance = Distance(from, target->AimPoint());
+  const float base = std::max(0.0f, aimError + aimErrorPerMetre * distance + aimErrorPerSpeed * targetSpeed_);
+  const float settled = std::clamp(aimSettled, 0.0f, 1.0f);
+  const float aimed = std::max(0.0f, Time::time() - settleFrom_);
+  const float settle = settled + (1.0f - settled) * std::exp(-aimed / std::max(aimSettleTime, 1e-3f));
+  return base * settle * (1.0f + recoil_);
+}
+
+void AIRotateToAim::DrawError() {
+  AITarget* target = target_.get();
+  if (!target) return;
+  // A miss across the line of sight: sideways and up or down, never along it.
+  const Vector3 from = aimPivot ? aimPivot->transform().position() : transform()->position();
+  Vector3 line = target->AimPoint() - from;
+  if (SqrMagnitude(line) < 1e-6f) line = transform()->forward();
+  line = Normalized(line);
+  Vector3 side = Cross(vec3::kUp, line);
+  if (SqrMagnitude(side) < 1e-6f) side = vec3::kRight;
+  side = Normalized(side);
+  const Vector3 up = Cross(line, side);
+  const Vector2 r = Random::insideUnitCircle() * ErrorRadius();
+  error_ = side * r.x + up * r.y;
+}
+
+void AIRotateToAim::Flinch() {
+  settleFrom_ = Time::time();
+  recoil_ += std::max(0.0f, flinch);
+  nextError_ = 0.0f;
+}
+
+void AIRotateToAim::OnShot() {
+  recoil_ += std::max(0.0f, recoilPerShot);
+  DrawError();
+  nextError_ = Time::time() + aimErrorInterval;
+}
+
 void AIRotateToAim::Update() {
   AITarget* target = target_.get();
   if (!target || !target->isActiveAndEnabled()) return;
   const float now = Time::time();
+  const float dt = Time::deltaTime();
+  const Vector3 seen = target->transform()->position();
+  if (tracked_ && dt > 0.0f) {
+    // The target's speed, smoothed over about a quarter second.
+    const float speed = Distance(seen, lastTargetPosition_) / dt;
+    targetSpeed_ += (speed - targetSpeed_) * std::min(1.0f, dt / 0.25f);
+  }
+  lastTargetPosition_ = seen;
+  tracked_ = true;
+  if (recoil_ > 0.0f && dt > 0.0f) recoil_ *= std::exp(-dt / std::max(recoilFade, 1e-3f));
   if (now >= nextError_) {
     nextError_ = now + aimErrorInterval;
-    error_ = Random::insideUnitSphere() * aimErrorRadius;
+    DrawError();
   }
-  const Vector3 to = Flat(target->transform()->position() - transform()->position());
+  const Vector3 to = Flat(seen - transform()->position());
   if (SqrMagnitude(to) > 1e-4f) {
     transform()->SetRotation(quat::RotateTowards(transform()->rotation(), quat::LookRotation(to),
-                                                 turnSpeed * Time::deltaTime()));
+                                                 turnSpeed * dt));
   }
   if (aimPivot) aimPivot->transform().LookAt(target->AimPoint() + error_);
 }

@@ -36,6 +36,12 @@ class AIBase : public Component {
  public:
   // A bot off the nav mesh steps onto the nearest walkable point within this many metres.
   static constexpr float kOffMeshReach = 20.0f;
+  // Metres searched below a destination off the mesh for the walkable ground under it.
+  static constexpr float kGroundProbe = 1000.0f;
+  // The point of the nav mesh a bot walks to for `point`: `point` itself when it lies on the
+  // mesh, otherwise the mesh below it (a target in the air or off the walkable ground), or the
+  // nearest mesh point within kOffMeshReach; nothing when there is none.
+  static std::optional<Vector3> GroundPointBelow(const Vector3& point);
   float idleSpeed = 2.0f;     // walking speed, metres per second
   float runSpeed = 4.5f;      // speed when closing in or running to cover
   float thinkInterval = 0.25f;  // seconds between decisions
@@ -79,7 +85,8 @@ class AIBase : public Component {
   void Engage(AITarget& enemy);
   void RunOverride();
   void RunIdle();
-  void MoveTo(const Vector3& point, float speed);
+  // Walks to the mesh point for `target` (GroundPointBelow).
+  void MoveTo(const Vector3& target, float speed);
   std::optional<Vector3> RandomPointNear(const Vector3& centre, float radius) const;
 
   Ref<NavMeshAgent> agent_;
@@ -107,29 +114,65 @@ class AIBase : public Component {
   bool speedLocked_ = false;  // frozen at speed 0 until a new speed is set
 };
 
-// Turns the bot towards what it aims at and points the gun's spawn point at it, with an aim
-// error that moves about so that not every shot hits.
+// Turns the bot towards what it aims at and points the gun's spawn point at it, the way a
+// person shoots: a reaction time passes between first seeing a target and the first shot at
+// it, and the aim misses by an error that grows with the distance and with the target's
+// speed, shrinks while the bot keeps aiming at the same target, and grows with every shot of
+// a burst (recoil) until a pause lets it settle again.
+//
+// Error radius at the target, metres:
+//   (aimError + aimErrorPerMetre * distance + aimErrorPerSpeed * target speed)
+//   * (aimSettled + (1 - aimSettled) * exp(-seconds aimed / aimSettleTime)) * (1 + recoil)
+// where a hit on the bot restarts the seconds aimed and adds to the recoil (a flinch).
+// Each shot and every aimErrorInterval seconds a new miss is drawn inside that radius, across
+// the line of sight.
 class AIRotateToAim : public Component {
  public:
-  float turnSpeed = 360.0f;    // degrees per second of the body's yaw
-  float aimErrorRadius = 0.6f;  // metres of error around the aim point
-  float aimErrorInterval = 0.3f;  // seconds between new errors
-  float aimedAngle = 12.0f;     // degrees within which the bot counts as aimed
-  Ref<GameObject> aimPivot;     // turned to point at the target (the gun's spawn point)
+  float turnSpeed = 360.0f;      // degrees per second of the body's yaw
+  float reactionTime = 0.6f;     // seconds from first sight of a target to the first shot
+  float reactionJitter = 0.25f;  // each new target draws within ±this share of reactionTime
+  float aimError = 0.3f;          // metres of error at any distance
+  float aimErrorPerMetre = 0.03f;  // metres of error per metre of distance
+  float aimErrorPerSpeed = 0.3f;   // metres of error per metre per second of target speed
+  float aimSettleTime = 1.5f;     // seconds for the error to shrink most of the way
+  float aimSettled = 0.5f;        // share of the error left after long aiming, 0..1
+  float recoilPerShot = 0.3f;     // share of the error each shot adds; it fades in recoilFade s
+  float recoilFade = 0.4f;
+  float flinch = 1.0f;            // share of the error a hit on the bot adds (it fades too)
+  float aimErrorInterval = 0.3f;  // seconds between new errors while not shooting
+  float aimedAngle = 12.0f;       // degrees within which the bot counts as aimed
+  Ref<GameObject> aimPivot;       // turned to point at the target (the gun's spawn point)
 
+  // A target other than the current one restarts the reaction time and the settling.
   void SetAimTarget(AITarget* target);
   AITarget* aimTarget() const { return target_.get(); }
   // True when the body faces the target within aimedAngle.
   bool IsAimed() const;
+  // Aimed, and the reaction time for this target has passed.
+  bool ReadyToFire() const;
+  // The gun fired: recoil grows and the next shot draws a new miss.
+  void OnShot();
+  // The bot was hit: its aim starts settling again and jumps by `flinch`.
+  void Flinch();
+  // The current error radius at the target, metres (0 without a target).
+  float ErrorRadius() const;
 
  protected:
   void Update() override;
   void OnDisable() override;
 
  private:
+  void DrawError();
   Ref<AITarget> target_;
   Vector3 error_{0.0f};
   float nextError_ = 0.0f;
+  float acquiredAt_ = 0.0f;  // the target was first seen (the reaction time runs from here)
+  float settleFrom_ = 0.0f;  // the aim has been settling since
+  float reaction_ = 0.0f;
+  float recoil_ = 0.0f;
+  float targetSpeed_ = 0.0f;
+  Vector3 lastTargetPosition_{0.0f};
+  bool tracked_ = false;
 };
 
 // Animation values of the bot: "Speed" (metres per second, damped), "Aim" and the "Shoot"

@@ -39,7 +39,7 @@ bool AITarget::CanSee(const AITarget& other) const {
   return true;  // nothing in between (a target without a body of its own)
 }
 
-AITarget* AITarget::FindVisibleEnemy() const {
+AITarget* AITarget::FindVisibleEnemy(const AITarget* current) const {
   if (!isActiveAndEnabled()) return nullptr;
   AITarget* best = nullptr;
   float bestScore = 0.0f;
@@ -47,7 +47,8 @@ AITarget* AITarget::FindVisibleEnemy() const {
   for (AITarget* other : All()) {
     if (!IsEnemy(*other)) continue;
     const float d = Distance(here, other->transform()->position());
-    const float score = d / std::max(other->preference, 0.01f);
+    float score = d / std::max(other->preference, 0.01f);
+    if (other == current) score /= kKeepCurrent;
     if (d > sightRange || (best && score >= bestScore)) continue;
     if (!CanSee(*other)) continue;
     best = other;

@@ -35,8 +35,10 @@ class AITarget : public Component {
   // without striking anything but this target's own body first.
   bool CanSee(const AITarget& other) const;
   // The visible enemy with the smallest distance / preference, or nullptr (also while this
-  // target is disabled).
-  AITarget* FindVisibleEnemy() const;
+  // target is disabled). A visible `current` enemy is kept unless another scores better by
+  // more than kKeepCurrent, so a fight does not flip between two enemies at similar range.
+  static constexpr float kKeepCurrent = 1.25f;
+  AITarget* FindVisibleEnemy(const AITarget* current = nullptr) const;
 
   // Every enabled target of the running scene, in enabling order.
   static std::vector<AITarget*> All();

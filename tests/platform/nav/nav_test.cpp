@@ -149,6 +149,21 @@ TEST_F(Nav, UnreachableDestinationStopsTheAgentInsteadOfJittering) {
   EXPECT_FALSE(agent->hasPath());
 }
 
+TEST_F(Nav, EachAgentReportsOnlyItsFirstDestinationOffTheMesh) {
+  ASSERT_TRUE(NavMesh::Bake());
+  NavMeshAgent* first = Agent("First", {10, 0, 10});
+  NavMeshAgent* second = Agent("Second", {-10, 0, 10});
+  Step();
+  log::Capture capture;
+  for (float y = 400; y > 300; y -= 10) EXPECT_FALSE(first->SetDestination({10, y, 10}));
+  EXPECT_EQ(capture.Count("'First': destination"), 1u);
+  EXPECT_TRUE(first->SetDestination({12, 0, 12}));
+  EXPECT_FALSE(first->SetDestination({500, 0, 500}));
+  EXPECT_FALSE(second->SetDestination({500, 0, 500}));
+  EXPECT_EQ(capture.Count("'First': destination"), 1u);
+  EXPECT_EQ(capture.Count("'Second': destination"), 1u);
+}
+
 TEST_F(Nav, WarpAndCodeMovesLandOnTheMeshAndOffMeshMovesAreClampedBack) {
   ASSERT_TRUE(NavMesh::Bake());
   NavMeshAgent* agent = Agent("Bot", {10, 0, 10});

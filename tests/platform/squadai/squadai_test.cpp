@@ -156,6 +156,27 @@ TEST_F(SquadWorld, IdleBehavioursWalkToTheKeyObjectOrPatrolTheirPoints) {
   EXPECT_LT(std::min(Distance(at, p1->transform().position()), Distance(at, p2->transform().position())), 3.0f);
 }
 
+// A target under a parachute, or off the walkable ground, is chased to the ground below it.
+TEST_F(SquadWorld, SoldiersChaseTheGroundBelowATargetInTheAir) {
+  Floor();
+  Bake();
+  Soldier chaser = MakeSoldier("Chaser", {0, 0, 0}, 1, {2});
+  Soldier hunter = MakeSoldier("Hunter", {-20, 0, -20}, 1, {2});
+  MakeSoldier("Diver", {12, 150, 12}, 2, {1}, nullptr, nullptr, false);  // hangs in the air
+  hunter.gun->range = 10;
+  hunter.base->StartEngaging();  // fights the diver, seen or not, and closes in on him
+  GameObject* key = Make("Key");
+  key->transform().SetPosition({-10, 300, 10});
+  chaser.base->SetIdleBehaviour(IdleBehaviour::kMoveToKeyObject);
+  chaser.base->SetKeyObject(key);
+  log::Capture capture;
+  RunFor(10.0f);
+  EXPECT_LT(Distance(chaser.root->transform().position(), Vector3(-10, 0, 10)), 1.5f);
+  const Vector3 h = hunter.root->transform().position();
+  EXPECT_LT(Distance(Vector3(h.x, 0, h.z), Vector3(12, 0, 12)), 10.0f);
+  EXPECT_FALSE(capture.Contains("not on the nav mesh"));
+}
+
 TEST_F(SquadWorld, ADamagedSoldierWithACoverFinderRunsBehindTheNearestObstacle) {
   Floor();
   Wall({0, 1.5f, 6}, {4, 3, 1});
