@@ -69,8 +69,8 @@ void BuildBotRig(Ingame1Refs& refs) {
     auto* target = object->AddComponent<AITarget>();
     target->teamNumber = 0;
     // Bots that see the player fight him first, unless a bot of the other squad is clearly
-    // nearer (closer than the player's distance / 1.5).
-    target->preference = 1.5f;
+    // nearer (closer than the player's distance / 2.5).
+    target->preference = 2.5f;
     target->aimOffset = {0.0f, 0.3f, 0.0f};
     target->eyeOffset = {0.0f, 0.7f, 0.0f};
   }
