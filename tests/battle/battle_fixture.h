@@ -13,6 +13,7 @@
 #include "platform/physics/physics.h"
 #include "platform/services/kv_store.h"
 #include "platform/ui/graphic.h"
+#include "support/fakes.h"
 #include "support/test_world.h"
 
 namespace battle_test {
@@ -20,33 +21,9 @@ namespace battle_test {
 using namespace platform;
 using battle::UIcontrol;
 
-// A ground bot that only does what the kill accounting asks of it.
-class FakeBot : public Component, public battle::BotLink {
- public:
-  bool aiTeam = true;
-  bool dead = false;
-  int deathHandled = 0;
-  int frozen = 0;
-  int resumed = 0;
-  std::vector<Ref<Rigidbody>> ragdoll;  // body parts the death handling frees
-  bool CheckIsAIteam() const override { return aiTeam; }
-  bool Isdead() const override { return dead; }
-  void Deathhandling() override {
-    ++deathHandled;
-    for (auto& part : ragdoll) {
-      if (part) part->SetIsKinematic(false);
-    }
-    if (UIcontrol::Obj) UIcontrol::Obj->RemoveAgent(this);
-  }
-  void FinishDeath() override { dead = true; }
-  void Disableallcomponents() override { ++frozen; }
-  void Enableallcomponents() override { ++resumed; }
-
- protected:
-  void Start() override {
-    if (UIcontrol::Obj) UIcontrol::Obj->AddAgent(this, this);
-  }
-};
+using testing_support::FakeBot;
+using testing_support::FakeChopper;
+using testing_support::FakePlayer;
 
 class FakeAds : public Component, public battle::AdManagerLink {
  public:
@@ -68,33 +45,6 @@ class FakeAds : public Component, public battle::AdManagerLink {
 
  protected:
   void Awake() override { battle::Published<battle::AdManagerLink>::Set(this, this); }
-};
-
-class FakePlayer : public Component, public battle::GroundPlayerLink {
- public:
-  int grenadesets = 0;
-  std::vector<std::string> triggers;
-  battle::BotLink* finalVictim = nullptr;
-  bool dead = false;
-  bool shootingStopped = false;
-  float hitpoints = 100;
-  bool throwing = false;  // a throw under way refuses the next one
-  bool EnableGrenadeset() override {
-    if (throwing) return false;
-    ++grenadesets;
-    return true;
-  }
-  void EnableLauncher() override {}
-  void DisableLauncher() override {}
-  void Enablefinalbulletnow(battle::BotLink& victim) override { finalVictim = &victim; }
-  bool IsDead() const override { return dead; }
-  void SetIsDead(bool d) override { dead = d; }
-  void SetHitpoints(float h) override { hitpoints = h; }
-  void SetCameraTrigger(const char* t) override { triggers.emplace_back(t); }
-  void SetShootingStopped(bool stopped) override { shootingStopped = stopped; }
-
- protected:
-  void Awake() override { battle::Published<battle::GroundPlayerLink>::Set(this, this); }
 };
 
 class BattleWorld : public testing_support::TestWorld {

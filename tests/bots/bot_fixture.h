@@ -17,6 +17,7 @@
 #include "platform/nav/nav.h"
 #include "platform/physics/physics.h"
 #include "platform/services/kv_store.h"
+#include "support/fakes.h"
 #include "support/test_world.h"
 
 namespace bots_test {
@@ -25,32 +26,8 @@ using namespace platform;
 using battle::UIcontrol;
 using bots::AIproperties;
 
-class FakePlayer : public Component, public battle::GroundPlayerLink {
- public:
-  battle::BotLink* finalVictim = nullptr;
-  bool dead = false;
-  bool EnableGrenadeset() override { return true; }
-  void EnableLauncher() override {}
-  void DisableLauncher() override {}
-  void Enablefinalbulletnow(battle::BotLink& victim) override { finalVictim = &victim; }
-  bool IsDead() const override { return dead; }
-  void SetIsDead(bool d) override { dead = d; }
-  void SetHitpoints(float) override {}
-  void SetCameraTrigger(const char*) override {}
-  void SetShootingStopped(bool) override {}
-
- protected:
-  void Awake() override { battle::Published<battle::GroundPlayerLink>::Set(this, this); }
-};
-
-class FakeChopper : public Component, public battle::HelicopterLink {
- public:
-  int waves = 0;
-  void ResetChopperForMorePlayers() override { ++waves; }
-
- protected:
-  void Awake() override { battle::Published<battle::HelicopterLink>::Set(this, this); }
-};
+using testing_support::FakeChopper;
+using testing_support::FakePlayer;
 
 class BotWorld : public testing_support::TestWorld {
  protected:

@@ -2,12 +2,12 @@
 
 #include "bot_fixture.h"
 #include "platform/core/log.h"
+#include "platform/squadai/ai_gun.h"
 #include "platform/squadai/ai_target.h"
-#include "scenes/build_list.h"
 #include "player/playercontroller.h"
 #include "player/playerflycontroller.h"
-#include "platform/squadai/ai_gun.h"
 #include "scenes/ingame1.h"
+#include "support/level_scene.h"
 
 namespace bots_test {
 
@@ -21,21 +21,12 @@ std::vector<AIproperties*> GroundBots() {
 }
 }  // namespace
 
-class Ingame1 : public testing_support::TestWorld {
+class Ingame1 : public testing_support::LevelScene {
  protected:
   bots::CreateAIfromchopper* chopper = nullptr;
 
-  void SetUp() override {
-    PlayerPrefs::Use(std::make_shared<MemoryStore>());
-    battle::Upgradepage::Initializedata();
-  }
-  void TearDown() override { PlayerPrefs::Use(nullptr); }
-
   void Load(int level) {
-    UIcontrol::Levelselected = level;
-    scenes::RegisterScenes();
-    SceneManager::LoadScene(scenes::kIngame1);
-    Step();
+    ASSERT_NO_FATAL_FAILURE(LevelScene::Load(level));
     chopper = bots::CreateAIfromchopper::Obj.get();
     ASSERT_NE(chopper, nullptr);
     ASSERT_TRUE(NavMesh::hasNavMesh());

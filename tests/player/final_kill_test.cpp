@@ -2,6 +2,7 @@
 #include "battle/tutorial.h"
 #include "player/cameras.h"
 #include "player_fixture.h"
+#include "support/fakes.h"
 
 using namespace player_test;
 using player::CameraControllesAssaults;
@@ -15,16 +16,6 @@ class RigCounter : public Component {
 
  protected:
   void OnEnable() override { ++enabled; }
-};
-
-class StandIn : public Component, public battle::BotLink {
- public:
-  bool CheckIsAIteam() const override { return true; }
-  bool Isdead() const override { return false; }
-  void Deathhandling() override {}
-  void FinishDeath() override {}
-  void Disableallcomponents() override {}
-  void Enableallcomponents() override {}
 };
 
 class FinalKillStart : public PlayerWorld {};
@@ -41,7 +32,7 @@ TEST_F(FinalKillStart, ASecondCallDoesNothingAndThePlayerNeitherTakesDamageNorTu
   set->AddComponent<battle::Finalbullet>();
   auto* counter = set->AddComponent<RigCounter>();
   ground->Finalset = set;
-  auto* victim = Make("Bot")->AddComponent<StandIn>();
+  auto* victim = Make("Bot")->AddComponent<testing_support::FakeBot>();
   Step();
 
   ground->Enablefinalbulletnow(*victim);

@@ -1,19 +1,14 @@
 // The level scene's on-screen controls sit in their screen corners whatever the screen size,
 // and touches find them there.
 #include <map>
-#include <memory>
 #include <string>
 
 #include "battle/uicontrol.h"
-#include "battle/upgradepage.h"
 #include "platform/input/input.h"
-#include "platform/services/kv_store.h"
 #include "platform/services/screen.h"
 #include "platform/ui/ui.h"
 #include "player/sticks.h"
-#include "scenes/build_list.h"
-#include "scenes/ingame1.h"
-#include "support/test_world.h"
+#include "support/level_scene.h"
 
 using namespace platform;
 using battle::UIcontrol;
@@ -48,20 +43,6 @@ const Control kControls[] = {
     {"Weaponbutton", Corner::kBottomRight, true},
 };
 
-// The object called `name` below `root`, active or not.
-GameObject* FindBelow(Transform& root, const std::string& name) {
-  for (Transform* child : root.children()) {
-    if (child->gameObject()->name() == name) return child->gameObject();
-    if (GameObject* found = FindBelow(*child, name)) return found;
-  }
-  return nullptr;
-}
-
-Rect ScreenRect(GameObject* go) {
-  auto corners = RectTransform::Of(go)->GetWorldCorners();
-  return {corners[0].x, corners[0].y, corners[2].x - corners[0].x, corners[2].y - corners[0].y};
-}
-
 // How far the control stands in from the edges of its corner (for a top-centre control: from
 // the top, and its centre's offset from the middle), pixels.
 Vector2 InsetFromCorner(const Rect& r, Corner corner, float w, float h) {
@@ -90,22 +71,14 @@ bool InItsQuarter(const Rect& r, Corner corner, float w, float h) {
   return false;
 }
 
-class HudLayout : public testing_support::TestWorld {
+class HudLayout : public testing_support::LevelScene {
  protected:
-  void SetUp() override {
-    PlayerPrefs::Use(std::make_shared<MemoryStore>());
-    battle::Upgradepage::Initializedata();
-    scenes::RegisterScenes();
-  }
   void TearDown() override {
-    PlayerPrefs::Use(nullptr);
+    LevelScene::TearDown();
     Screen::Reset();
   }
   void Load(int level) {
-    UIcontrol::Levelselected = level;
-    SceneManager::LoadScene(scenes::kIngame1);
-    Step();
-    ASSERT_TRUE(UIcontrol::Obj);
+    ASSERT_NO_FATAL_FAILURE(LevelScene::Load(level));
     GameObject* hud = GameObject::Find("HUD");
     ASSERT_NE(hud, nullptr);
     for (const Control& c : kControls) {
@@ -144,7 +117,6 @@ class HudLayout : public testing_support::TestWorld {
 
   std::map<std::string, GameObject*> controls;
   std::map<std::string, Vector2> insets;
-  ScriptedInput input;
 };
 
 }  // namespace
@@ -164,14 +136,14 @@ TEST_F(HudLayout, EveryControlSitsInItsCornerOnAWideScreenAndAfterTheScreenIsRes
   GameObject* stick = controls["Joystick"];
   stick->SetActive(true);
   Rect r = ScreenRect(stick);
-  int finger = input.Press({r.center().x + r.width / 4, r.center().y});
+  int finger = fingers.Press({r.center().x + r.width / 4, r.center().y});
   Step();
   auto* joystick = stick->GetComponent<player::Virtualjoystick>();
   ASSERT_NE(joystick, nullptr);
   EXPECT_TRUE(player::Virtualjoystick::isJoystickmoving);
   EXPECT_NEAR(joystick->Horizontal(), 0.5f, 1e-3f);
   EXPECT_NEAR(joystick->Vertical(), 0.0f, 1e-3f);
-  input.Release(finger);
+  fingers.Release(finger);
   Step();
 }
 

@@ -1,4 +1,3 @@
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,47 +9,15 @@
 #include "platform/physics/physics.h"
 #include "platform/services/kv_store.h"
 #include "platform/ui/ui.h"
-#include "scenes/build_list.h"
 #include "scenes/ingame1.h"
-#include "support/test_world.h"
+#include "support/fakes.h"
+#include "support/level_scene.h"
 
 using namespace platform;
 using battle::UIcontrol;
 using battle::Upgradepage;
-
-namespace {
-
-// Stands in for a ground bot where only the kill accounting matters.
-class StandInBot : public Component, public battle::BotLink {
- public:
-  bool dead = false;
-  bool CheckIsAIteam() const override { return true; }
-  bool Isdead() const override { return dead; }
-  void Deathhandling() override {
-    if (UIcontrol::Obj) UIcontrol::Obj->RemoveAgent(this);
-  }
-  void FinishDeath() override { dead = true; }
-  void Disableallcomponents() override {}
-  void Enableallcomponents() override {}
-};
-
-class LevelScene : public testing_support::TestWorld {
- protected:
-  void SetUp() override {
-    PlayerPrefs::Use(std::make_shared<MemoryStore>());
-    Upgradepage::Initializedata();
-    scenes::RegisterScenes();
-  }
-  void TearDown() override { PlayerPrefs::Use(nullptr); }
-  void Load(int level) {
-    UIcontrol::Levelselected = level;
-    SceneManager::LoadScene(scenes::kIngame1);
-    Step();
-    ASSERT_TRUE(UIcontrol::Obj);
-  }
-};
-
-}  // namespace
+using testing_support::FakeBot;
+using testing_support::LevelScene;
 
 TEST_F(LevelScene, LevelThreeIsWonThroughTheKillAccountingAndPaysItsRewardOnce) {
   PlayerPrefs::SetInt(Upgradepage::Totalmissionsunlocked, 3);
@@ -62,9 +29,9 @@ TEST_F(LevelScene, LevelThreeIsWonThroughTheKillAccountingAndPaysItsRewardOnce) 
   EXPECT_EQ(UIcontrol::Leveltarget, target);
   EXPECT_EQ(ui.Alivetext->text(), std::to_string(tables.LevelEnemycountvalues[2]));
 
-  std::vector<StandInBot*> bots;
-  for (int i = 0; i < target; ++i) bots.push_back(Make("Bot")->AddComponent<StandInBot>());
-  for (StandInBot* bot : bots) UIcontrol::ReportBotKilled(*bot, false, /*grenade=*/true);
+  std::vector<FakeBot*> bots;
+  for (int i = 0; i < target; ++i) bots.push_back(Make("Bot")->AddComponent<FakeBot>());
+  for (FakeBot* bot : bots) UIcontrol::ReportBotKilled(*bot, false, /*grenade=*/true);
   EXPECT_EQ(UIcontrol::Noofenemieskilled, target);
   RunFor(2.1f);
   ASSERT_TRUE(ui.Levelcompleteset->activeInHierarchy());

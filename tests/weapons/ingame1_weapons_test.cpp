@@ -1,25 +1,22 @@
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "battle/uicontrol.h"
+#include "battle/upgradepage.h"
+#include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
+#include "platform/services/kv_store.h"
 #include "platform/squadai/hit_box.h"
+#include "platform/ui/graphic.h"
 #include "player/playercontroller.h"
+#include "scenes/ingame1.h"
+#include "support/level_scene.h"
+#include "weapons/gun_catalogue.h"
+#include "weapons/poolmanager.h"
 #include "weapons/raycastfire.h"
 #include "weapons/shooter.h"
 #include "weapons/weapon_kit.h"
-#include "battle/upgradepage.h"
-#include "platform/input/input.h"
-#include "platform/services/kv_store.h"
-#include "platform/ui/graphic.h"
-#include "platform/ui/rect_transform.h"
-#include "scenes/build_list.h"
-#include "scenes/ingame1.h"
-#include "support/test_world.h"
-#include "weapons/gun_catalogue.h"
-#include "weapons/poolmanager.h"
+#include "weapons_fixture.h"
 
 namespace weapons_test {
 namespace {
@@ -28,67 +25,15 @@ using namespace platform;
 using battle::UIcontrol;
 using battle::Upgradepage;
 
-class WeaponsInLevel : public testing_support::TestWorld {
+class WeaponsInLevel : public testing_support::LevelScene {
  protected:
   void SetUp() override {
-    PlayerPrefs::Use(std::make_shared<MemoryStore>());
-    Upgradepage::Initializedata();
-    scenes::RegisterScenes();
-    UIcontrol::Levelselected = 2;
+    LevelScene::SetUp();
     Upgradepage::Gunindexvalue = GunInHand();
-    SceneManager::LoadScene(scenes::kIngame1);
-    Step();
-    ASSERT_TRUE(UIcontrol::Obj);
+    Load(2);
   }
-  void TearDown() override { PlayerPrefs::Use(nullptr); }
 
   virtual int GunInHand() const { return 3; }  // a scoped rifle
-
-  // The player stands on the terrain with the shooting controls showing (the skydive's
-  // hand-over is its own flow).
-  player::playercontroller* Land() {
-    auto* ground = player::playercontroller::Obj.get();
-    if (!ground) return nullptr;
-    const Vector3 spot{30, scenes::TerrainHeight(30, 30) + 1.2f, 30};
-    ground->transform()->SetPosition(spot);
-    ground->gameObject()->SetActive(true);
-    UIcontrol::Obj->Flycontrolset->SetActive(false);
-    UIcontrol::Obj->Shootingcontrolset->SetActive(true);
-    RunFor(0.5f);
-    return ground;
-  }
-
-  // A finger holds the named control for `seconds`.
-  void Hold(const std::string& name, float seconds) {
-    GameObject* control = GameObject::Find(name);
-    ASSERT_NE(control, nullptr) << name;
-    auto corners = RectTransform::Of(control)->GetWorldCorners();
-    Vector2 centre{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
-    ScriptedInput input;
-    int finger = input.Press(centre);
-    RunFor(seconds);
-    input.Release(finger);
-    Step();
-  }
-
-  int CountActive(const std::string& name) const {
-    int n = 0;
-    for (GameObject* go : engine.AllObjects()) n += go->name() == name && go->activeInHierarchy();
-    return n;
-  }
-
-  // A finger taps the named on-screen control, as a player would.
-  void Tap(const std::string& name) {
-    GameObject* control = GameObject::Find(name);
-    ASSERT_NE(control, nullptr) << name;
-    auto corners = RectTransform::Of(control)->GetWorldCorners();
-    Vector2 centre{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
-    ScriptedInput input;
-    int finger = input.Press(centre);
-    Step();
-    input.Release(finger);
-    Step();
-  }
 };
 
 TEST_F(WeaponsInLevel, AScriptedPlayerBuysGrenadesAndRocketsWithCoinsAndTheCountsAreStored) {
@@ -114,13 +59,6 @@ TEST_F(WeaponsInLevel, AScriptedPlayerBuysGrenadesAndRocketsWithCoinsAndTheCount
             std::to_string(rockets + offers.AssignLauncher[0]));
 }
 
-// Stands in for a bot's health: records what its hit boxes take.
-class Recorder : public Component, public HitBoxOwner {
- public:
-  std::vector<HitBoxDamage> hits;
-  void OnHitBoxDamage(HitBox&, const HitBoxDamage& damage) override { hits.push_back(damage); }
-};
-
 TEST_F(WeaponsInLevel, AScriptedPlayerShootsReloadsZoomsThrowsAGrenadeAndFiresRockets) {
   auto* ground = Land();
   ASSERT_NE(ground, nullptr);
@@ -144,7 +82,7 @@ TEST_F(WeaponsInLevel, AScriptedPlayerShootsReloadsZoomsThrowsAGrenadeAndFiresRo
 
   // A target's neck 8 m ahead: damage and one headshot.
   GameObject* target = CreateGameObject("Practicetarget");
-  auto* recorder = target->AddComponent<Recorder>();
+  auto* recorder = target->AddComponent<RecordingOwner>();
   GameObject* neck = CreateGameObject("NeckHead", &target->transform());
   neck->SetTag("HitBox");
   neck->transform().SetPosition(eye.position() + ahead * 8.0f);
@@ -153,7 +91,8 @@ TEST_F(WeaponsInLevel, AScriptedPlayerShootsReloadsZoomsThrowsAGrenadeAndFiresRo
   Step();
   Hold("Shootbutton", 1.0f);
   ASSERT_FALSE(recorder->hits.empty());
-  EXPECT_FLOAT_EQ(recorder->hits[0].amount, 2.0f * static_cast<float>(ground->Assignweapondamagevalue));
+  EXPECT_FLOAT_EQ(recorder->hits[0].damage.amount,
+                  2.0f * static_cast<float>(ground->Assignweapondamagevalue));
   EXPECT_EQ(UIcontrol::Noofheadshots, 1);
   platform::Destroy(target);
 
@@ -248,7 +187,7 @@ TEST_F(PelletGunInLevel, APelletGunStillCastsAllItsRaysAfterASwitchToTheLauncher
   ASSERT_NE(ground, nullptr);
   Transform& eye = ground->mycamera->transform();
   GameObject* target = CreateGameObject("Practicetarget");
-  auto* recorder = target->AddComponent<Recorder>();
+  auto* recorder = target->AddComponent<RecordingOwner>();
   GameObject* chest = CreateGameObject("Chest", &target->transform());
   chest->SetTag("HitBox");
   chest->transform().SetPosition(eye.position() + Normalized(eye.forward()) * 8.0f);
