@@ -14,7 +14,7 @@
 #include "platform/services/kv_store.h"
 #include "platform/ui/graphic.h"
 #include "support/fakes.h"
-#include "support/test_world.h"
+#include "support/stored_world.h"
 
 namespace battle_test {
 
@@ -47,17 +47,11 @@ class FakeAds : public Component, public battle::AdManagerLink {
   void Awake() override { battle::Published<battle::AdManagerLink>::Set(this, this); }
 };
 
-class BattleWorld : public testing_support::TestWorld {
+class BattleWorld : public testing_support::StoredWorld {
  protected:
   UIcontrol* ui = nullptr;
   FakeAds* ads = nullptr;
   FakePlayer* player = nullptr;
-
-  void SetUp() override {
-    PlayerPrefs::Use(std::make_shared<MemoryStore>());
-    battle::Upgradepage::Initializedata();
-  }
-  void TearDown() override { PlayerPrefs::Use(nullptr); }
 
   // A controller for level `level` with the tables of the edge cases.
   void StartLevel(int level, bool withAds = true, bool withPlayer = true) {

@@ -18,7 +18,7 @@
 #include "platform/physics/physics.h"
 #include "platform/services/kv_store.h"
 #include "support/fakes.h"
-#include "support/test_world.h"
+#include "support/stored_world.h"
 
 namespace bots_test {
 
@@ -29,18 +29,16 @@ using bots::AIproperties;
 using testing_support::FakeChopper;
 using testing_support::FakePlayer;
 
-class BotWorld : public testing_support::TestWorld {
+class BotWorld : public testing_support::StoredWorld {
  protected:
   UIcontrol* ui = nullptr;
   FakePlayer* player = nullptr;
 
   void SetUp() override {
-    PlayerPrefs::Use(std::make_shared<MemoryStore>());
-    battle::Upgradepage::Initializedata();
+    StoredWorld::SetUp();
     bots::RegisterBotTemplates();
     Physics::IgnoreLayerCollision(27, 27, true);
   }
-  void TearDown() override { PlayerPrefs::Use(nullptr); }
 
   // Level 1 with `enemies` bots of `health`, `target` kills to win.
   void StartLevel(int enemies, int health = 100, int target = 5) {

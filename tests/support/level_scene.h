@@ -5,32 +5,27 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <memory>
 #include <string>
 
 #include "battle/uicontrol.h"
-#include "battle/upgradepage.h"
 #include "platform/input/input.h"
-#include "platform/services/kv_store.h"
 #include "platform/ui/ui.h"
 #include "player/playercontroller.h"
 #include "scenes/build_list.h"
 #include "scenes/ingame1.h"
-#include "support/test_world.h"
+#include "support/stored_world.h"
 
 namespace testing_support {
 
-class LevelScene : public TestWorld {
+class LevelScene : public StoredWorld {
  protected:
   // The player's fingers; every touch a test makes goes through them.
   platform::ScriptedInput fingers;
 
   void SetUp() override {
-    platform::PlayerPrefs::Use(std::make_shared<platform::MemoryStore>());
-    battle::Upgradepage::Initializedata();
+    StoredWorld::SetUp();
     scenes::RegisterScenes();
   }
-  void TearDown() override { platform::PlayerPrefs::Use(nullptr); }
 
   // Loads the level scene for `level` (1 to the level count) and runs its first frame.
   void Load(int level) {
