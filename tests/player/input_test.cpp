@@ -49,6 +49,10 @@ TEST_F(Sticks, TheFingerOnTheBackgroundGivesAVectorOfAtMostUnitLengthAndPlacesTh
       {"right edge", {400, 150}, {1, 0, 0}},
       {"top-left corner, normalised", {200, 200}, {-h, 0, h}},
       {"far outside, normalised", {1000, 150}, {1, 0, 0}},
+      {"half way to the right edge, kept short", {350, 150}, {0.5f, 0, 0}},
+      {"down and left of the centre, kept short", {250, 125}, {-0.5f, 0, -0.5f}},
+      {"top edge", {300, 200}, {0, 0, 1}},
+      {"bottom-right corner, the pivot, normalised", {400, 100}, {h, 0, -h}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -88,7 +92,8 @@ TEST_F(Sticks, PressingRecordsTheFingerAndReleasingCentresTheStick) {
   Step();
   EXPECT_TRUE(player::Virtualjoystick::isJoystickmoving);
   EXPECT_EQ(player::Virtualjoystick::Fingerid, id);
-  EXPECT_GT(stick->inputvector.x, 0.8f);
+  EXPECT_NEAR(stick->inputvector.x, 0.9f, 1e-4f) << "10 px left of the right edge, half way up";
+  EXPECT_NEAR(stick->inputvector.z, 0.0f, 1e-4f);
   fingers.Release(id);
   Step();
   EXPECT_FALSE(player::Virtualjoystick::isJoystickmoving);

@@ -169,7 +169,8 @@ TEST_F(Lifecycle, SendMessageReachesEveryDeclaringComponentAndNoReceiverIsFine) 
   go->SendMessage("fire");
   go->SendMessage("damage", 7);
   go->SendMessage("nobody-listens");
-  EXPECT_EQ(a->fired + b->fired, 2);
+  EXPECT_EQ(a->fired, 1);
+  EXPECT_EQ(b->fired, 1);
   EXPECT_EQ(a->damage, 7);
   EXPECT_EQ(b->damage, 7);
 }

@@ -58,7 +58,27 @@ class Waiter : public Component {
   }
 };
 
-class Timing : public TestWorld {};
+// Calls of a component that is about to die, counted outside it: a call that still reached
+// the destroyed component shows up here without reading its freed memory.
+int gOnceCalls = 0;
+int gRepeatCalls = 0;
+class Doomed : public Component {
+ public:
+  void Once() { ++gOnceCalls; }
+  void Again() { ++gRepeatCalls; }
+};
+// A routine that counts every frame it runs in; its counter lives in the routine's own frame.
+Routine CountFrames(std::shared_ptr<int> frames) {
+  for (;;) {
+    ++*frames;
+    co_await NextFrame{};
+  }
+}
+
+class Timing : public TestWorld {
+ protected:
+  void SetUp() override { gOnceCalls = gRepeatCalls = 0; }
+};
 
 }  // namespace
 
@@ -80,7 +100,7 @@ TEST_F(Timing, InvokeRunsOnGameTimeAndStandsStillAtTimeScaleZero) {
   EXPECT_FALSE(t->IsInvoking(&Timed::Fire));
 }
 
-TEST_F(Timing, InvokeKeepsRunningWhileDisabledOrInactiveAndDiesWithTheComponent) {
+TEST_F(Timing, InvokeKeepsRunningWhileTheComponentIsDisabledOrItsObjectInactive) {
   GameObject* go = Make("t");
   auto* t = go->AddComponent<Timed>();
   t->Invoke(&Timed::Fire, 0.05f);
@@ -88,14 +108,35 @@ TEST_F(Timing, InvokeKeepsRunningWhileDisabledOrInactiveAndDiesWithTheComponent)
   go->SetActive(false);
   RunFor(0.1f);
   EXPECT_EQ(t->calls, 1);
-  go->SetActive(true);
-  t->InvokeRepeating(&Timed::Tick, 0.1f, 0.1f);
-  Step();
-  Destroy(t);
-  Step();
-  RunFor(1.0f);
-  // Nothing ran on a destroyed component (the test would crash under the sanitizers).
-  SUCCEED();
+}
+
+TEST_F(Timing, DelayedCallsAndRoutinesDieWithTheirComponentOrItsObject) {
+  for (bool wholeObject : {false, true}) {
+    SCOPED_TRACE(wholeObject ? "object destroyed" : "component destroyed");
+    gOnceCalls = gRepeatCalls = 0;
+    GameObject* go = Make("d");
+    auto* d = go->AddComponent<Doomed>();
+    auto frames = std::make_shared<int>(0);
+    d->InvokeRepeating(&Doomed::Again, 0.1f, 0.1f);
+    d->Invoke(&Doomed::Once, 0.5f);
+    d->StartRoutine(CountFrames(frames));
+    Step(12);  // 0.24 s: repeats at 0.1 and 0.2; the routine ran at its start and in 12 frames
+    EXPECT_EQ(gRepeatCalls, 2);
+    EXPECT_EQ(gOnceCalls, 0);
+    EXPECT_EQ(*frames, 13);
+    if (wholeObject) {
+      Destroy(go);
+    } else {
+      Destroy(d);
+    }
+    Step();  // destruction happens at the end of this frame, after its routines ran
+    EXPECT_EQ(*frames, 14);
+    RunFor(1.0f);  // past the single call and five more repeats
+    EXPECT_EQ(gRepeatCalls, 2);
+    EXPECT_EQ(gOnceCalls, 0);
+    EXPECT_EQ(*frames, 14);
+    EXPECT_EQ(frames.use_count(), 1) << "the routine's frame was released with its owner";
+  }
 }
 
 TEST_F(Timing, InvokeRepeatingAndCancelByMethod) {
@@ -174,7 +215,7 @@ TEST_F(Timing, FixedStepsFollowScaledTimeWithABoundPerFrame) {
   Time::SetTimeScale(1.0f);
   before = t->steps;
   engine.Frame(10.0f);  // a long stall is clamped to the maximum frame length
-  EXPECT_LE(t->steps - before, 17);
+  EXPECT_EQ(t->steps - before, 16) << "a third of a second, at most 16 steps per frame";
   EXPECT_NEAR(Time::deltaTime(), 1.0f / 3.0f, 1e-4f);
 }
 

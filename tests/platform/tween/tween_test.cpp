@@ -85,14 +85,34 @@ TEST_F(TweenTest, TweensStandStillAtTimeScaleZeroUnlessTheyIgnoreIt) {
 }
 
 TEST_F(TweenTest, DestroyingTheObjectEndsItsTweensAndANewTweenReplacesOneOfItsKind) {
+  GameObject* other = Make("CloseBtn");
+  int panelDone = 0, otherDone = 0;
   Tween::MoveTo(panel, TweenArgs().Set("x", 10));
   Tween::MoveTo(panel, TweenArgs().Set("x", -10).Set("time", 0.1f));
-  Tween::ScaleTo(panel, TweenArgs().Set("scale", Vector3(2, 2, 2)));
+  Tween::ScaleTo(panel, TweenArgs()
+                            .Set("scale", Vector3(2, 2, 2))
+                            .Set("oncomplete", [&] { ++panelDone; }));
+  Tween::MoveTo(other, TweenArgs()
+                           .Set("x", 5)
+                           .Set("time", 1)
+                           .Set("easetype", "linear")
+                           .Set("oncomplete", [&] { ++otherDone; }));
   EXPECT_EQ(Tween::Count(panel), 2);
   Step(10);
   EXPECT_EQ(panel->transform().position().x, -10.0f);
+  std::vector<Ref<TweenRunner>> panelRunners;
+  for (TweenRunner* r : panel->GetComponents<TweenRunner>()) panelRunners.emplace_back(r);
+  ASSERT_EQ(panelRunners.size(), 1u) << "only the scale tween is left on the panel";
   Destroy(panel);
-  Step(60);  // the scale tween's runner died with its object
+  Step();
+  EXPECT_FALSE(panelRunners[0]) << "the scale tween's runner died with its object";
+  Step();
+  EXPECT_NEAR(other->transform().position().x, 1.2f, 1e-4f) << "12 of 50 frames, undelayed";
+  Step(60);  // well past the end of both tweens
+  EXPECT_EQ(panelDone, 0) << "no completion for a tween whose object is gone";
+  EXPECT_EQ(other->transform().position().x, 5.0f);
+  EXPECT_EQ(otherDone, 1);
+  EXPECT_EQ(Tween::Count(other), 0);
 }
 
 TEST_F(TweenTest, AFadeBringsALabelToFullOpacityOverItsTime) {

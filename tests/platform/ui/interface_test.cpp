@@ -15,36 +15,28 @@ using testing_support::TestWorld;
 
 namespace {
 
-// A stick as game code builds one: the value from where the finger is over the background,
-// whose pivot sits at its bottom-right corner, and the knob placed from the value.
-class TestStick : public Component,
-                  public IPointerDownHandler,
-                  public IDragHandler,
-                  public IPointerUpHandler {
+// Records where the finger is in a rectangle's own coordinates on press and drag, as an
+// on-screen stick reads it.
+class FingerInRect : public Component,
+                     public IPointerDownHandler,
+                     public IDragHandler,
+                     public IPointerUpHandler {
  public:
-  Image* background = nullptr;
-  RectTransform* knob = nullptr;
-  Vector3 input{0.0f};
-  Vector2 raw{0.0f};  // before normalisation
+  RectTransform* rect = nullptr;
+  std::vector<Vector2> points;  // one per press or drag whose point could be converted
+  int ups = 0;
 
-  void OnPointerDown(PointerEventData& d) override { OnDrag(d); }
-  void OnDrag(PointerEventData& d) override {
-    RectTransform* rt = background->rectTransform();
+  void OnPointerDown(PointerEventData& d) override { Record(d); }
+  void OnDrag(PointerEventData& d) override { Record(d); }
+  void OnPointerUp(PointerEventData&) override { ++ups; }
+
+ private:
+  void Record(const PointerEventData& d) {
     Vector2 local;
-    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(
-            *rt, d.position, d.pressEventCamera.get(), local)) {
-      return;
+    if (RectTransformUtility::ScreenPointToLocalPointInRectangle(
+            *rect, d.position, d.pressEventCamera.get(), local)) {
+      points.push_back(local);
     }
-    Vector2 size = rt->rect().size();
-    float a = local.x / size.x, b = local.y / size.y;
-    raw = {2 * a + 1, 2 * b - 1};
-    input = {raw.x, 0, raw.y};
-    if (Magnitude(input) > 1.0f) input = Normalized(input);
-    knob->SetAnchoredPosition({input.x * size.x / 2, input.z * size.y / 2});
-  }
-  void OnPointerUp(PointerEventData&) override {
-    input = Vector3(0.0f);
-    knob->SetAnchoredPosition({0, 0});
   }
 };
 
@@ -101,63 +93,62 @@ class Stick : public Interface {
  protected:
   void SetUp() override {
     Interface::SetUp();
-    Image* bg = MakeImage("Joystickbg", canvas->gameObject(), {300, 100}, {200, 200}, {1, 0});
-    stick = bg->gameObject()->AddComponent<TestStick>();
-    stick->background = bg;
-    stick->knob = MakeImage("Knob", bg->gameObject(), {200, 200}, {50, 50})->rectTransform();
-    stick->knob->SetAnchors({0.5f, 0.5f});
+    background = MakeImage("Joystickbg", canvas->gameObject(), {300, 100}, {200, 200}, {1, 0});
+    finger = background->gameObject()->AddComponent<FingerInRect>();
+    finger->rect = background->rectTransform();
     Step();
   }
-  TestStick* stick = nullptr;
+  Image* background = nullptr;
+  FingerInRect* finger = nullptr;
 };
 
 }  // namespace
 
-TEST_F(Stick, TheStickFormulaGivesZeroAtTheCentreAndTheCornerValuesAtTheCorners) {
+TEST_F(Stick, APressGivesTheFingerInTheBackgroundsCoordinatesMeasuredFromItsPivot) {
+  EXPECT_EQ(background->rectTransform()->rect(), (Rect{-200, 0, 200, 200}))
+      << "the rectangle lies left of and above its bottom-right pivot";
   struct Case {
     Vector2 touch;
-    Vector2 raw;
-  } cases[] = {{{200, 200}, {0, 0}},   // centre
-               {{100, 300}, {-1, 1}},  // top-left corner
-               {{300, 100}, {1, -1}},  // bottom-right corner, the pivot
-               {{250, 200}, {0.5f, 0}}};
+    Vector2 local;
+  } cases[] = {{{200, 200}, {-100, 100}},  // centre
+               {{100, 300}, {-200, 200}},  // top-left corner
+               {{300, 100}, {0, 0}},       // bottom-right corner, the pivot
+               {{250, 200}, {-50, 100}}};
   for (const Case& c : cases) {
-    int finger = input.Press(c.touch);
+    SCOPED_TRACE(testing::Message() << c.touch.x << "," << c.touch.y);
+    finger->points.clear();
+    int id = input.Press(c.touch);
     Step();
-    EXPECT_NEAR(stick->raw.x, c.raw.x, 1e-5f) << c.touch.x << "," << c.touch.y;
-    EXPECT_NEAR(stick->raw.y, c.raw.y, 1e-5f) << c.touch.x << "," << c.touch.y;
-    if (Magnitude(Vector3(c.raw.x, 0, c.raw.y)) > 1.0f) {
-      EXPECT_NEAR(Magnitude(stick->input), 1.0f, 1e-5f);
-    }
-    input.Release(finger);
+    ASSERT_EQ(finger->points.size(), 1u);
+    EXPECT_NEAR(finger->points[0].x, c.local.x, 1e-4f);
+    EXPECT_NEAR(finger->points[0].y, c.local.y, 1e-4f);
+    input.Release(id);
     Step();
-    EXPECT_EQ(stick->input, Vector3(0.0f));
   }
+  EXPECT_EQ(finger->ups, 4);
 }
 
-TEST_F(Stick, AFingerDraggedFarOutsideGivesAUnitVectorAndTheKnobStopsOnTheHalfSizeEllipse) {
-  int finger = input.Press({200, 200});
+TEST_F(Stick, AFingerDraggedFarOutsideStillReachesTheBackgroundInItsCoordinates) {
+  int id = input.Press({200, 200});
   Step();
-  input.Move(finger, {900, 650});  // far up and right, outside the background
+  input.Move(id, {900, 650});  // far up and right, outside the background
   Step();
-  EXPECT_NEAR(Magnitude(stick->input), 1.0f, 1e-5f);
-  EXPECT_GT(stick->input.x, 0.0f);
-  EXPECT_GT(stick->input.z, 0.0f);
-  Vector2 knob = stick->knob->anchoredPosition();
-  EXPECT_NEAR((knob.x / 100) * (knob.x / 100) + (knob.y / 100) * (knob.y / 100), 1.0f, 1e-4f);
-  input.Release(finger);
+  ASSERT_EQ(finger->points.size(), 2u);
+  EXPECT_NEAR(finger->points[1].x, 600, 1e-4f);
+  EXPECT_NEAR(finger->points[1].y, 550, 1e-4f);
+  input.Release(id);
   Step();
-  EXPECT_EQ(stick->knob->anchoredPosition(), Vector2(0.0f));
+  EXPECT_EQ(finger->ups, 1) << "released off the background, the release still reaches it";
 }
 
 TEST_F(Stick, APointCannotBeConvertedIntoARectangleScaledToNothing) {
-  RectTransform* rt = stick->background->rectTransform();
+  RectTransform* rt = background->rectTransform();
   Vector2 local{7, 7};
   ASSERT_TRUE(
       RectTransformUtility::ScreenPointToLocalPointInRectangle(*rt, {200, 200}, nullptr, local));
   EXPECT_NEAR(local.x, -100, 1e-4f);
   EXPECT_NEAR(local.y, 100, 1e-4f);
-  stick->gameObject()->transform().SetLocalScale({0, 0, 1});
+  background->gameObject()->transform().SetLocalScale({0, 0, 1});
   local = {7, 7};
   EXPECT_FALSE(
       RectTransformUtility::ScreenPointToLocalPointInRectangle(*rt, {200, 200}, nullptr, local));
