@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "battle/finalbullet.h"
+#include "battle/upgradepage.h"
+#include "player/playercontroller.h"
 #include "weapons_fixture.h"
 
 namespace weapons_test {
@@ -13,6 +15,7 @@ using weapons::raycastfire;
 using HitDetection = WeaponsWorld;
 
 TEST_F(HitDetection, ThreeRaysAtANeckCountOneHeadshotAndDamageThreeTimes) {
+  // No ground controller in this range: the damage unit stays 10, a hit box takes twice that.
   GameObject* bot = Make("Bot");
   bot->transform().SetPosition({0, 0, 8});
   GameObject* neck = MakeTarget("NeckHead", "HitBox", {0, 0, 5}, &bot->transform());
@@ -22,8 +25,9 @@ TEST_F(HitDetection, ThreeRaysAtANeckCountOneHeadshotAndDamageThreeTimes) {
   scanner->fire();
   ASSERT_EQ(owner->hits.size(), 3u);
   for (const auto& h : owner->hits) {
-    EXPECT_FLOAT_EQ(h.damage.amount, 2.0f * static_cast<float>(scanner->Damagevalue));
+    EXPECT_FLOAT_EQ(h.damage.amount, 20.0f);
     EXPECT_FLOAT_EQ(h.damage.force, 50.0f);
+    EXPECT_EQ(h.damage.direction, Vector3(0, 0, 1)) << "along the scanner's forward axis";
     EXPECT_TRUE(h.damage.shotByPlayer);
     EXPECT_FALSE(h.damage.causedByGrenade);
   }
@@ -31,6 +35,53 @@ TEST_F(HitDetection, ThreeRaysAtANeckCountOneHeadshotAndDamageThreeTimes) {
   EXPECT_EQ(neck->name(), "NeckHeadshot");
   EXPECT_EQ(Finalbullet::Finalcharacterpos, Vector3(0, 0, 8)) << "the root of the body hit";
   EXPECT_EQ(CountNamed("Blood"), 3);
+}
+
+TEST_F(HitDetection, TheGunInHandSetsTheDamageUnitThatEachKindOfTargetTakes) {
+  // The ground controller's damage table by gun index, with gun 3 in hand.
+  const int gunBefore = battle::Upgradepage::Gunindexvalue;
+  battle::Upgradepage::Gunindexvalue = 3;
+  GameObject* player = Make("Player");
+  player->SetActive(false);
+  player->AddComponent<player::playercontroller>()->WeaponDamagevalues = {10, 12, 14, 49};
+  player->SetActive(true);  // created now: it takes the damage of the gun in hand
+  battle::Upgradepage::Gunindexvalue = gunBefore;
+
+  struct Case {
+    const char* what;
+    float multiplier;  // of the hit box; unused for the falling bot
+    bool skydiver;
+    float taken;
+  };
+  const Case cases[] = {
+      {"a neck box that doubles", 2.0f, false, 196.0f},
+      {"a chest box", 1.0f, false, 98.0f},
+      {"a leg box that halves", 0.5f, false, 49.0f},
+      {"a falling bot", 1.0f, true, 49.0f},
+  };
+  Step();  // the scanner starts and reads the damage unit
+  float x = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    x += 10;
+    GameObject* bot = Make("Bot");
+    bot->transform().SetPosition({x, 0, 8});
+    GameObject* part = MakeTarget("Part", c.skydiver ? "AIhitbox" : "HitBox", {x, 0, 5},
+                                  &bot->transform());
+    FakeSkydiver* skydiver = c.skydiver ? bot->AddComponent<FakeSkydiver>() : nullptr;
+    RecordingOwner* owner = c.skydiver ? nullptr : MakeBot(bot, {part});
+    if (owner) part->GetComponent<HitBox>()->damageMultiplier = c.multiplier;
+    cameraObject->transform().SetPosition({x, 0, 0});
+    Physics::SyncTransforms();
+    scanner->fire();
+    if (skydiver) {
+      ASSERT_EQ(skydiver->damages.size(), 1u);
+      EXPECT_EQ(static_cast<float>(skydiver->damages[0]), c.taken);
+    } else {
+      ASSERT_EQ(owner->hits.size(), 1u);
+      EXPECT_FLOAT_EQ(owner->hits[0].damage.amount, c.taken);
+    }
+  }
 }
 
 TEST_F(HitDetection, WithTheLauncherShownRaysAtAHitBoxDoNothingAtAll) {
