@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "battle/finalbullet.h"
+#include "battle/upgradepage.h"
+#include "player/playercontroller.h"
 #include "weapons_fixture.h"
 
 namespace weapons_test {
@@ -8,11 +13,13 @@ namespace {
 
 using battle::Finalbullet;
 using weapons::Poolmanager;
+using weapons::RayCastFire_Assault;
 using weapons::raycastfire;
 
 using HitDetection = WeaponsWorld;
 
 TEST_F(HitDetection, ThreeRaysAtANeckCountOneHeadshotAndDamageThreeTimes) {
+  // No ground controller in this range: the damage unit stays 10, a hit box takes twice that.
   GameObject* bot = Make("Bot");
   bot->transform().SetPosition({0, 0, 8});
   GameObject* neck = MakeTarget("NeckHead", "HitBox", {0, 0, 5}, &bot->transform());
@@ -22,8 +29,9 @@ TEST_F(HitDetection, ThreeRaysAtANeckCountOneHeadshotAndDamageThreeTimes) {
   scanner->fire();
   ASSERT_EQ(owner->hits.size(), 3u);
   for (const auto& h : owner->hits) {
-    EXPECT_FLOAT_EQ(h.damage.amount, 2.0f * static_cast<float>(scanner->Damagevalue));
+    EXPECT_FLOAT_EQ(h.damage.amount, 20.0f);
     EXPECT_FLOAT_EQ(h.damage.force, 50.0f);
+    EXPECT_EQ(h.damage.direction, Vector3(0, 0, 1)) << "along the scanner's forward axis";
     EXPECT_TRUE(h.damage.shotByPlayer);
     EXPECT_FALSE(h.damage.causedByGrenade);
   }
@@ -31,6 +39,53 @@ TEST_F(HitDetection, ThreeRaysAtANeckCountOneHeadshotAndDamageThreeTimes) {
   EXPECT_EQ(neck->name(), "NeckHeadshot");
   EXPECT_EQ(Finalbullet::Finalcharacterpos, Vector3(0, 0, 8)) << "the root of the body hit";
   EXPECT_EQ(CountNamed("Blood"), 3);
+}
+
+TEST_F(HitDetection, TheGunInHandSetsTheDamageUnitThatEachKindOfTargetTakes) {
+  // The ground controller's damage table by gun index, with gun 3 in hand.
+  const int gunBefore = battle::Upgradepage::Gunindexvalue;
+  battle::Upgradepage::Gunindexvalue = 3;
+  GameObject* player = Make("Player");
+  player->SetActive(false);
+  player->AddComponent<player::playercontroller>()->WeaponDamagevalues = {10, 12, 14, 49};
+  player->SetActive(true);  // created now: it takes the damage of the gun in hand
+  battle::Upgradepage::Gunindexvalue = gunBefore;
+
+  struct Case {
+    const char* what;
+    float multiplier;  // of the hit box; unused for the falling bot
+    bool skydiver;
+    float taken;
+  };
+  const Case cases[] = {
+      {"a neck box that doubles", 2.0f, false, 196.0f},
+      {"a chest box", 1.0f, false, 98.0f},
+      {"a leg box that halves", 0.5f, false, 49.0f},
+      {"a falling bot", 1.0f, true, 49.0f},
+  };
+  Step();  // the scanner starts and reads the damage unit
+  float x = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    x += 10;
+    GameObject* bot = Make("Bot");
+    bot->transform().SetPosition({x, 0, 8});
+    GameObject* part = MakeTarget("Part", c.skydiver ? "AIhitbox" : "HitBox", {x, 0, 5},
+                                  &bot->transform());
+    FakeSkydiver* skydiver = c.skydiver ? bot->AddComponent<FakeSkydiver>() : nullptr;
+    RecordingOwner* owner = c.skydiver ? nullptr : MakeBot(bot, {part});
+    if (owner) part->GetComponent<HitBox>()->damageMultiplier = c.multiplier;
+    cameraObject->transform().SetPosition({x, 0, 0});
+    Physics::SyncTransforms();
+    scanner->fire();
+    if (skydiver) {
+      ASSERT_EQ(skydiver->damages.size(), 1u);
+      EXPECT_EQ(static_cast<float>(skydiver->damages[0]), c.taken);
+    } else {
+      ASSERT_EQ(owner->hits.size(), 1u);
+      EXPECT_FLOAT_EQ(owner->hits[0].damage.amount, c.taken);
+    }
+  }
 }
 
 TEST_F(HitDetection, WithTheLauncherShownRaysAtAHitBoxDoNothingAtAll) {
@@ -155,6 +210,99 @@ TEST_F(HitDetection, TheLevelPoolHasATemplateForEveryEntryItsUsersName) {
     EXPECT_NE(pool->GetPoolobject(entry), nullptr);
   }
   EXPECT_EQ(Poolmanager::Obj.get(), pool);
+}
+
+// The spread scanner at the origin with a plain mark template, looking along +z.
+RayCastFire_Assault* MakeSpreadScanner(int rays, float inaccuracy) {
+  GameObject* host = CreateGameObject("Spreadscanner");
+  auto* spread = host->AddComponent<RayCastFire_Assault>();
+  spread->impactnormal = Prefab("Mark", [] { return CreateGameObject("Mark"); });
+  spread->projectilecount = rays;
+  spread->inaccuracy = inaccuracy;
+  return spread;
+}
+
+// The marks the spread scanner left on `body`.
+std::vector<GameObject*> MarksOn(const Engine& engine, const GameObject* body) {
+  std::vector<GameObject*> marks;
+  for (GameObject* go : engine.AllObjects()) {
+    if (go->name() == "BulletShot" && go->transform().parent() == &body->transform()) {
+      marks.push_back(go);
+    }
+  }
+  return marks;
+}
+
+TEST_F(HitDetection, TheSpreadScannerMarksOnlySceneryBodiesWithinFiveHundredMetresAndHarmsNothing) {
+  RayCastFire_Assault* spread = MakeSpreadScanner(3, 0.0f);
+  struct Case {
+    const char* what;
+    std::string bodyTag;
+    std::string colliderTag;  // empty: the collider is the body's own
+    float front;              // metres from the scanner to the face hit
+    int marks;
+  };
+  const Case cases[] = {
+      {"scenery", "Untagged", "", 10, 3},
+      {"scenery at 499 m", "Untagged", "", 499, 3},
+      {"scenery at 501 m", "Untagged", "", 501, 0},
+      {"a bot's hit box", "HitBox", "", 10, 0},
+      {"a head", "Head", "", 10, 0},
+      {"scenery collider on a falling bot's body", "AIhitbox", "Untagged", 10, 0},
+  };
+  float x = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    x += 10;
+    const Vector3 centre{x, 0, c.front + 0.5f};
+    GameObject* body = nullptr;
+    if (c.colliderTag.empty()) {
+      body = MakeTarget("Body", c.bodyTag, centre);
+    } else {
+      body = Make("Body");
+      body->SetTag(c.bodyTag);
+      body->transform().SetPosition(centre);
+      body->AddComponent<Rigidbody>()->SetIsKinematic(true);
+      MakeTarget("Part", c.colliderTag, centre, &body->transform());
+    }
+    RecordingOwner* owner = MakeBot(body, {body});
+    spread->transform()->SetPosition({x, 0, 0});
+    Physics::SyncTransforms();
+    spread->fire();
+    EXPECT_TRUE(owner->hits.empty());
+    const std::vector<GameObject*> marks = MarksOn(engine, body);
+    EXPECT_EQ(marks.size(), static_cast<size_t>(c.marks));
+    for (GameObject* mark : marks) {
+      EXPECT_LT(Distance(mark->transform().position(), Vector3(x, 0, c.front)), 0.01f);
+      EXPECT_LT(Distance(mark->transform().up(), Vector3(0, 0, -1)), 0.01f) << "along the normal";
+    }
+  }
+  EXPECT_EQ(CountNamed("Blood"), 0);
+  EXPECT_EQ(battle::UIcontrol::Noofheadshots, 0);
+}
+
+TEST_F(HitDetection, TheSpreadScannerScattersEachRayIndependentlyAlongItsOwnUpAndRightAxes) {
+  RayCastFire_Assault* spread = MakeSpreadScanner(200, 0.1f);
+  spread->transform()->SetEulerAngles({0, 90, 0});  // looking along +x
+  GameObject* wall = MakeTarget("Wall", "Untagged", {10, 0, 0}, nullptr, {1, 40, 40});
+  Physics::SyncTransforms();
+  spread->gameObject()->SendMessage("fire");  // as a gun fires it
+  const std::vector<GameObject*> marks = MarksOn(engine, wall);
+  ASSERT_EQ(marks.size(), 200u);
+  // At the face 9.5 m ahead an offset of at most 0.1 per metre of forward is 0.95 m.
+  float widestUp = 0, widestRight = 0, mostUneven = 0;
+  for (GameObject* mark : marks) {
+    const Vector3 p = mark->transform().position();
+    EXPECT_NEAR(p.x, 9.5f, 1e-3f);
+    EXPECT_LE(std::abs(p.y), 0.951f);
+    EXPECT_LE(std::abs(p.z), 0.951f);
+    widestUp = std::max(widestUp, std::abs(p.y));
+    widestRight = std::max(widestRight, std::abs(p.z));
+    mostUneven = std::max(mostUneven, std::abs(std::abs(p.y) - std::abs(p.z)));
+  }
+  EXPECT_GT(widestUp, 0.8f);
+  EXPECT_GT(widestRight, 0.8f);
+  EXPECT_GT(mostUneven, 0.3f) << "the two offsets are drawn apart";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ using weapons::GenericShooter_Assault;
 using weapons::genericShooter;
 using weapons::GunEntry;
 using weapons::Shooter;
+using weapons::weaponSway;
 
 using Shooters = WeaponsWorld;
 
@@ -185,6 +186,89 @@ TEST_F(Shooters, TheScopedRiflePacesItsShotsByTheFireClipAndHidesItselfWhileAimi
   battle::UIcontrol::Enableshoot = false;
   RunFor(0.2f);
   EXPECT_TRUE(model->enabled());
+}
+
+class Sway : public WeaponsWorld {
+ protected:
+  static constexpr float kPitch = 5, kYaw = 10;  // the gun's own local angles, degrees
+
+  // A gun that sways behind the main camera; the camera looks along `look` (Euler angles)
+  // when the gun is made.
+  weaponSway* MakeSway(const Vector3& look) {
+    cameraObject->transform().SetEulerAngles(look);
+    GameObject* gun = Make("Gun");
+    gun->SetActive(false);  // wired first, created after
+    gun->transform().SetLocalEulerAngles({kPitch, kYaw, 0});
+    auto* sway = gun->AddComponent<weaponSway>();
+    sway->myCamera = mainCamera;
+    gun->SetActive(true);
+    return sway;
+  }
+  void Look(const Vector3& angles) { cameraObject->transform().SetEulerAngles(angles); }
+};
+
+TEST_F(Sway, TheTiltIsTheCameraTurnRateOverTwentyRoundedDownWithinTheLimitOfItsStance) {
+  // One 0.02 s frame: a turn of d degrees is a rate of 50 d per second, a tilt of 2.5 d.
+  struct Case {
+    const char* what;
+    Vector3 from, to;  // camera Euler angles (pitch, yaw, roll)
+    bool aiming;
+    float xtilt, ytilt;
+  };
+  const Case cases[] = {
+      {"a slow turn right", {0, 100, 0}, {0, 102.2f, 0}, false, 0, 5},
+      {"a slow turn left rounds down too", {0, 100, 0}, {0, 97.8f, 0}, false, 0, -6},
+      {"a nod down", {0, 100, 0}, {2.2f, 100, 0}, false, 5, 0},
+      {"a nod up through level", {1, 100, 0}, {-1.2f, 100, 0}, false, -6, 0},
+      {"a fast turn stops at 15", {0, 100, 0}, {-10, 90, 0}, false, -15, -15},
+      {"aiming stops at a sixth of that", {0, 100, 0}, {10, 110, 0}, true, 2.5f, 2.5f},
+      {"aiming, a slow turn stays below the limit", {0, 100, 0}, {0, 100.6f, 0}, true, 0, 1},
+      {"right across north", {0, 359, 0}, {0, 2, 0}, false, 0, 7},
+      {"left across north", {0, 1, 0}, {0, 358, 0}, false, 0, -8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    weaponSway* sway = MakeSway(c.from);
+    sway->doaim = c.aiming;
+    Look(c.to);
+    Step();
+    EXPECT_FLOAT_EQ(sway->Xtilt, c.xtilt);
+    EXPECT_FLOAT_EQ(sway->Ytilt, c.ytilt);
+    Destroy(sway->gameObject());
+  }
+}
+
+TEST_F(Sway, TheGunLagsASteadyTurnAcrossNorthAndSettlesBackWhenTheCameraStops) {
+  weaponSway* sway = MakeSway({0, 350, 0});
+  Transform& gun = *sway->transform();
+  float yaw = 350;
+  auto turn = [&] {
+    yaw += 2.2f;  // a tilt of 5 every frame
+    Look({0, yaw, 0});
+    Step();
+  };
+  turn();
+  // Each frame closes smooth × frame × speed = 0.3 × 0.02 × 2 = 1.2 % of the gap to the tilt.
+  EXPECT_NEAR(gun.localEulerAngles().y, kYaw - 5 * 0.012f, 1e-3f);
+  EXPECT_NEAR(gun.localEulerAngles().x, kPitch, 1e-3f);
+  for (int frame = 0; frame < 500; ++frame) {
+    turn();  // the camera crosses north three times
+    ASSERT_FLOAT_EQ(sway->Ytilt, 5) << "at camera yaw " << yaw;
+  }
+  EXPECT_NEAR(gun.localEulerAngles().y, kYaw - 5, 0.05f);
+  Step(500);
+  EXPECT_FLOAT_EQ(sway->Ytilt, 0);
+  EXPECT_NEAR(gun.localEulerAngles().y, kYaw, 0.05f);
+  EXPECT_NEAR(gun.localEulerAngles().x, kPitch, 0.05f);
+
+  // While the game is paused a turn neither tilts nor moves the gun.
+  const Quaternion before = gun.localRotation();
+  Time::SetTimeScale(0);
+  Look({0, yaw + 30, 0});
+  Step();
+  Time::SetTimeScale(1);
+  EXPECT_FLOAT_EQ(sway->Ytilt, 0);
+  EXPECT_EQ(gun.localRotation(), before);
 }
 
 }  // namespace
