@@ -91,8 +91,9 @@ TEST_F(WeaponsInLevel, AScriptedPlayerShootsReloadsZoomsThrowsAGrenadeAndFiresRo
   Step();
   Hold("Shootbutton", 1.0f);
   ASSERT_FALSE(recorder->hits.empty());
-  EXPECT_FLOAT_EQ(recorder->hits[0].damage.amount,
-                  2.0f * static_cast<float>(ground->Assignweapondamagevalue));
+  // The scoped rifle in hand does 49 a ray ("damage_value" of gun 3 in the catalogue); a neck
+  // takes twice that.
+  EXPECT_FLOAT_EQ(recorder->hits[0].damage.amount, 98.0f);
   EXPECT_EQ(UIcontrol::Noofheadshots, 1);
   platform::Destroy(target);
 
