@@ -21,21 +21,37 @@ class Cameras : public PlayerWorld {
 }  // namespace
 
 TEST_F(Cameras, TheFieldOfViewEasesByTwentyDegreesPerSecondAndSnapsOnceWithinOne) {
-  CameraControllesAssaults* aim = AimCamera(60.0f);
-  CameraControllesAssaults::_targetFieldOfView = 40.0f;
-  Step();
-  EXPECT_NEAR(aim->_targetCamera->fieldOfView(), 59.6f, 1e-4f);
-  float last = 59.6f;
-  while (aim->_targetCamera->fieldOfView() != 40.0f && Time::time() < 5.0f) {
-    Step();
-    const float now = aim->_targetCamera->fieldOfView();
-    if (now != 40.0f) {
-      EXPECT_NEAR(last - now, 0.4f, 1e-3f);
+  struct Case {
+    const char* what;
+    float target;
+    float lastBeforeSnap;  // the first value within 1 degree of the target
+  };
+  const Case cases[] = {
+      {"narrowing from 60 to 40", 40.0f, 40.8f},
+      {"widening from 60 to 80", 80.0f, 79.2f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CameraControllesAssaults* aim = AimCamera(60.0f);
+    Camera& cam = *aim->_targetCamera;
+    CameraControllesAssaults::_targetFieldOfView = c.target;
+    const float direction = c.target < 60.0f ? -1.0f : 1.0f;
+    float before = 60.0f;
+    int steps = 0;
+    while (cam.fieldOfView() != c.target && steps < 200) {
+      before = cam.fieldOfView();
+      Step();
+      ++steps;
+      if (cam.fieldOfView() != c.target) {
+        EXPECT_NEAR(cam.fieldOfView() - before, direction * 0.4f, 1e-3f) << "step " << steps;
+      }
     }
-    last = now;
+    EXPECT_EQ(cam.fieldOfView(), c.target);
+    EXPECT_NEAR(before, c.lastBeforeSnap, 1e-3f) << "the snap comes from within 1 degree";
+    EXPECT_EQ(steps, 49) << "48 steps of 0.4 degrees, then the snap";
+    Destroy(aim->gameObject());
+    Step();
   }
-  EXPECT_EQ(aim->_targetCamera->fieldOfView(), 40.0f);
-  EXPECT_LE(last, 41.0f + 0.4f) << "the snap comes from within 1 degree";
 }
 
 TEST_F(Cameras, AJumpOfTheLookAngleIsAppliedSmoothlyAtFourTimesTheStepLength) {
