@@ -192,3 +192,87 @@ TEST_F(Skydive, TheFirstContactBelowHandsOverToTheGroundControllerWhenThereIsOne
     Step();
   }
 }
+
+TEST_F(Skydive, EachPhaseOfTheFallSetsItsOwnDragAndTheParachuteHoldsOneAndAHalf) {
+  Playerflycontroller* sky = Skydiver({0, 5000, 0});
+  sky->_Joystick = Make("Flystick")->AddComponent<player::Flycontroljoystick>();
+  Rigidbody& body = *sky->Playerrigidbody;
+  StartFall(sky);
+  EXPECT_FLOAT_EQ(body.drag(), 0.5f) << "the fall begins";
+
+  sky->_Joystick->inputvector = {0, 0, 1};
+  Step();
+  EXPECT_FLOAT_EQ(body.drag(), 0.0f) << "the dive";
+
+  // Above 70 m/s the drag grows by the step length each step and stops at 1.
+  const float above[] = {0.02f, 0.04f, 0.06f};
+  for (float expected : above) {
+    body.SetVelocity({0, -100, 0});
+    Step();
+    EXPECT_NEAR(body.drag(), expected, 1e-5f);
+  }
+  for (int i = 0; i < 60; ++i) {
+    body.SetVelocity({0, -100, 0});
+    Step();
+  }
+  EXPECT_FLOAT_EQ(body.drag(), 1.0f);
+  body.SetVelocity({0, -50, 0});
+  Step();
+  EXPECT_FLOAT_EQ(body.drag(), 0.0f) << "below the limit the dive's drag returns";
+
+  sky->_Joystick->inputvector = {0, 0, 0};
+  sky->Openparachute();
+  EXPECT_FLOAT_EQ(body.drag(), 1.5f);
+  sky->_Joystick->inputvector = {0, 0, 1};
+  Step();
+  sky->_Joystick->inputvector = {0, 0, 0};
+  RunFor(8.0f);
+  EXPECT_FLOAT_EQ(body.drag(), 1.5f) << "no pose or speed limit changes it under the parachute";
+  // v = (v + g dt) (1 - 1.5 dt) settles at 0.97 * 9.81 * 0.02 / 0.03.
+  EXPECT_NEAR(body.velocity().y, -6.344f, 0.01f) << "the sinking speed under the parachute";
+}
+
+TEST_F(Skydive, UnderTheParachuteTheStickTiltsAndPushesTheDiver) {
+  struct Case {
+    const char* what;
+    Vector3 stick;
+    float startHeading;
+    Vector3 settled;  // pitch, heading, roll after a long hold
+    // Horizontal velocity (x, z) gained in the first step: 0.25 along the right and forward
+    // directions of the first step's small tilt, times 0.97 for the drag of 1.5.
+    Vector2 pushed;
+  };
+  const Case cases[] = {
+      {"at rest it turns back to the world's forward", {0, 0, 0}, 90.0f, {0, 0, 0}, {0, 0}},
+      {"right: heading 40, roll -30, pushed right", {1, 0, 0}, 0.0f, {0, 40, -30}, {0.2424f, -0.0066f}},
+      {"forward: pitch 30, pushed forward", {0, 0, 1}, 0.0f, {30, 0, 0}, {0, 0.2425f}},
+      {"back and left", {-1, 0, -1}, 0.0f, {-30, -40, 30}, {-0.2373f, -0.2475f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Playerflycontroller* sky = Skydiver({0, 5000, 0});
+    sky->_Joystick = Make("Flystick")->AddComponent<player::Flycontroljoystick>();
+    Rigidbody& body = *sky->Playerrigidbody;
+    StartFall(sky);
+    body.SetRotation(quat::Euler(0, c.startHeading, 0));
+    sky->Openparachute();
+    sky->_Joystick->inputvector = c.stick;
+    const Vector3 before = body.velocity();
+    Step();
+    const Vector3 gained = body.velocity() - before;
+    EXPECT_NEAR(gained.x, c.pushed.x, 0.001f);
+    EXPECT_NEAR(gained.z, c.pushed.y, 0.001f);
+    if (c.startHeading != 0.0f) {
+      EXPECT_NEAR(sky->transform()->eulerAngles().y, 86.4f, 1e-2f)
+          << "one step turns 2 x 0.02 of the way";
+    }
+    RunFor(6.0f);
+    const Vector3 angles = sky->transform()->eulerAngles();
+    EXPECT_NEAR(mathf::DeltaAngle(c.settled.x, angles.x), 0.0f, 0.1f);
+    EXPECT_NEAR(mathf::DeltaAngle(c.settled.y, angles.y), 0.0f, 0.1f);
+    EXPECT_NEAR(mathf::DeltaAngle(c.settled.z, angles.z), 0.0f, 0.1f);
+    Destroy(sky->gameObject());
+    Destroy(sky->_Joystick->gameObject());
+    Step();
+  }
+}
