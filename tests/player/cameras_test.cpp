@@ -262,3 +262,41 @@ TEST_F(Cameras, APlayerMarkerMovesTheGroundPlayerToItselfOnlyWhenFirstEnabled) {
   early->SetActive(true);
   EXPECT_NEAR(ground->transform()->position().x, 5.0f, 1e-4f);
 }
+
+TEST_F(Cameras, TheGunModelSwaysAgainstThePointerWithinItsLimitAndSettlesBackAtRest) {
+  struct Case {
+    const char* what;
+    float pixelsRight;  // pointer motion in one frame ("Mouse X" is a tenth of it)
+    float firstX;       // local x after that frame: rest 0.1 eased 6 % (3 per second) to its goal
+  };
+  const Case cases[] = {
+      {"a small motion sways by 0.02 per axis unit", 5.0f, 0.1f - 0.01f * 0.06f},
+      {"a fast motion stops at 0.03", 40.0f, 0.1f - 0.03f * 0.06f},
+      {"to the left it sways the other way", -40.0f, 0.1f + 0.03f * 0.06f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    input.MouseMove({500, 500});
+    Step(2);  // the pointer stands still from here
+    GameObject* gun = Make("Gunmodel");
+    gun->transform().SetLocalPosition({0.1f, -0.2f, 0.3f});
+    auto* sway = gun->AddComponent<player::WeaponSway>();
+    Step();
+    EXPECT_EQ(sway->def, Vector3(0.1f, -0.2f, 0.3f)) << "the rest position is where it stood";
+    input.MouseMove({500 + c.pixelsRight, 500});
+    Step();
+    const Vector3 p = gun->transform().localPosition();
+    EXPECT_NEAR(p.x, c.firstX, 1e-5f);
+    EXPECT_NEAR(p.y, -0.2f, 1e-6f);
+    EXPECT_NEAR(p.z, 0.3f, 1e-6f);
+    // The roll leans towards 2 degrees per axis unit, 4 % of the way a frame.
+    const float roll = gun->transform().localEulerAngles().z;
+    const float signedRoll = roll > 180.0f ? roll - 360.0f : roll;
+    EXPECT_NEAR(signedRoll, c.pixelsRight / 10.0f * 2.0f * 0.04f, 0.01f);
+    Step(300);  // the pointer rests: back to where it stood, upright
+    EXPECT_NEAR(Distance(gun->transform().localPosition(), sway->def), 0.0f, 1e-4f);
+    EXPECT_NEAR(quat::Angle(gun->transform().localRotation(), quat::kIdentity), 0.0f, 0.05f);
+    platform::Destroy(gun);
+    Step();
+  }
+}
