@@ -111,6 +111,44 @@ TEST(AutoplayFlow, TheStoreHoldsTheFirstTimeRewardsPlusTheStartingCoinsLessWhatT
   EXPECT_EQ(results.back().coins, coins) << out.str();
 }
 
+TEST(AutoplayFlow, AFailedLevelPaysNothingRetryReplaysItAndHomeLeadsBackToTheLevelList) {
+  // Seed 3 loses level 3 at the first attempt and wins it at the second.
+  struct Case {
+    int retries;
+    int lastLevel;
+    int code;
+    std::vector<std::string> outcomes;  // of level 3, attempt by attempt
+    int coins;
+    int unlocked;
+    const char* message;  // on stderr
+  };
+  for (const Case& c : {Case{2, 3, 0, {"fail", "complete"}, 200, 4, "level 3 (1 of 1), retry 1"},
+                        // Out of retries, home to the menu: level 4 is still locked there.
+                        Case{0, 4, 1, {"fail"}, 0, 3, "level 4 is locked (unlocked: 3)"}}) {
+    testing_support::TempFolder folder;
+    AutoplayOptions options;
+    options.firstLevel = 3;
+    options.lastLevel = c.lastLevel;
+    options.seed = 3;
+    options.retries = c.retries;
+    options.storeFile = StoreWith(folder.path(), {{Upgradepage::Totalmissionsunlocked, 3}});
+    std::ostringstream out, err;
+    std::vector<LevelResult> results;
+    EXPECT_EQ(skydive::RunAutoplay(options, out, err, &results), c.code) << err.str();
+    ASSERT_EQ(results.size(), c.outcomes.size()) << out.str() << err.str();
+    for (size_t i = 0; i < results.size(); ++i) {
+      EXPECT_EQ(results[i].level, 3) << out.str();
+      EXPECT_EQ(results[i].outcome, c.outcomes[i]) << out.str();
+    }
+    EXPECT_EQ(results[0].reward, 0) << out.str();
+    EXPECT_EQ(results[0].coins, 0) << out.str();
+    EXPECT_THAT(err.str(), HasSubstr(c.message));
+    auto store = platform::OpenSqliteStore(options.storeFile);
+    EXPECT_EQ(store->GetInt(Upgradepage::Totalcash), c.coins - Spent(results)) << out.str();
+    EXPECT_EQ(store->GetInt(Upgradepage::Totalmissionsunlocked), c.unlocked);
+  }
+}
+
 TEST(AutoplayFlow, TheSameSeedGivesTheSameReport) {
   AutoplayOptions options;
   options.firstLevel = options.lastLevel = 1;
