@@ -8,8 +8,6 @@
 
 #include "autoplay_pilot.h"
 #include "battle/finalbullet.h"
-#include "battle/level_data.h"
-#include "battle/loadinganim.h"
 #include "battle/uicontrol.h"
 #include "battle/upgradepage.h"
 #include "bots/aiplayerflycontroller.h"
@@ -52,15 +50,6 @@ bool RunUntil(Engine& engine, Done done, float seconds) {
     engine.Frame(kFrame);
   }
   return done();
-}
-
-// Finds a scene object by name, shown or not.
-GameObject* FindAny(Engine& engine, const std::string& name) {
-  if (GameObject* shown = GameObject::Find(name)) return shown;
-  for (GameObject* o : engine.AllObjects()) {
-    if (o->name() == name) return o;
-  }
-  return nullptr;
 }
 
 // One line per bot still alive: where it is and what holds it there, so a level that never
@@ -168,8 +157,10 @@ bool ParseLevelRange(const std::string& text, int levelCount, int& first, int& l
 
 int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream& err,
                 std::vector<LevelResult>* results) {
-  // Loads of the level scene, as the scene manager reports them. A new level controller may
-  // take the memory the last one freed, so its address cannot tell whether a level loaded.
+  // Loads of the menu and the level scene, as the scene manager reports them. A new level
+  // controller may take the memory the last one freed, so its address cannot tell whether a
+  // level loaded.
+  int menuLoads = 0;
   int levelLoads = 0;
   EngineSettings settings;
   settings.seed = options.seed;
@@ -180,74 +171,75 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
                        ? std::shared_ptr<KeyValueStore>(std::make_shared<MemoryStore>())
                        : std::shared_ptr<KeyValueStore>(OpenSqliteStore(options.storeFile)));
   scenes::RegisterScenes();
-  SceneManager::sceneLoaded().Add([&levelLoads](const Scene& scene) {
+  SceneManager::sceneLoaded().Add([&menuLoads, &levelLoads](const Scene& scene) {
+    if (scene.name == "Menu") ++menuLoads;
     if (scene.name == scenes::kIngame1) ++levelLoads;
   });
   ScriptedInput input;
-
-  // Start-up, then the menu, which writes the progress defaults.
+  // From here on the game is played only by touching the screen and reading what it shows.
+  // The game opens at its first scene, as when the program starts; start-up opens the menu.
   SceneManager::LoadScene(0);
-  engine.Frame(kFrame);
-  SceneManager::LoadScene("Menu");
-  engine.Frame(kFrame);
+  if (!RunUntil(engine, [&] { return menuLoads > 0; }, 30.0f)) {
+    err << "autoplay: the menu did not open within 30 s\n";
+    return 1;
+  }
 
-  // The level selection offers levels 1 to the stored unlocked count and nothing beyond.
   const std::string dataDirOption =
       options.storeFile.empty()
           ? std::string()
           : " --data-dir " + ShellWord(options.storeFile.parent_path().string());
-  auto locked = [&](int level) {
-    const int unlocked = std::max(1, PlayerPrefs::GetInt(battle::Upgradepage::Totalmissionsunlocked, 1));
-    if (level <= unlocked) return false;
+  // A click: the press, one frame, the release over the control.
+  auto click = [&](AutoplayPilot& hand, const std::string& name) {
+    if (!hand.TapByName(name)) return false;
+    engine.Frame(kFrame);
+    hand.ReleaseAll();
+    return true;
+  };
+  // Chooses `level` in the menu's level list; false (with the reason on `err`) when the list
+  // shows it locked or does not offer it.
+  auto choose = [&](AutoplayPilot& hand, int level) {
+    if (click(hand, fmt::format("Levelbutton{}", level))) return true;
+    GameObject* lock = GameObject::Find(fmt::format("Levellock{}", level));
+    if (!lock) {
+      err << fmt::format("autoplay: the menu offers no level {}\n", level);
+      return false;
+    }
+    int unlocked = 0;  // the buttons the list shows
+    while (GameObject::Find(fmt::format("Levelbutton{}", unlocked + 1))) ++unlocked;
     err << fmt::format("autoplay: level {} is locked (unlocked: {})", level, unlocked);
     if (!options.storeFile.empty()) {
       err << fmt::format("; `skydive{} prefs set {} {}` opens it", dataDirOption,
                          battle::Upgradepage::Totalmissionsunlocked, level);
     }
     err << "\n";
-    return true;
+    return false;
   };
 
-  const int levelCount = battle::ShippedLevelTables().LevelCount();
   const int total = options.lastLevel - options.firstLevel + 1;
-  // How the next level is started: from the menu's loading overlay (the first level), by the
-  // result page's main button (NEXT or RETRY), or by choosing it as the level selection does.
-  enum class Start { kMenu, kResultButton, kSelection };
+  // How the next level is started: from the menu's level list (the first level, and the next
+  // one after a level that stayed failed), or by the result page's main button (NEXT or RETRY).
+  enum class Start { kMenu, kNext, kRetry };
   Start start = Start::kMenu;
-  std::unique_ptr<AutoplayPilot> pilot;
+  auto pilot = std::make_unique<AutoplayPilot>(input, options.seed);
   int exitCode = 0;
   int level = options.firstLevel;
   int attempt = 0;
   while (true) {
-    if (locked(level)) {
-      exitCode = 1;
-      break;
-    }
     if (total > 1 || attempt > 0) {
       err << fmt::format("autoplay: level {} ({} of {}){}\n", level, level - options.firstLevel + 1,
                          total, attempt > 0 ? fmt::format(", retry {}", attempt) : "");
     }
     const int loadsBefore = levelLoads;
-    if (start == Start::kResultButton) {
-      if (!pilot->TapByName("Nextbutton")) {
-        GameObject* button = GameObject::Find("Nextbutton");
-        err << "autoplay: the result page has no main button to press"
-            << (button ? " (it is there but covers no screen)" : " (it is not shown)") << "\n";
-        return 1;
+    if (start == Start::kMenu) {
+      if (!choose(*pilot, level)) {
+        exitCode = 1;
+        break;
       }
-      engine.Frame(kFrame);  // the press
-      pilot->ReleaseAll();   // and the release over the button: the click
-    } else {
-      // As the level selection does: choose the level, name the scene, show the overlay.
-      UIcontrol::Levelselected = level;
-      battle::Loadinganim::Levelname = scenes::kIngame1;
-      GameObject* overlay = start == Start::kMenu ? FindAny(engine, "Loadingset")
-                                                  : FindAny(engine, "Levelloadingset");
-      if (!overlay) {
-        err << "autoplay: there is no loading overlay to start level " << level << " with\n";
-        return 1;
-      }
-      overlay->SetActive(true);
+    } else if (!click(*pilot, "Nextbutton")) {
+      GameObject* button = GameObject::Find("Nextbutton");
+      err << "autoplay: the result page has no main button to press"
+          << (button ? " (it is there but covers no screen)" : " (it is not shown)") << "\n";
+      return 1;
     }
     bool loaded =
         RunUntil(engine, [&] { return levelLoads > loadsBefore && UIcontrol::Obj; }, 30.0f);
@@ -255,7 +247,16 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
       err << fmt::format("autoplay: level {} did not load within 30 s\n", level);
       return 1;
     }
-    UIcontrol::Levelselected = level;  // the result button moved it; keep our own count
+    // The level the game chose; a result button that chose another one is a fault to report.
+    const int played = UIcontrol::Levelselected;
+    if (played != level) {
+      const std::string how =
+          start == Start::kMenu    ? fmt::format("the menu's button of level {}", level)
+          : start == Start::kNext  ? fmt::format("NEXT after level {}", level - 1)
+                                   : fmt::format("RETRY of level {}", level);
+      err << fmt::format("autoplay: {} started level {}\n", how, played);
+      return 1;
+    }
     const float startTime = Time::time();
     const int sequencesBefore = battle::Finalbullet::SequencesStarted();
     pilot = std::make_unique<AutoplayPilot>(
@@ -291,16 +292,17 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
     // (the result page's buttons now) is clicked by accident.
     pilot->CancelAll();
     for (int i = 0; i < 10; ++i) engine.Frame(kFrame);
+    // The report is what the result page shows.
     UIcontrol& ui = *UIcontrol::Obj;
     LevelResult r;
-    r.level = level;
+    r.level = played;
     r.outcome = ui.Nextbuttontext->text() == "NEXT" ? "complete" : "fail";
-    r.kills = UIcontrol::Noofenemieskilled;
+    r.kills = TextNumber(ui.Totalkills);
     r.target = UIcontrol::Leveltarget;
-    r.headshots = UIcontrol::Noofheadshots;
+    r.headshots = TextNumber(ui.Totalheadshots);
     r.deaths = ui.Resumecount;
     r.reward = TextNumber(ui.Totalreward);
-    r.coins = battle::Upgradepage::CheckCash();
+    r.coins = TextNumber(ui.Totalcoinstext);
     r.spent = pilot->CoinsSpent();
     r.waves = pilot->WavesDropped();
     r.finalKillCamera = battle::Finalbullet::SequencesStarted() > sequencesBefore;
@@ -309,15 +311,26 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
     if (results) results->push_back(r);
 
     if (r.outcome == "fail" && attempt < options.retries) {
-      ++attempt;  // RETRY replays
-      start = Start::kResultButton;
-    } else if (level >= options.lastLevel || level >= levelCount) {
+      ++attempt;  // RETRY replays this level
+      start = Start::kRetry;
+    } else if (level >= options.lastLevel) {
       break;
+    } else if (r.outcome == "complete") {
+      ++level;  // NEXT goes on
+      attempt = 0;
+      start = Start::kNext;
     } else {
-      // NEXT goes on; out of retries, the next requested level is chosen as a player would.
-      start = r.outcome == "complete" ? Start::kResultButton : Start::kSelection;
+      // Out of retries: home to the menu, where the next requested level is chosen.
+      const int menusBefore = menuLoads;
+      if (!click(*pilot, "Resulthomebutton") ||
+          !RunUntil(engine, [&] { return menuLoads > menusBefore; }, 30.0f)) {
+        err << fmt::format("autoplay: the home button of level {}'s result page did not open "
+                           "the menu within 30 s\n", level);
+        return 1;
+      }
       ++level;
       attempt = 0;
+      start = Start::kMenu;
     }
   }
   return exitCode;

@@ -39,9 +39,12 @@ struct LevelResult {
 std::string FormatResult(const LevelResult& result, bool json);
 
 // Runs the levels; results go to `out` as they finish, progress and errors to `err`.
-// Plays only levels the stored progress has unlocked. Returns 0 when every level reached a
-// result page, 1 otherwise (the reason on `err`: a locked level, a level that did not load
-// or that showed no result page within `levelTimeLimit`, with every bot still alive).
+// The first level is chosen in the menu's level list, every later one by the result page's
+// buttons (NEXT, RETRY, or home and the list after a level still lost), so only levels the
+// stored progress has unlocked are played. Returns 0 when every level reached a result page,
+// 1 otherwise (the reason on `err`: a level the list shows locked, a button that started
+// another level than it names, a level that did not load or that showed no result page
+// within `levelTimeLimit`, with every bot still alive).
 int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream& err,
                 std::vector<LevelResult>* results = nullptr);
 

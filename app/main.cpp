@@ -67,7 +67,13 @@ int Run(int argc, char** argv) {
       "--seed", seedText, "Seed of every random choice, 0 to 18446744073709551615 (default 1)");
   autoplay->add_flag("--json", autoplayOptions.json, "One JSON object per line and level");
 
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // Help and version end with 0; every malformed command line is a bad option (2), whatever
+    // CLI11's own code for the particular mistake.
+    return app.exit(e) == 0 ? 0 : 2;
+  }
   if (!ApplyLogOption(logTarget)) {
     return 1;
   }

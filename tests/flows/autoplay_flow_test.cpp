@@ -1,8 +1,5 @@
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <regex>
@@ -13,6 +10,7 @@
 #include "battle/upgradepage.h"
 #include "platform/services/kv_store.h"
 #include "platform/services/temp_folder.h"
+#include "program.h"
 
 using battle::Upgradepage;
 using skydive::AutoplayOptions;
@@ -53,60 +51,39 @@ int Spent(const std::vector<LevelResult>& results) {
   return spent;
 }
 
-struct Process {
-  pid_t pid = 0;
-  fs::path out, err;
-};
-
-// Starts `skydive args...` with stdout and stderr in files under `folder`.
-Process Spawn(const fs::path& folder, const std::string& name, std::vector<std::string> args) {
-  args.insert(args.begin(), SKYDIVE_BINARY);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  Process p{0, folder / (name + ".out"), folder / (name + ".err")};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, p.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, p.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (posix_spawn(&p.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) p.pid = 0;
-  posix_spawn_file_actions_destroy(&actions);
-  return p;
-}
-
-int Wait(const Process& p) {
-  if (p.pid == 0) return -1;
-  int status = 0;
-  waitpid(p.pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 }  // namespace
 
-TEST(AutoplayFlow, LevelsOneAndTwoReachTheirResultPagesAndLeaveTheProgressInTheStore) {
+TEST(AutoplayFlow, SeedOneWinsLevelsOneToThreeAtTheFirstAttemptAndTheStoreHoldsTheirRewards) {
   testing_support::TempFolder folder;
   AutoplayOptions options;
   options.firstLevel = 1;
-  options.lastLevel = 2;
+  options.lastLevel = 3;
   options.seed = 1;
   options.storeFile = StoreWith(folder.path(), {});
   std::ostringstream out, err;
   std::vector<LevelResult> results;
   ASSERT_EQ(skydive::RunAutoplay(options, out, err, &results), 0) << err.str();
-  ASSERT_GE(results.size(), 2u) << out.str();
-  int completed = 0;
-  for (const LevelResult& r : results) {
-    EXPECT_TRUE(r.outcome == "complete" || r.outcome == "fail");
-    if (r.outcome == "complete") {
-      ++completed;
-      EXPECT_EQ(r.kills, r.target);
-    }
+  // What this build gives for seed 1: one attempt per level, each one won and paid.
+  struct Expected {
+    int level;
+    int reward;
+  };
+  const std::vector<Expected> expected{{1, 100}, {2, 150}, {3, 200}};
+  ASSERT_EQ(results.size(), expected.size()) << out.str();
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const LevelResult& r = results[i];
+    EXPECT_EQ(r.level, expected[i].level) << out.str();
+    EXPECT_EQ(r.outcome, "complete") << out.str();
+    EXPECT_EQ(r.kills, r.target) << out.str();
+    EXPECT_GT(r.target, 0) << out.str();
+    EXPECT_EQ(r.reward, expected[i].reward) << out.str();
   }
   // The store was written by the game's own rules: each first completion pays and unlocks.
   const int coins = FirstTimeRewards(results, 1) - Spent(results);
+  EXPECT_EQ(coins, 100 + 150 + 200 - Spent(results));
   auto store = platform::OpenSqliteStore(options.storeFile);
   EXPECT_EQ(store->GetInt(Upgradepage::Totalcash), coins);
-  EXPECT_EQ(store->GetInt(Upgradepage::Totalmissionsunlocked), 1 + completed);
+  EXPECT_EQ(store->GetInt(Upgradepage::Totalmissionsunlocked), 4);
   EXPECT_EQ(results.back().coins, coins);
 }
 
@@ -124,13 +101,52 @@ TEST(AutoplayFlow, TheStoreHoldsTheFirstTimeRewardsPlusTheStartingCoinsLessWhatT
                                                 {Upgradepage::Launchersavailable, 0}});
   std::ostringstream out, err;
   std::vector<LevelResult> results;
-  skydive::RunAutoplay(options, out, err, &results);
-  ASSERT_FALSE(results.empty()) << err.str();
+  ASSERT_EQ(skydive::RunAutoplay(options, out, err, &results), 0) << err.str();
+  ASSERT_EQ(results.size(), 2u) << out.str();
+  for (const LevelResult& r : results) EXPECT_EQ(r.outcome, "complete") << out.str();
   EXPECT_GT(Spent(results), 0) << out.str();
   const int coins = startCoins + FirstTimeRewards(results, 3) - Spent(results);
   auto store = platform::OpenSqliteStore(options.storeFile);
   EXPECT_EQ(store->GetInt(Upgradepage::Totalcash), coins) << out.str();
   EXPECT_EQ(results.back().coins, coins) << out.str();
+}
+
+TEST(AutoplayFlow, AFailedLevelPaysNothingRetryReplaysItAndHomeLeadsBackToTheLevelList) {
+  // Seed 3 loses level 3 at the first attempt and wins it at the second.
+  struct Case {
+    int retries;
+    int lastLevel;
+    int code;
+    std::vector<std::string> outcomes;  // of level 3, attempt by attempt
+    int coins;
+    int unlocked;
+    const char* message;  // on stderr
+  };
+  for (const Case& c : {Case{2, 3, 0, {"fail", "complete"}, 200, 4, "level 3 (1 of 1), retry 1"},
+                        // Out of retries, home to the menu: level 4 is still locked there.
+                        Case{0, 4, 1, {"fail"}, 0, 3, "level 4 is locked (unlocked: 3)"}}) {
+    testing_support::TempFolder folder;
+    AutoplayOptions options;
+    options.firstLevel = 3;
+    options.lastLevel = c.lastLevel;
+    options.seed = 3;
+    options.retries = c.retries;
+    options.storeFile = StoreWith(folder.path(), {{Upgradepage::Totalmissionsunlocked, 3}});
+    std::ostringstream out, err;
+    std::vector<LevelResult> results;
+    EXPECT_EQ(skydive::RunAutoplay(options, out, err, &results), c.code) << err.str();
+    ASSERT_EQ(results.size(), c.outcomes.size()) << out.str() << err.str();
+    for (size_t i = 0; i < results.size(); ++i) {
+      EXPECT_EQ(results[i].level, 3) << out.str();
+      EXPECT_EQ(results[i].outcome, c.outcomes[i]) << out.str();
+    }
+    EXPECT_EQ(results[0].reward, 0) << out.str();
+    EXPECT_EQ(results[0].coins, 0) << out.str();
+    EXPECT_THAT(err.str(), HasSubstr(c.message));
+    auto store = platform::OpenSqliteStore(options.storeFile);
+    EXPECT_EQ(store->GetInt(Upgradepage::Totalcash), c.coins - Spent(results)) << out.str();
+    EXPECT_EQ(store->GetInt(Upgradepage::Totalmissionsunlocked), c.unlocked);
+  }
 }
 
 TEST(AutoplayFlow, TheSameSeedGivesTheSameReport) {
@@ -139,10 +155,11 @@ TEST(AutoplayFlow, TheSameSeedGivesTheSameReport) {
   options.seed = 7;
   options.retries = 0;
   std::ostringstream a, b, err;
-  skydive::RunAutoplay(options, a, err);
-  skydive::RunAutoplay(options, b, err);
+  ASSERT_EQ(skydive::RunAutoplay(options, a, err), 0) << err.str();
+  ASSERT_EQ(skydive::RunAutoplay(options, b, err), 0) << err.str();
   EXPECT_EQ(a.str(), b.str());
-  EXPECT_FALSE(a.str().empty());
+  // One line: level 1 won, as this build plays it with seed 7.
+  EXPECT_THAT(a.str(), testing::MatchesRegex("level  1  complete  kills 2/2  [^\n]*\n"));
 }
 
 TEST(AutoplayFlow, ALevelWithMoreThanFifteenEnemiesBringsASecondWave) {
@@ -221,15 +238,15 @@ TEST(AutoplayFlow, ALevelWithoutAResultPageInTimeListsEveryLiveBotWithItsStateAn
 TEST(AutoplayFlow, TwoAutoplaysOnOneDataFolderBothPlayEveryLevelToItsResultPage) {
   testing_support::TempFolder folder;
   const fs::path data = folder.path() / "data";
-  std::vector<Process> runs;
+  std::vector<flows_support::Process> runs;
   for (const char* seed : {"2", "102"}) {
-    runs.push_back(Spawn(folder.path(), seed,
+    runs.push_back(flows_support::Spawn(folder.path(), seed,
                          {"--data-dir", data.string(), "--log", "off", "autoplay", "--levels",
                           "1-3", "--seed", seed}));
   }
-  for (const Process& run : runs) {
+  for (const flows_support::Process& run : runs) {
     ASSERT_NE(run.pid, 0);
-    const int code = Wait(run);
+    const int code = flows_support::Wait(run);
     const std::string out = testing_support::ReadFile(run.out);
     const std::string err = testing_support::ReadFile(run.err);
     EXPECT_EQ(code, 0) << err;

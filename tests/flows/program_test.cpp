@@ -1,0 +1,130 @@
+// The `skydive` program as users and scripts see it: command lines, exit codes and the lines
+// they print, run as separate processes on fresh data folders.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/services/temp_folder.h"
+#include "program.h"
+
+namespace {
+
+// Whether some whole line of `text` matches `pattern`.
+bool HasLine(const std::string& text, const std::regex& pattern) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (std::regex_match(line, pattern)) return true;
+  }
+  return false;
+}
+
+// Escapes every character of `literal` that a regular expression treats specially.
+std::string Literal(const std::string& literal) {
+  static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+  return std::regex_replace(literal, special, R"(\$&)");
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+}  // namespace
+
+TEST(Program, EachCommandLineEndsWithItsExitCodeAndPrintsItsLine) {
+  // {dir} stands for the run's data folder. `line` is a regular expression one whole line of
+  // `stream` must match; `literal` marks it as plain text. Failures print nothing on stdout.
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    const char* stream;  // "out" or "err"
+    std::string line;
+    bool literal = false;
+  };
+  const std::string number = R"(\d+)";
+  const std::vector<Case> cases{
+      // Seed 1 wins level 1 at the first attempt and is paid its 100 coins.
+      {{"autoplay", "--levels", "1", "--seed", "1"},
+       0,
+       "out",
+       R"(level  1  complete  kills 2/2  headshots \d+  deaths 0  reward 100  coins 100  )"
+       R"(spent \d+  waves 1  final-kill camera (yes|no)  \d+\.\d s)"},
+      {{"autoplay", "--levels", "1-2", "--seed", "1", "--json"},
+       0,
+       "out",
+       R"(\{"level": 2, "outcome": "complete", "kills": 2, "target": 2, "headshots": \d+, )"
+       R"("deaths": 0, "reward": 150, "coins": 250, "spent": \d+, "waves": 1, )"
+       R"("final_kill_camera": (true|false), "sim_seconds": \d+\.\d\})"},
+      {{"autoplay", "--levels", "1-2", "--seed", "1", "--json"},
+       0,
+       "err",
+       "autoplay: level 2 (2 of 2)",
+       true},
+      // A locked level: exit 1 and the command that opens it.
+      {{"autoplay", "--levels", "5"},
+       1,
+       "err",
+       "autoplay: level 5 is locked (unlocked: 1); `skydive --data-dir {dir} prefs set "
+       "TotalmissionsunlockedNewBrightfield 5` opens it",
+       true},
+      // Bad options: exit 2 and what was wrong.
+      {{"autoplay", "--levels", "0-3"},
+       2,
+       "err",
+       "skydive: --levels: 0-3 is outside the levels 1-30 or runs backwards",
+       true},
+      {{"autoplay", "--seed", "-1"},
+       2,
+       "err",
+       "skydive: --seed: '-1' is not a whole number from 0 to 18446744073709551615",
+       true},
+      {{"autoplay", "--fast"}, 2, "err", "The following argument was not expected: --fast", true},
+      {{"autoplay", "--levels"}, 2, "err", "--levels: 1 required A-B missing", true},
+      {{"fly"}, 2, "err", "The following argument was not expected: fly", true},
+      {{"prefs"}, 2, "err", "A subcommand is required", true},
+      {{"prefs", "get"}, 2, "err", "KEY is required", true},
+      {{"prefs", "set", "--type", "bool", "Sound", "1"},
+       2,
+       "err",
+       "--type: bool not in {int,float,string}",
+       true},
+      // prefs: 0 for a done action, 1 for a key or value it refuses.
+      {{"prefs", "set", "Volume", "5"}, 0, "out", "Volume int 5", true},
+      {{"prefs", "get", "Volume"},
+       1,
+       "err",
+       "prefs: no key 'Volume' in {dir}/prefs.sqlite (the store does not exist yet)",
+       true},
+      {{"prefs", "set", "--type", "int", "Volume", "loud"},
+       1,
+       "err",
+       "prefs: 'loud' is not an integer",
+       true},
+      {{"prefs", "reset"}, 0, "out", "deleted 0 keys", true},
+      {{"--help"}, 0, "out", R"(\s*autoplay\s+Play levels headless through the on-screen controls)"},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    testing_support::TempFolder folder;
+    const std::string dir = (folder.path() / "data").string();
+    std::vector<std::string> args{"--data-dir", dir};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    std::string shown;
+    for (const std::string& a : args) shown += " " + a;
+    const flows_support::Finished run =
+        flows_support::Run(folder.path(), "run" + std::to_string(index++), args);
+    SCOPED_TRACE("skydive" + shown + "\nstdout:\n" + run.out + "stderr:\n" + run.err);
+    EXPECT_EQ(run.code, c.code);
+    const std::string expected = ReplaceAll(c.line, "{dir}", dir);
+    const std::regex pattern(c.literal ? Literal(expected) : expected);
+    EXPECT_TRUE(HasLine(std::string(c.stream) == "out" ? run.out : run.err, pattern)) << expected;
+    if (c.code != 0) {
+      EXPECT_EQ(run.out, "");
+    }
+  }
+}
