@@ -338,6 +338,10 @@ void UIcontrol::ShowLevelFail() {
   Playothersoundsource(3);
   if (Ambiencesource) Ambiencesource->Stop();
   CheckCash();
+  // The page may be asked for again (a revive offer timing out before the delayed fail page of
+  // exhausted enemies, a death while that page is pending); the failure is reported once.
+  if (failreported_) return;
+  failreported_ = true;
   Invoke(&UIcontrol::CALL_LFAD, 1.5f);
 }
 

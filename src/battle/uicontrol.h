@@ -161,6 +161,7 @@ class UIcontrol : public platform::Component {
   int playedlevel_ = 1;  // Levelselected when the level started; the result page pays this one
   Outcome outcome_ = Outcome::Fighting;
   bool completeshown_ = false;
+  bool failreported_ = false;  // the fail page has been reported to the page-action manager
   bool leaving_ = false;  // a result or home button has started loading the next scene
   platform::Ref<platform::Component> finalvictimowner_;
   const BotLink* finalvictim_ = nullptr;

@@ -11,19 +11,25 @@ class LevelController : public BattleWorld {};
 }  // namespace
 
 TEST_F(LevelController, LevelStartReadsTheTablesAtLMinusOneAndShowsTheTargetASecondLater) {
-  StartLevel(3);
+  StartLevel(3);  // the level starts at game time 0
   Step();
   EXPECT_EQ(UIcontrol::Leveltarget, 10);
   EXPECT_EQ(UIcontrol::Numberofenemiesalive, 12);
   EXPECT_EQ(ui->Alivetext->text(), "12");
-  EXPECT_EQ(ui->Targettext->text(), "");
   EXPECT_FALSE(ui->Flycontrolset->activeSelf());
+  EXPECT_FALSE(ui->Shootingcontrolset->activeSelf());
   EXPECT_EQ(ads->calls, (std::vector<std::string>{"page 3 L3 0"}));
-  RunFor(1.0f);
-  EXPECT_EQ(ui->Targettext->text(), "0 / 10");
-  EXPECT_FALSE(ui->Flycontrolset->activeSelf());
-  RunFor(2.0f);
-  EXPECT_TRUE(ui->Flycontrolset->activeSelf()) << "flying controls 3 s after the start";
+  // One frame before and one frame after each delay: the target text at 1 s, the flying
+  // controls at 3 s.
+  RunFor(0.96f);
+  EXPECT_EQ(ui->Targettext->text(), "") << "0.98 s: no target text yet";
+  Step(2);
+  EXPECT_EQ(ui->Targettext->text(), "0 / 10") << "1.02 s";
+  RunFor(1.96f);
+  EXPECT_FALSE(ui->Flycontrolset->activeSelf()) << "2.98 s: no flying controls yet";
+  Step(2);
+  EXPECT_TRUE(ui->Flycontrolset->activeSelf()) << "3.02 s: the flying controls are shown";
+  EXPECT_FALSE(ui->Shootingcontrolset->activeSelf()) << "the shooting controls wait for landing";
 }
 
 TEST_F(LevelController, CompletingTheHighestUnlockedLevelPaysOnceAndUnlocksTheNext) {
@@ -64,7 +70,8 @@ TEST_F(LevelController, FinalShotStartsTheFinalKillCameraWhileAnExplosionShowsTh
   EXPECT_EQ(player->finalVictim, bots[2]) << "the final shot hands the victim to the camera";
   EXPECT_FALSE(bots[2]->dead) << "the victim stays standing until its death step runs";
   EXPECT_EQ(UIcontrol::Noofenemiesdead, 2);
-  for (FakeBot* b : bots) EXPECT_GE(b->frozen, b == bots[0] || b == bots[1] ? 0 : 1);
+  // The final kill freezes the bots still in the list once each: the victim and the bystander.
+  for (FakeBot* b : bots) EXPECT_EQ(b->frozen, b == bots[0] || b == bots[1] ? 0 : 1);
   RunFor(3.0f);
   EXPECT_FALSE(ui->Levelcompleteset->activeSelf()) << "no complete page until the camera lands";
 
@@ -175,17 +182,38 @@ TEST_F(LevelController, ControlsCrouchJumpAndGrenades) {
 }
 
 TEST_F(LevelController, WithoutThePageActionManagerOrPlayerEveryCallIsSkipped) {
+  PlayerPrefs::SetInt(Upgradepage::Totalcash, 40);
+  PlayerPrefs::SetInt(Upgradepage::Grenadesavailable, 2);
+  PlayerPrefs::SetInt(Upgradepage::Totalmissionsunlocked, 1);
   StartLevel(1, /*withAds=*/false, /*withPlayer=*/false);
   Step();
+  EXPECT_EQ(UIcontrol::Leveltarget, 5) << "the level starts without the page action";
+
+  ui->Throwgrenade();
+  EXPECT_EQ(PlayerPrefs::GetInt(Upgradepage::Grenadesavailable), 2) << "no player: nothing thrown";
+  EXPECT_EQ(ui->Availablegrenadestext->text(), "2");
+
+  ui->Playerdeath();
+  ASSERT_TRUE(ui->Isresumepageopened) << "the first death still offers a revive";
   ui->Watchvideobuttonclicked();
+  RunFor(1.0f);
+  EXPECT_TRUE(ui->Isresumepageopened) << "no video, no revive: the countdown goes on";
+  EXPECT_NEAR(ui->timervalue, 4.0f, 0.03f);
+  ui->Resumegame();
+  EXPECT_FALSE(ui->Isresumepageopened);
+  EXPECT_FALSE(ui->Resumepageset->activeSelf());
+  EXPECT_FLOAT_EQ(ui->Healthvalue->fillAmount(), 0.5f) << "the health bar is refilled without a player";
+
   ui->WatchvideGetReward();
   ui->Showmoregamesfunc();
-  ui->Throwgrenade();
-  ui->Playerdeath();
-  ui->Resumegame();
+  EXPECT_EQ(Upgradepage::CheckCash(), 40) << "no video, no coins";
+
   ui->ShowLevelComplete();
-  RunFor(2.0f);
+  RunFor(2.0f);  // past the page report, which is skipped
   EXPECT_TRUE(ui->Levelcompleteset->activeSelf());
+  EXPECT_EQ(Upgradepage::CheckCash(), 140) << "the level's reward is still paid";
+  EXPECT_EQ(ui->Totalcoinstext->text(), "140");
+  EXPECT_EQ(PlayerPrefs::GetInt(Upgradepage::Totalmissionsunlocked), 2);
 }
 
 TEST_F(LevelController, ASecondWaveIsCalledEveryTenthDeathOnlyWithSixteenEnemiesOrMore) {
@@ -344,4 +372,114 @@ TEST_F(LevelController, ThePauseSlidersChangeIsLoggedAndNotStored) {
   ui->CheckSlidervalue();
   EXPECT_TRUE(capture.Contains("Sensitivityvalue7"));
   EXPECT_EQ(PlayerPrefs::GetInt(Upgradepage::Sensitivityvalue), 3);
+}
+
+TEST_F(LevelController, TheResultPageIsReportedOnceOneAndAHalfSecondsAfterItIsShown) {
+  struct Case {
+    const char* name;
+    bool won;
+    std::vector<std::string> reports;
+  };
+  // 500 coins before; winning level 2 as the highest unlocked level pays 150 more. The fail
+  // page reports no coins.
+  const Case cases[] = {
+      {"complete", true, {"page 4 L2 650", "action 4 L2 650"}},
+      {"fail", false, {"page 5 L2 0", "action 5 L2 0"}},
+  };
+  for (const Case& c : cases) {
+    PlayerPrefs::SetInt(Upgradepage::Totalcash, 500);
+    PlayerPrefs::SetInt(Upgradepage::Totalmissionsunlocked, 2);
+    StartLevel(2);
+    Step();
+    ads->calls.clear();
+    auto show = [&] { c.won ? ui->ShowLevelComplete() : ui->ShowLevelFail(); };
+    show();
+    RunFor(1.0f);
+    // Asked again: the final-kill camera after the victim's death, or the delayed fail page of
+    // exhausted enemies after the revive offer has timed out.
+    show();
+    RunFor(0.48f);
+    EXPECT_TRUE(ads->calls.empty()) << c.name << " at 1.48 s";
+    Step(2);
+    EXPECT_EQ(ads->calls, c.reports) << c.name << " at 1.52 s";
+    RunFor(3.0f);
+    EXPECT_EQ(ads->calls, c.reports) << c.name << ": reported once";
+    EXPECT_TRUE(ui->Levelcompleteset->activeSelf());
+    Destroy(ui->gameObject());
+    Destroy(ads->gameObject());
+    Destroy(player->gameObject());
+    Step();
+  }
+}
+
+TEST_F(LevelController, TheRewardVideoPaysAThousandCoinsOnlyWhenWatchedAlsoAfterTheLevelIsGone) {
+  SceneManager::AddToBuild("Menu", [](const Scene&) {});
+  struct Case {
+    const char* name;
+    bool watched;
+    bool levelGone;  // the player went home before the video ended
+    int coins;
+  };
+  for (Case c : {Case{"watched", true, false, 1250}, Case{"not watched", false, false, 250},
+                 Case{"watched after the level is gone", true, true, 1250}}) {
+    PlayerPrefs::SetInt(Upgradepage::Totalcash, 250);
+    StartLevel(2);
+    DontDestroyOnLoad(ads->gameObject());  // the page-action manager outlives the level
+    Step();
+    ui->ShowLevelFail();
+    ui->WatchvideGetReward();
+    ASSERT_EQ(ads->calls.back(), "video") << c.name;
+    EXPECT_EQ(Upgradepage::CheckCash(), 250) << c.name << ": nothing before the video ends";
+    if (c.levelGone) {
+      SceneManager::LoadScene("Menu");
+      Step();
+      ASSERT_FALSE(UIcontrol::Obj);
+    }
+    battle::RewardVideoCallback callback = std::move(ads->pending);
+    callback(c.watched);
+    EXPECT_EQ(Upgradepage::CheckCash(), c.coins) << c.name;
+    if (!c.levelGone) {
+      EXPECT_EQ(ui->Totalcoinstext->text(), std::to_string(c.coins)) << c.name;
+    }
+    SceneManager::LoadScene("Menu");
+    Destroy(ads->gameObject());
+    Step();
+  }
+}
+
+TEST_F(LevelController, HomeFromThePauseOrTheResultPageLoadsTheMenuOnceWithTheClockRunning) {
+  int menuBuilds = 0;
+  SceneManager::AddToBuild("Menu", [&menuBuilds](const Scene&) { ++menuBuilds; });
+  const std::vector<std::string> tips = {"Tip one", "Tip two", "Tip three"};
+  for (bool fromPause : {true, false}) {
+    menuBuilds = 0;
+    StartLevel(2);
+    ui->RandomLoadingtexts = tips;
+    ui->Loadingtext = Make("Loadingtext")->AddComponent<Text>();
+    Step();
+    if (fromPause) {
+      ui->Showpauseset();
+      ASSERT_FLOAT_EQ(Time::timeScale(), 0.0f);
+      // The pause page's home button: continue first so that the menu does not start paused.
+      ui->Hidepauseset();
+      ui->Gotohomenow();
+      EXPECT_FALSE(ui->Pauseset->activeSelf());
+    } else {
+      ui->ShowLevelFail();
+      ui->Gotohomenow();
+    }
+    EXPECT_TRUE(ui->Loadingset->activeSelf()) << fromPause;
+    EXPECT_EQ(std::count(tips.begin(), tips.end(), ui->Loadingtext->text()), 1)
+        << "a loading tip is shown: '" << ui->Loadingtext->text() << "'";
+    // More taps while the menu loads: home again, and the result page's main button.
+    ui->Gotohomenow();
+    ui->Nextbuttonclicked();
+    EXPECT_EQ(UIcontrol::Levelselected, 2);
+    EXPECT_FALSE(ui->Levelloadingset->activeSelf()) << "no level load once home was chosen";
+    Step(10);
+    EXPECT_EQ(SceneManager::GetActiveScene().name, "Menu") << fromPause;
+    EXPECT_EQ(menuBuilds, 1) << "the menu is loaded once";
+    EXPECT_FALSE(UIcontrol::Obj) << "the level scene is gone";
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f) << fromPause;
+  }
 }
