@@ -217,14 +217,9 @@ TEST_F(LevelController, WithoutThePageActionManagerOrPlayerEveryCallIsSkipped) {
 }
 
 TEST_F(LevelController, ASecondWaveIsCalledEveryTenthDeathOnlyWithSixteenEnemiesOrMore) {
-  struct Helicopter : Component, battle::HelicopterLink {
-    int waves = 0;
-    void ResetChopperForMorePlayers() override { ++waves; }
-  };
   for (int level : {3, 4}) {  // 12 and 20 enemies
     StartLevel(level);
-    Helicopter* chopper = Make("Chopper")->AddComponent<Helicopter>();
-    battle::Published<battle::HelicopterLink>::Set(chopper, chopper);
+    FakeChopper* chopper = Make("Chopper")->AddComponent<FakeChopper>();
     Step();
     log::Capture capture;
     for (int i = 0; i < 11; ++i) UIcontrol::ReportBotKilled(*SpawnBot(false), false, false);

@@ -21,7 +21,7 @@
 #include "player/playerflycontroller.h"
 #include "player/sensitivity.h"
 #include "player/sticks.h"
-#include "support/test_world.h"
+#include "support/stored_world.h"
 
 namespace player_test {
 
@@ -30,14 +30,13 @@ using battle::UIcontrol;
 using player::playercontroller;
 using player::Playerflycontroller;
 
-class PlayerWorld : public testing_support::TestWorld {
+class PlayerWorld : public testing_support::StoredWorld {
  protected:
   InputSystem& input = engine.AddSystem<InputSystem>();
   PhysicsWorld& physics = engine.AddSystem<PhysicsWorld>();
 
   void SetUp() override {
-    PlayerPrefs::Use(std::make_shared<MemoryStore>());
-    battle::Upgradepage::Initializedata();
+    StoredWorld::SetUp();
     battle::Upgradepage::Gunindexvalue = 0;
     UIcontrol::Enablezoom = UIcontrol::CheckCrouch = UIcontrol::CheckJump = false;
     playercontroller::IsReloading = playercontroller::Isshootingstopped = false;
@@ -47,7 +46,6 @@ class PlayerWorld : public testing_support::TestWorld {
     player::Checkslidervalue::Sensitivityvalue = 5;
     Screen::Reset();
   }
-  void TearDown() override { PlayerPrefs::Use(nullptr); }
 
   // A static box; its top face lies at `top`.
   GameObject* Slab(const std::string& tag, Vector3 centre, Vector3 size, int layer = 0) {
