@@ -13,6 +13,9 @@
 #include "bots/aiplayerflycontroller.h"
 #include "bots/aiproperties.h"
 #include "bots/spawning.h"
+#include "battle/loadinganim.h"
+#include "menus/pages.h"
+#include "platform/audio/audio.h"
 #include "platform/core/core.h"
 #include "platform/nav/nav.h"
 #include "platform/physics/rigidbody.h"
@@ -116,17 +119,17 @@ std::string FormatResult(const LevelResult& r, bool json) {
   if (json) {
     return fmt::format(
         R"({{"level": {}, "outcome": "{}", "kills": {}, "target": {}, "headshots": {}, )"
-        R"("deaths": {}, "reward": {}, "coins": {}, "spent": {}, "waves": {}, )"
-        R"("final_kill_camera": {}, "sim_seconds": {:.1f}}})",
+        R"("deaths": {}, "reward": {}, "coins": {}, "spent": {}, "gun": {}, "coins_spent": {}, )"
+        R"("waves": {}, "final_kill_camera": {}, "sim_seconds": {:.1f}}})",
         r.level, r.outcome, r.kills, r.target, r.headshots, r.deaths, r.reward, r.coins, r.spent,
-        r.waves,
+        r.gun, r.coinsSpent, r.waves,
         r.finalKillCamera ? "true" : "false", r.simSeconds);
   }
   return fmt::format(
       "level {:>2}  {:<8}  kills {}/{}  headshots {}  deaths {}  reward {}  coins {}  spent {}  "
-      "waves {}  final-kill camera {}  {:.1f} s",
+      "gun {}  coins_spent {}  waves {}  final-kill camera {}  {:.1f} s",
       r.level, r.outcome, r.kills, r.target, r.headshots, r.deaths, r.reward, r.coins, r.spent,
-      r.waves,
+      r.gun, r.coinsSpent, r.waves,
       r.finalKillCamera ? "yes" : "no", r.simSeconds);
 }
 
@@ -171,6 +174,13 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
                        ? std::shared_ptr<KeyValueStore>(std::make_shared<MemoryStore>())
                        : std::shared_ptr<KeyValueStore>(OpenSqliteStore(options.storeFile)));
   scenes::RegisterScenes();
+  // Each run is a start of the program: what a process keeps in memory between scenes starts
+  // from its first values (a run inside a test process follows the same path as a new process).
+  menus::Menupage::Isstarted = false;
+  menus::Settingspage::IsMute = false;
+  AudioListener::SetVolume(1.0f);
+  battle::Upgradepage::Gunindexvalue = 0;
+  battle::Loadinganim::Levelname.clear();
   SceneManager::sceneLoaded().Add([&menuLoads, &levelLoads](const Scene& scene) {
     if (scene.name == "Menu") ++menuLoads;
     if (scene.name == scenes::kIngame1) ++levelLoads;
@@ -188,11 +198,13 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
       options.storeFile.empty()
           ? std::string()
           : " --data-dir " + ShellWord(options.storeFile.parent_path().string());
-  // A click: the press, one frame, the release over the control.
+  // A click: the press, one frame, the release over the control and the frame that reads it
+  // (a finger put down in the frame another one lifts would not count).
   auto click = [&](AutoplayPilot& hand, const std::string& name) {
     if (!hand.TapByName(name)) return false;
     engine.Frame(kFrame);
     hand.ReleaseAll();
+    engine.Frame(kFrame);
     return true;
   };
   // Chooses `level` in the menu's level list; false (with the reason on `err`) when the list
@@ -215,6 +227,73 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
     return false;
   };
 
+  // Presses `name` as soon as it is shown and free to touch (a page that slides in takes a few
+  // frames); false when it does not come within 5 s.
+  auto press = [&](AutoplayPilot& hand, const std::string& name) {
+    return RunUntil(engine, [&] { return click(hand, name); }, 5.0f);
+  };
+  auto shown = [](const std::string& name) {
+    GameObject* go = GameObject::Find(name);
+    return go && go->activeInHierarchy();
+  };
+  auto coinsShown = [](const char* name) {
+    GameObject* go = GameObject::Find(name);
+    return go ? TextNumber(Ref<Text>(go->GetComponent<Text>())) : 0;
+  };
+  // On the upgrade page: looks at every gun the arrows offer, then picks the best one the
+  // player owns or can buy and still keep kShopReserve coins for the level shop, buys it when
+  // needed and leaves with it selected. Returns the coins the purchase took.
+  constexpr int kShopReserve = 300;  // one rocket in the level shop
+  auto chooseGun = [&](AutoplayPilot& hand) {
+    const int& index = battle::Upgradepage::Gunindexvalue;  // the page's selection, read only
+    while (index > 0) {
+      const int before = index;
+      if (!click(hand, "Gunprevbutton") || index == before) break;
+    }
+    const int coins = coinsShown("Upgradecoinstext");
+    int best = index;
+    while (true) {
+      const bool owned = shown("Gunplaybutton");
+      const int price = coinsShown("Pricetext");
+      if (owned || price + kShopReserve <= coins) best = index;
+      const int before = index;
+      if (!click(hand, "Gunnextbutton") || index == before) break;
+    }
+    while (index > best) {
+      const int before = index;
+      if (!click(hand, "Gunprevbutton") || index == before) break;
+    }
+    if (shown("Gunbuybutton")) click(hand, "Gunbuybutton");
+    return std::max(0, coins - coinsShown("Upgradecoinstext"));
+  };
+  // Walks the menu into `level` as a player does: main menu, mode selection, upgrade page (or
+  // straight to the upgrade page when back from a level), play, the level's button.
+  auto throughMenu = [&](AutoplayPilot& hand, int lvl, int& coinsSpent) {
+    coinsSpent = 0;
+    // A menu entered again in this process opens the upgrade page 0.15 s after it appears.
+    for (int i = 0; i < 15; ++i) engine.Frame(kFrame);
+    const bool onUpgradePage = shown("Gunplaybutton") || shown("Gunbuybutton");
+    if (!onUpgradePage && (!press(hand, "Menuplaybutton") || !press(hand, "Singlemodebutton"))) {
+      err << "autoplay: the main menu did not lead to the mode selection page\n";
+      return false;
+    }
+    if (!RunUntil(engine, [&] { return shown("Gunplaybutton") || shown("Gunbuybutton"); }, 5.0f)) {
+      err << "autoplay: the upgrade page did not open\n";
+      return false;
+    }
+    for (int i = 0; i < 40; ++i) engine.Frame(kFrame);  // the page before it slides away
+    coinsSpent = chooseGun(hand);
+    if (!press(hand, "Gunplaybutton")) {
+      err << "autoplay: the upgrade page offers no play button for the chosen gun\n";
+      return false;
+    }
+    if (!RunUntil(engine, [&] { return shown("Levelsbackbutton"); }, 5.0f)) {
+      err << "autoplay: the level selection page did not open\n";
+      return false;
+    }
+    return choose(hand, lvl);
+  };
+
   const int total = options.lastLevel - options.firstLevel + 1;
   // How the next level is started: from the menu's level list (the first level, and the next
   // one after a level that stayed failed), or by the result page's main button (NEXT or RETRY).
@@ -230,8 +309,9 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
                          total, attempt > 0 ? fmt::format(", retry {}", attempt) : "");
     }
     const int loadsBefore = levelLoads;
+    int coinsSpent = 0;
     if (start == Start::kMenu) {
-      if (!choose(*pilot, level)) {
+      if (!throughMenu(*pilot, level, coinsSpent)) {
         exitCode = 1;
         break;
       }
@@ -304,6 +384,8 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
     r.reward = TextNumber(ui.Totalreward);
     r.coins = TextNumber(ui.Totalcoinstext);
     r.spent = pilot->CoinsSpent();
+    r.gun = battle::Upgradepage::Gunindexvalue;
+    r.coinsSpent = coinsSpent;
     r.waves = pilot->WavesDropped();
     r.finalKillCamera = battle::Finalbullet::SequencesStarted() > sequencesBefore;
     r.simSeconds = Time::time() - startTime;

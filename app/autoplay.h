@@ -30,6 +30,8 @@ struct LevelResult {
   int reward = 0;  // shown on the result page; paid only by the first completion
   int coins = 0;   // the stored balance once the result page shows
   int spent = 0;   // coins the pilot paid in the shop during this attempt
+  int gun = 0;         // index of the gun the level was played with
+  int coinsSpent = 0;  // coins paid for guns on the upgrade page before this attempt
   int waves = 0;
   bool finalKillCamera = false;
   double simSeconds = 0;

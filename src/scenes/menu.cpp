@@ -1,98 +1,254 @@
 #include "scenes/menu.h"
 
-#include <algorithm>
+#include <memory>
 #include <string>
-#include <vector>
 
-#include "battle/level_data.h"
 #include "battle/loadinganim.h"
-#include "battle/uicontrol.h"
-#include "battle/upgradepage.h"
+#include "menus/pages.h"
+#include "menus/upgradepage.h"
+#include "platform/anim/animator.h"
+#include "platform/audio/audio.h"
 #include "platform/core/core.h"
-#include "platform/core/log.h"
-#include "platform/services/kv_store.h"
-#include "scenes/ingame1.h"
+#include "platform/render/camera.h"
+#include "platform/render/render_state.h"
 #include "scenes/ui_kit.h"
 
 namespace scenes {
 
 using namespace platform;
+using namespace menus;
 
 namespace {
-// Writes the missing progress keys each time the menu is entered, as the menu page does.
-class Menuentry : public Component {
- protected:
-  void Awake() override { battle::Upgradepage::Initializedata(); }
-};
 
-// The stand-in level list (see menu.h). Element k-1 of each list belongs to level k.
-class Levellist : public Component {
- public:
-  std::vector<Ref<GameObject>> Levellocks;
-  std::vector<Ref<GameObject>> Levelbuttons;
-  Ref<GameObject> Loadingset;
+const Vector2 kMid{0.5f, 0.5f};
 
-  // Starts level `number` (from 1) when it is unlocked.
-  void Levelclicked(int number) {
-    const int unlocked = Unlocked();
-    if (number < 1 || number > unlocked || number > static_cast<int>(Levelbuttons.size())) {
-      log::Info("Menu: level {} is locked (unlocked: {}); nothing starts", number, unlocked);
-      return;
-    }
-    battle::UIcontrol::Levelselected = number;
-    battle::Loadinganim::Levelname = kIngame1;
-    if (Loadingset) Loadingset->SetActive(true);
+std::shared_ptr<Sprite> MakeSprite(const std::string& name, Color color) {
+  return std::make_shared<Sprite>(Sprite{name, {1280, 720}, color});
+}
+
+// The page slide: the two triggers the page's animation reacts to.
+Animator* AddSlide(GameObject* page) {
+  auto* anim = page->AddComponent<Animator>();
+  anim->AddParameter("Setin", AnimatorParameterType::kTrigger);
+  anim->AddParameter("Setout", AnimatorParameterType::kTrigger);
+  return anim;
+}
+
+// A button on `page` calling `action` on the live component `T` of that page.
+template <class T, class F>
+Button* Bind(GameObject* parent, const std::string& name, const Place& place, T* page, F action,
+             const std::string& label = "") {
+  Ref<T> ref(page);
+  Button* button = MakeButton(parent, name, place, [ref, action] {
+    if (ref) action(*ref);
+  });
+  if (!label.empty()) MakeText(button->gameObject(), name + "label", {kMid, {0, 0}, place.size}, label);
+  return button;
+}
+
+Place At(float x, float y, Vector2 size = {220, 70}) { return {kMid, {x, y}, size}; }
+
+AudioSource* Music(GameObject* owner, const std::string& clip, float length) {
+  GameObject* go = CreateGameObject(clip, &owner->transform());
+  auto* source = go->AddComponent<AudioSource>();
+  source->SetClip(MakeAudioClip(clip, length));
+  source->SetLoop(true);
+  return source;
+}
+
+void BuildShowroom(Upgradepage* page) {
+  GameObject* set = CreateGameObject("Allweapons");
+  page->Allweapons = set;
+  auto material = std::make_shared<Material>(Material{"gun", {0.25f, 0.27f, 0.3f, 1}, ""});
+  const int count = page->GunCount();
+  for (int i = 0; i < count; ++i) {
+    // One stand per gun, 3 m apart along x; the camera stands 4 m in front of it.
+    GameObject* model = CreateGameObject("Gunmodel" + std::to_string(i), &set->transform());
+    model->transform().SetPosition({3.0f * static_cast<float>(i), 1.0f, 0.0f});
+    auto* renderer = model->AddComponent<MeshRenderer>();
+    renderer->SetShape(PrimitiveType::kCube, {0.9f + 0.02f * static_cast<float>(i), 0.25f, 0.1f});
+    renderer->SetSharedMaterial(material);
+    model->SetActive(false);  // shown once the page has offered it
+    page->Allguns.push_back(model);
+    page->Gunspositions.push_back({3.0f * static_cast<float>(i), 1.3f, -4.0f});
   }
+  GameObject* rig = CreateGameObject("Camparentobj");
+  rig->transform().SetPosition(page->Gunspositions.empty() ? Vector3(0.0f)
+                                                           : page->Gunspositions.front());
+  page->Camparentobj = &rig->transform();
+  GameObject* cam = CreateGameObject("Upgradecam", &rig->transform());
+  cam->AddComponent<Camera>()->SetFieldOfView(40.0f);
+  page->Upgradecam = cam;
+}
 
- protected:
-  // Levels 1 to the unlocked count show their buttons, the rest their locks.
-  void OnEnable() override {
-    const int unlocked = Unlocked();
-    for (size_t i = 0; i < Levelbuttons.size(); ++i) {
-      const bool open = static_cast<int>(i) < unlocked;
-      if (Levellocks[i]) Levellocks[i]->SetActive(!open);
-      if (Levelbuttons[i]) Levelbuttons[i]->SetActive(open);
-    }
-  }
-
- private:
-  static int Unlocked() {
-    return std::max(1, PlayerPrefs::GetInt(battle::Upgradepage::Totalmissionsunlocked, 1));
-  }
-};
 }  // namespace
 
 void BuildMenu() {
   GameObject* canvas = MakeCanvas("Menucanvas");
-  canvas->AddComponent<Menuentry>();
-  const Vector2 mid{0.5f, 0.5f};
+  canvas->AddComponent<Canvashandler>();
 
-  // Ten levels a row, level 1 at the top left.
-  GameObject* list = MakeGroup(canvas, "Levellist");
-  auto* levels = list->AddComponent<Levellist>();
-  Ref<Levellist> levelsRef(levels);
-  const int count = battle::ShippedLevelTables().LevelCount();
-  for (int k = 1; k <= count; ++k) {
-    const int column = (k - 1) % 10, row = (k - 1) / 10;
-    const Place place{mid, {-585.0f + 130.0f * static_cast<float>(column),
-                            200.0f - 100.0f * static_cast<float>(row)},
-                      {110, 80}};
-    levels->Levellocks.push_back(
-        MakeImage(list, "Levellock" + std::to_string(k), place, {0.3f, 0.3f, 0.3f, 1})
-            ->gameObject());
-    Button* button = MakeButton(list, "Levelbutton" + std::to_string(k), place, [levelsRef, k] {
-      if (levelsRef) levelsRef->Levelclicked(k);
-    });
-    MakeText(button->gameObject(), "Levelnumber", {mid, {0, 0}, {110, 80}}, std::to_string(k));
-    levels->Levelbuttons.push_back(button->gameObject());
+  // Shared background, drawn under every page.
+  Image* bg = MakeImage(canvas, "Bgimage", {kMid, {0, 0}, {1280, 720}}, {1, 1, 1, 1});
+  Image* bganimImage = MakeImage(canvas, "Bganim", {kMid, {0, 0}, {1280, 720}}, {1, 1, 1, 0.3f});
+  auto* bganim = bganimImage->gameObject()->AddComponent<Animator>();
+
+  // The main menu: created first, so the progress defaults exist before any page reads them.
+  GameObject* menuObj = MakeGroup(canvas, "Menupage");
+  auto* menu = menuObj->AddComponent<Menupage>();
+  menu->Setanim = AddSlide(menuObj);
+  menu->Bganim = bganim;
+  menu->Bgimage = bg;
+  menu->Normlabg = MakeSprite("menu_background", {0.2f, 0.3f, 0.45f, 1});
+  menu->Levelsbg = MakeSprite("levels_background", {0.25f, 0.35f, 0.25f, 1});
+  menu->Upgradebg = MakeSprite("upgrade_background", {0.3f, 0.3f, 0.3f, 1});
+  menu->Teamselecitonbg = MakeSprite("mode_background", {0.4f, 0.3f, 0.2f, 1});
+  menu->Colorvalue = {0.6f, 0.8f, 1.0f, 0.3f};
+  menu->AudiosourceMenu = Music(menuObj, "menu_music", 60.0f);
+  menu->Selectionaudiosource = Music(menuObj, "selection_music", 60.0f);
+  {
+    GameObject* click = CreateGameObject("Buttonsound", &menuObj->transform());
+    auto* source = click->AddComponent<AudioSource>();
+    source->SetClip(MakeAudioClip("button_click", 0.2f));
+    menu->Butttonsound = source;
   }
+  Bind(menuObj, "Menuplaybutton", At(0, 120), menu,
+       [](Menupage& m) { m.ShowModeselectionpage(); }, "PLAY");
+  Bind(menuObj, "Menuupgradebutton", At(0, 30), menu,
+       [](Menupage& m) { m.ShowUpgradenow(0); }, "UPGRADE");
+  Bind(menuObj, "Menulevelsbutton", At(0, -60), menu,
+       [](Menupage& m) { m.ShowMissionsspage(); }, "LEVELS");
+  Bind(menuObj, "Menusettingsbutton", At(560, 300, {90, 90}), menu,
+       [](Menupage& m) { m.ShowSettingsnow(); });
+  Bind(menuObj, "Menuachievementsbutton", At(-560, -300, {90, 90}), menu,
+       [](Menupage& m) { m.Showachievements(); });
+  Bind(menuObj, "Menuleaderboardbutton", At(-450, -300, {90, 90}), menu,
+       [](Menupage& m) { m.Showleaderboard(); });
 
+  // Mode selection.
+  GameObject* modeObj = MakeGroup(canvas, "Modeselectionpage");
+  auto* mode = modeObj->AddComponent<Modeselectionpage>();
+  mode->Setanim = AddSlide(modeObj);
+  mode->Storetext = MakeText(modeObj, "Storetext", {{1, 1}, {-40, -30}, {200, 40}});
+  Bind(modeObj, "Singlemodebutton", At(-200, 0, {300, 200}), mode,
+       [](Modeselectionpage& p) { p.Singmodesleected(); }, "SINGLE");
+  Bind(modeObj, "Teammodebutton", At(200, 0, {300, 200}), mode,
+       [](Modeselectionpage& p) { p.ShowTeammode(); }, "TEAM");
+  Bind(modeObj, "Modebackbutton", At(-560, 300, {90, 90}), mode,
+       [](Modeselectionpage& p) { p.ShowMenunow(); });
+
+  // Zone selection: reached only from buttons; its zones hold no logic.
+  GameObject* zoneObj = MakeGroup(canvas, "Zoneselectionpage");
+  auto* zone = zoneObj->AddComponent<Zoneselectionpage>();
+  zone->Setanim = AddSlide(zoneObj);
+  zone->Availablecash = MakeText(zoneObj, "Availablecash", {{1, 1}, {-40, -30}, {200, 40}});
+  zone->Colorvalue = {0.7f, 1.0f, 0.7f, 0.3f};
+  for (int z = 1; z <= 3; ++z) {
+    Bind(zoneObj, "Zonebutton" + std::to_string(z), At(-350.0f + 350.0f * (z - 1), 0, {300, 200}),
+         zone, [z](Zoneselectionpage& p) { p.Zoneclicked(z); });
+  }
+  Bind(zoneObj, "Zoneupgradebutton", At(450, -300), zone,
+       [](Zoneselectionpage& p) { p.ShowUpgradepage(); });
+  Bind(zoneObj, "Zonebackbutton", At(-560, 300, {90, 90}), zone,
+       [](Zoneselectionpage& p) { p.ShowMenunow(); });
+
+  // The upgrade page with its showroom.
+  GameObject* upObj = MakeGroup(canvas, "Upgradepage");
+  auto* up = upObj->AddComponent<Upgradepage>();
+  up->Setanim = AddSlide(upObj);
+  up->LoadCatalogue();
+  up->Colorvalue = {1, 1, 1, 0};
+  Button* buy = Bind(upObj, "Gunbuybutton", At(400, -280, {260, 80}), up,
+                     [](Upgradepage& p) { p.Purchasegunnow(); });
+  up->Buytbutton = buy->gameObject();
+  up->_Pricetext = MakeText(buy->gameObject(), "Pricetext", {kMid, {0, 0}, {260, 80}});
+  up->Playbutton = Bind(upObj, "Gunplaybutton", At(400, -280, {260, 80}), up,
+                        [](Upgradepage& p) { p.Playbuttonclicked(); }, "PLAY")
+                       ->gameObject();
+  up->Nextbutton = Bind(upObj, "Gunnextbutton", At(560, 0, {90, 120}), up,
+                        [](Upgradepage& p) { p.Nextbuttonclicked(); }, ">")
+                       ->gameObject()
+                       ->GetComponent<Image>();
+  up->Previousbutton = Bind(upObj, "Gunprevbutton", At(-560, 0, {90, 120}), up,
+                            [](Upgradepage& p) { p.Prevbuttonclicked(); }, "<")
+                           ->gameObject()
+                           ->GetComponent<Image>();
+  Bind(upObj, "Upgradebackbutton", At(-560, 300, {90, 90}), up,
+       [](Upgradepage& p) { p.Backbuttonclicked(); });
+  Bind(upObj, "Upgrademodebutton", At(-450, 300, {90, 90}), up,
+       [](Upgradepage& p) { p.ShowModeselectionpage(); });
+  up->Availablecahtext = MakeText(upObj, "Upgradecoinstext", {{1, 1}, {-40, -30}, {200, 40}});
+  up->Assignpower = MakeText(upObj, "Assignpower", {{0, 0}, {40, 180}, {200, 40}});
+  up->Assigndamage = MakeText(upObj, "Assigndamage", {{0, 0}, {40, 130}, {200, 40}});
+  up->Assignbullets = MakeText(upObj, "Assignbullets", {{0, 0}, {40, 80}, {200, 40}});
+  BuildShowroom(up);
+
+  // Level selection, drawn over the upgrade page it is opened from.
+  GameObject* levelsObj = MakeGroup(canvas, "Missionselectionpage");
+  auto* levels = levelsObj->AddComponent<Missionselectionpage>();
+  levels->Setanim = AddSlide(levelsObj);
+  levels->Colorvalue = {0.7f, 1.0f, 0.7f, 0.3f};
+  levels->Availablecash = MakeText(levelsObj, "Levelscoinstext", {{1, 1}, {-40, -30}, {200, 40}});
+  for (int k = 1; k <= 30; ++k) {
+    // Ten levels a row, level 1 at the top left.
+    const int column = (k - 1) % 10, row = (k - 1) / 10;
+    const Place place{kMid, {-585.0f + 130.0f * static_cast<float>(column),
+                             200.0f - 100.0f * static_cast<float>(row)},
+                      {110, 80}};
+    levels->Totallocks.push_back(
+        MakeImage(levelsObj, "Levellock" + std::to_string(k), place, {0.3f, 0.3f, 0.3f, 1})
+            ->gameObject());
+    levels->Totalunlocks.push_back(
+        Bind(levelsObj, "Levelbutton" + std::to_string(k), place, levels,
+             [k](Missionselectionpage& p) { p.Challengeclicked(k); }, std::to_string(k))
+            ->gameObject());
+  }
+  {
+    Image* track = MakeImage(levelsObj, "Levelscrollbar", {{0.5f, 0}, {0, 60}, {900, 20}},
+                             {0.5f, 0.5f, 0.5f, 1}, true);
+    levels->_scrollrectref = track->gameObject()->AddComponent<Scrollbar>();
+  }
+  Bind(levelsObj, "Levelsupgradebutton", At(450, -300), levels,
+       [](Missionselectionpage& p) { p.ShowUpgradepage(); });
+  Bind(levelsObj, "Levelsbackbutton", At(-560, 300, {90, 90}), levels,
+       [](Missionselectionpage& p) { p.ShowMenunow(); });
+
+  // Settings overlay over the main menu.
+  GameObject* settingsObj = MakeGroup(canvas, "Settingspage");
+  auto* settings = settingsObj->AddComponent<Settingspage>();
+  settings->Setanim = AddSlide(settingsObj);
+  MakeImage(settingsObj, "Settingspanel", At(0, 0, {600, 400}), {0.1f, 0.1f, 0.1f, 0.9f}, true);
+  settings->Soundon = Bind(settingsObj, "Soundon", At(0, 40), settings,
+                           [](Settingspage& p) { p.Soundonfunc(); }, "SOUND ON")
+                          ->gameObject();
+  settings->Soundoff = Bind(settingsObj, "Soundoff", At(0, 40), settings,
+                            [](Settingspage& p) { p.Soundofffunc(); }, "SOUND OFF")
+                           ->gameObject();
+  Bind(settingsObj, "Settingsclosebutton", At(0, -100), settings,
+       [](Settingspage& p) { p.SettingsDown(); }, "CLOSE");
+
+  // Keyboard help in a corner of the screen.
+  GameObject* help = MakeGroup(canvas, "ControlsInfo");
+  auto* info = help->AddComponent<ControlsInfo>();
+  info->Text01 = MakeText(help, "Controlstext1", {{0, 0}, {160, 30}, {300, 30}}, "Tab: help")
+                     ->gameObject();
+  info->Text02 =
+      MakeText(help, "Controlstext2", {{0, 0}, {160, 60}, {300, 30}}, "Mouse: choose")
+          ->gameObject();
+
+  // The fade overlay takes no touches and goes off again by itself.
+  Image* fade = MakeImage(canvas, "Fadeobj", {kMid, {0, 0}, {1280, 720}}, {0, 0, 0, 0.5f});
+  fade->gameObject()->AddComponent<Fadeout>()->Timedelay = 1.0f;
+  fade->gameObject()->SetActive(false);
+  menu->Fadeobj = fade->gameObject();
+
+  // The loading overlay, over everything.
   GameObject* loading = MakeGroup(canvas, "Loadingset", false);
-  levels->Loadingset = loading;
+  MakeImage(loading, "Loadingbackground", {kMid, {0, 0}, {1280, 720}}, {0, 0, 0, 1}, true);
   auto* loader = loading->AddComponent<battle::Loadinganim>();
-  loader->_ProgressBarSlider = MakeImage(loading, "Progressbar", {mid, {0, -60}, {600, 30}});
+  loader->_ProgressBarSlider = MakeImage(loading, "Progressbar", {kMid, {0, -60}, {600, 30}});
   loader->_ProgressBarSlider->SetType(ImageType::kFilled);
-  loader->_Loadingnumbertext = MakeText(loading, "Loadingnumbertext", {mid, {0, -100}, {200, 30}});
+  loader->_Loadingnumbertext = MakeText(loading, "Loadingnumbertext", {kMid, {0, -100}, {200, 30}});
+  menu->Loadingset = loading;
 }
 
 }  // namespace scenes

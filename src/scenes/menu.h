@@ -1,11 +1,20 @@
-// The menu scene. Until its pages are built it holds what a level start needs from it: the
-// progress defaults written when it is entered, a plain level list and the loading overlay.
+// The menu scene: one canvas with the main menu, the mode, zone and level selection pages, the
+// upgrade page and the settings overlay over a shared background image and animation, the fade
+// overlay, the loading overlay, and the 3D showroom of the upgrade page.
 //
-// The level list stands in for the level selection page: for each level k (1 to the level
-// count) a button "Levelbutton<k>", shown when k is unlocked (1 to the saved unlocked count,
-// at least 1), and a lock "Levellock<k>", shown otherwise. Clicking an unlocked level's button
-// selects that level, names "Ingame1" as the scene to load and switches the loading overlay
-// "Loadingset" on, as the level selection page does; a locked level starts nothing.
+// Object names others use (the autoplay driver presses them like a player):
+//   main menu "Menupage": "Menuplaybutton" (to the mode page), "Menuupgradebutton",
+//     "Menulevelsbutton", "Menusettingsbutton", "Menuachievementsbutton",
+//     "Menuleaderboardbutton";
+//   "Modeselectionpage": "Singlemodebutton", "Teammodebutton", "Modebackbutton", "Storetext";
+//   "Zoneselectionpage": "Zonebutton1".."Zonebutton3", "Zoneupgradebutton", "Zonebackbutton";
+//   "Missionselectionpage": "Levelbutton<k>" and "Levellock<k>" for k = 1..30 (element k-1 of
+//     the page's lists), "Levelscrollbar", "Levelsupgradebutton", "Levelsbackbutton";
+//   "Upgradepage": "Gunbuybutton" (with "Pricetext"), "Gunplaybutton", "Gunnextbutton",
+//     "Gunprevbutton", "Upgradebackbutton", "Upgrademodebutton", "Upgradecoinstext";
+//   "Settingspage": "Soundon", "Soundoff", "Settingsclosebutton";
+//   "Fadeobj", "Loadingset" (the loading overlay), "Bgimage", "Bganim";
+//   the showroom: "Allweapons" with "Gunmodel<i>" per gun, "Camparentobj" with "Upgradecam".
 #pragma once
 
 namespace scenes {

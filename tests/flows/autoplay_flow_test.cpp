@@ -105,10 +105,18 @@ TEST(AutoplayFlow, TheStoreHoldsTheFirstTimeRewardsPlusTheStartingCoinsLessWhatT
   ASSERT_EQ(results.size(), 2u) << out.str();
   for (const LevelResult& r : results) EXPECT_EQ(r.outcome, "complete") << out.str();
   EXPECT_GT(Spent(results), 0) << out.str();
-  const int coins = startCoins + FirstTimeRewards(results, 3) - Spent(results);
+  // The upgrade page sold the best gun that left coins for the level shop, before level 3.
+  EXPECT_GT(results.front().coinsSpent, 0) << out.str();
+  EXPECT_GT(results.front().gun, 0) << out.str();
+  int gunsBought = 0;
+  for (const LevelResult& r : results) gunsBought += r.coinsSpent;
+  const int coins = startCoins + FirstTimeRewards(results, 3) - Spent(results) - gunsBought;
   auto store = platform::OpenSqliteStore(options.storeFile);
   EXPECT_EQ(store->GetInt(Upgradepage::Totalcash), coins) << out.str();
   EXPECT_EQ(results.back().coins, coins) << out.str();
+  const std::string guns = store->GetString(Upgradepage::Gunsunlocked);
+  ASSERT_GT(guns.size(), static_cast<size_t>(results.front().gun));
+  EXPECT_EQ(guns[static_cast<size_t>(results.front().gun)], '1') << guns;
 }
 
 TEST(AutoplayFlow, AFailedLevelPaysNothingRetryReplaysItAndHomeLeadsBackToTheLevelList) {
@@ -171,6 +179,8 @@ TEST(AutoplayFlow, ALevelWithMoreThanFifteenEnemiesBringsASecondWave) {
   AutoplayOptions options;
   options.firstLevel = options.lastLevel = level;
   options.retries = 0;
+  // Seed 4 meets the target only after the first wave has landed (seed 1 wins on the first).
+  options.seed = 4;
   options.storeFile = StoreWith(folder.path(), {{Upgradepage::Totalmissionsunlocked, level}});
   std::ostringstream out, err;
   std::vector<LevelResult> results;

@@ -53,12 +53,13 @@ TEST(Program, EachCommandLineEndsWithItsExitCodeAndPrintsItsLine) {
        0,
        "out",
        R"(level  1  complete  kills 2/2  headshots \d+  deaths 0  reward 100  coins 100  )"
-       R"(spent \d+  waves 1  final-kill camera (yes|no)  \d+\.\d s)"},
+       R"(spent \d+  gun 0  coins_spent 0  waves 1  final-kill camera (yes|no)  \d+\.\d s)"},
       {{"autoplay", "--levels", "1-2", "--seed", "1", "--json"},
        0,
        "out",
        R"(\{"level": 2, "outcome": "complete", "kills": 2, "target": 2, "headshots": \d+, )"
-       R"("deaths": 0, "reward": 150, "coins": 250, "spent": \d+, "waves": 1, )"
+       R"("deaths": 0, "reward": 150, "coins": 250, "spent": \d+, "gun": 0, "coins_spent": 0, )"
+       R"("waves": 1, )"
        R"("final_kill_camera": (true|false), "sim_seconds": \d+\.\d\})"},
       {{"autoplay", "--levels", "1-2", "--seed", "1", "--json"},
        0,

@@ -1,0 +1,437 @@
+#include "menus/pages.h"
+
+#include <algorithm>
+
+#include "battle/links.h"
+#include "battle/loadinganim.h"
+#include "battle/uicontrol.h"
+#include "battle/upgradepage.h"
+#include "menus/upgradepage.h"
+#include "platform/anim/animator.h"
+#include "platform/audio/audio.h"
+#include "platform/core/log.h"
+#include "platform/input/input.h"
+#include "platform/services/kv_store.h"
+#include "platform/services/screen.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/widgets.h"
+
+namespace menus {
+
+using namespace platform;
+
+namespace {
+
+constexpr float kNextPageDelay = 0.15f;  // seconds from a page's hide to the next page's show
+constexpr float kCloseDelay = 1.0f;      // seconds a hidden page stays on while it slides out
+constexpr float kModeCloseDelay = 0.5f;
+constexpr int kLevelCount = 30;
+constexpr const char* kLevelScene = "Ingame1";
+
+void Fire(const Ref<Animator>& anim, const char* trigger) {
+  if (anim) anim->SetTrigger(trigger);
+}
+
+void SetCoins(const Ref<Text>& text) {
+  if (text) text->SetText(std::to_string(battle::Upgradepage::CheckCash()));
+}
+
+void ShowFade() {
+  if (Menupage::Obj && Menupage::Obj->Fadeobj) Menupage::Obj->Fadeobj->SetActive(true);
+}
+
+// Calls `show` of the live page `T` after `seconds`, by name; a page missing from the scene is
+// logged and skipped.
+template <class T>
+void OpenLater(void (T::*show)(), float seconds, const char* what) {
+  if (!T::Obj) {
+    log::Error("Menu: there is no {} in this scene; it cannot be opened", what);
+    return;
+  }
+  T::Obj->Invoke(show, seconds);
+}
+
+void OpenMenu(float seconds) { OpenLater(&Menupage::Menupageup, seconds, "main menu"); }
+void OpenUpgrade() { OpenLater(&Upgradepage::Upgradeup, kNextPageDelay, "upgrade page"); }
+
+void Report(battle::PageType page, int level) {
+  if (auto* ads = battle::Published<battle::AdManagerLink>::Get()) ads->RunActions(page, level, 0);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- main menu
+
+Ref<Menupage> Menupage::Obj;
+bool Menupage::Isstarted = false;
+
+void Menupage::Playbuttonsound() {
+  if (Obj && Obj->Butttonsound) Obj->Butttonsound->Play();
+}
+
+void Menupage::Awake() {
+  Obj = Ref<Menupage>(this);
+  battle::Upgradepage::Initializedata();
+  Screen::sleepTimeout = Screen::kNeverSleep;
+}
+
+void Menupage::OnEnable() {
+  if (enabledBefore_) return;
+  enabledBefore_ = true;
+  if (Bgimage) Bgimage->SetSprite(Normlabg);
+  if (Isstarted) {
+    // Back from a level: the player lands on the upgrade page.
+    MenupageDown();
+    Invoke(&Menupage::OpenUpgradepage, kNextPageDelay);
+  } else {
+    Isstarted = true;
+  }
+  if (AudiosourceMenu) AudiosourceMenu->Play();
+  if (Selectionaudiosource) Selectionaudiosource->Play();
+  if (Loadingset) Loadingset->SetActive(false);
+  MenuMusic(true);
+  Report(battle::PageType::Menu, 1);
+}
+
+void Menupage::OpenUpgradepage() {
+  if (Upgradepage::Obj) {
+    Upgradepage::Obj->Upgradeup();
+  } else {
+    log::Error("Menu: there is no upgrade page in this scene; it cannot be opened");
+  }
+}
+
+void Menupage::MenuMusic(bool menu) {
+  if (AudiosourceMenu) AudiosourceMenu->SetMute(!menu);
+  if (Selectionaudiosource) Selectionaudiosource->SetMute(menu);
+}
+
+void Menupage::ShowBackground(const std::shared_ptr<Sprite>& sprite) {
+  if (!Bgimage) return;
+  Bgimage->gameObject()->SetActive(true);
+  Bgimage->SetSprite(sprite);
+}
+
+void Menupage::BganimStatus(bool status, Color colour) {
+  if (!Bganim) return;
+  Bganim->SetEnabled(status);
+  if (auto* image = Bganim->GetComponent<Image>()) image->SetColor(colour);
+}
+
+void Menupage::Menupageup() {
+  gameObject()->SetActive(true);
+  Fire(Setanim, "Setin");
+  ShowBackground(Normlabg);
+  BganimStatus(true, Colorvalue);
+  MenuMusic(true);
+}
+
+void Menupage::MenupageDown() {
+  Fire(Setanim, "Setout");
+  ShowFade();
+  Invoke(&Menupage::Disablenow, kCloseDelay);
+}
+
+void Menupage::Disablenow() { gameObject()->SetActive(false); }
+
+void Menupage::ShowModeselectionpage() {
+  MenupageDown();
+  OpenLater(&Modeselectionpage::Modeselectionup, kNextPageDelay, "mode selection page");
+  Playbuttonsound();
+}
+
+void Menupage::ShowUpgradenow(int) {
+  MenupageDown();
+  OpenUpgrade();
+  Playbuttonsound();
+}
+
+void Menupage::ShowMissionsspage() {
+  MenupageDown();
+  OpenLater(&Missionselectionpage::Missionselectionup, kNextPageDelay, "level selection page");
+  Playbuttonsound();
+}
+
+void Menupage::ShowSettingsnow() {
+  if (Settingspage::Obj) Settingspage::Obj->Settingsup();
+  Playbuttonsound();
+}
+
+void Menupage::ShowTeamselecionpage() {
+  MenupageDown();
+  Playbuttonsound();
+}
+
+// The page-action manager offers these entries but has no service behind them.
+void Menupage::Showachievements() {}
+void Menupage::Showleaderboard() {}
+
+// ---------------------------------------------------------------- mode selection
+
+Ref<Modeselectionpage> Modeselectionpage::Obj;
+
+void Modeselectionpage::Awake() {
+  Obj = Ref<Modeselectionpage>(this);
+  gameObject()->SetActive(false);
+}
+
+void Modeselectionpage::Modeselectionup() {
+  gameObject()->SetActive(true);
+  Fire(Setanim, "Setin");
+  if (Menupage::Obj) Menupage::Obj->ShowBackground(Menupage::Obj->Teamselecitonbg);
+  SetCoins(Storetext);
+}
+
+// The mode page slides out quickly and without the fade overlay.
+void Modeselectionpage::ModeselectionDown() {
+  Fire(Setanim, "Setout");
+  Invoke(&Modeselectionpage::Disablenow, kModeCloseDelay);
+}
+
+void Modeselectionpage::Disablenow() { gameObject()->SetActive(false); }
+
+void Modeselectionpage::Singmodesleected() {
+  ModeselectionDown();
+  OpenUpgrade();
+  Menupage::Playbuttonsound();
+}
+
+void Modeselectionpage::ShowTeammode() { Singmodesleected(); }
+
+void Modeselectionpage::ShowMenunow() {
+  ModeselectionDown();
+  OpenMenu(kNextPageDelay);
+  Menupage::Playbuttonsound();
+}
+
+// ---------------------------------------------------------------- zone selection
+
+Ref<Zoneselectionpage> Zoneselectionpage::Obj;
+
+void Zoneselectionpage::Awake() {
+  Obj = Ref<Zoneselectionpage>(this);
+  gameObject()->SetActive(false);
+}
+
+void Zoneselectionpage::Zoneselectionup() {
+  gameObject()->SetActive(true);
+  Fire(Setanim, "Setin");
+  if (Menupage::Obj) {
+    Menupage::Obj->ShowBackground(Menupage::Obj->Levelsbg);
+    Menupage::Obj->MenuMusic(false);
+  }
+  SetCoins(Availablecash);
+  Report(battle::PageType::LvlSelection, battle::UIcontrol::Levelselected);
+}
+
+void Zoneselectionpage::ZoneselectionDown() {
+  Fire(Setanim, "Setout");
+  ShowFade();
+  Invoke(&Zoneselectionpage::Disablenow, kCloseDelay);
+}
+
+void Zoneselectionpage::Disablenow() { gameObject()->SetActive(false); }
+
+void Zoneselectionpage::ShowUpgradepage() {
+  ZoneselectionDown();
+  OpenUpgrade();
+  Menupage::Playbuttonsound();
+}
+
+void Zoneselectionpage::ShowMenunow() {
+  ZoneselectionDown();
+  OpenMenu(kNextPageDelay);
+  Menupage::Playbuttonsound();
+}
+
+void Zoneselectionpage::Showmodenow() {
+  ZoneselectionDown();
+  OpenMenu(kModeCloseDelay);
+  Menupage::Playbuttonsound();
+}
+
+void Zoneselectionpage::ShoTeamselectionnow() {
+  ZoneselectionDown();
+  Menupage::Playbuttonsound();
+}
+
+void Zoneselectionpage::Zoneclicked(int) { Menupage::Playbuttonsound(); }
+
+// ---------------------------------------------------------------- level selection
+
+Ref<Missionselectionpage> Missionselectionpage::Obj;
+
+void Missionselectionpage::Awake() {
+  Obj = Ref<Missionselectionpage>(this);
+  gameObject()->SetActive(false);
+}
+
+int Missionselectionpage::UnlockedLevels() {
+  return std::max(1, PlayerPrefs::GetInt(battle::Upgradepage::Totalmissionsunlocked, 1));
+}
+
+void Missionselectionpage::Missionselectionup() {
+  gameObject()->SetActive(true);
+  Fire(Setanim, "Setin");
+  if (Menupage::Obj) {
+    Menupage::Obj->ShowBackground(Menupage::Obj->Levelsbg);
+    Menupage::Obj->BganimStatus(false, Colorvalue);
+    Menupage::Obj->MenuMusic(false);
+  }
+  CheckAllLevels();
+  const int unlocked = UnlockedLevels();
+  if (unlocked >= 4 && _scrollrectref) {
+    _scrollrectref->SetValue(static_cast<float>(unlocked) / static_cast<float>(kLevelCount));
+  }
+  SetCoins(Availablecash);
+}
+
+void Missionselectionpage::MissionselectionDown() {
+  Fire(Setanim, "Setout");
+  ShowFade();
+  Invoke(&Missionselectionpage::Disablenow, kCloseDelay);
+}
+
+void Missionselectionpage::Disablenow() { gameObject()->SetActive(false); }
+
+void Missionselectionpage::CheckAllLevels() {
+  const int unlocked = UnlockedLevels();
+  for (size_t i = 0; i < Totallocks.size(); ++i) {
+    const bool open = static_cast<int>(i) < unlocked;
+    if (Totallocks[i]) Totallocks[i]->SetActive(!open);
+    if (i < Totalunlocks.size() && Totalunlocks[i]) Totalunlocks[i]->SetActive(open);
+  }
+}
+
+void Missionselectionpage::Challengeclicked(int Number) {
+  Menupage::Playbuttonsound();
+  const int unlocked = UnlockedLevels();
+  if (Number < 1 || Number > kLevelCount) {
+    log::Error("Level selection: level {} is outside the levels 1-{}; nothing starts", Number,
+               kLevelCount);
+    return;
+  }
+  if (Number > unlocked) {
+    log::Info("Level selection: level {} is locked (unlocked: {}); nothing starts", Number,
+              unlocked);
+    return;
+  }
+  battle::UIcontrol::Levelselected = Number;
+  GotoIngame("");
+}
+
+void Missionselectionpage::GotoIngame(const std::string&) {
+  battle::Loadinganim::Levelname = kLevelScene;
+  if (Menupage::Obj && Menupage::Obj->Loadingset) Menupage::Obj->Loadingset->SetActive(true);
+}
+
+void Missionselectionpage::ShowUpgradepage() {
+  MissionselectionDown();
+  OpenUpgrade();
+  Menupage::Playbuttonsound();
+}
+
+void Missionselectionpage::ShowMenunow() {
+  MissionselectionDown();
+  OpenMenu(kNextPageDelay);
+  Menupage::Playbuttonsound();
+}
+
+void Missionselectionpage::Showmodenow() { ShowMenunow(); }
+
+void Missionselectionpage::ShoTeamselectionnow() {
+  MissionselectionDown();
+  Menupage::Playbuttonsound();
+}
+
+// ---------------------------------------------------------------- settings
+
+Ref<Settingspage> Settingspage::Obj;
+bool Settingspage::IsMute = false;
+
+void Settingspage::Awake() {
+  Obj = Ref<Settingspage>(this);
+  gameObject()->SetActive(false);
+}
+
+void Settingspage::Settingsup() {
+  gameObject()->SetActive(true);
+  Fire(Setanim, "Setin");
+  CheckSoundStatus();
+}
+
+void Settingspage::SettingsDown() {
+  Fire(Setanim, "Setout");
+  ShowFade();
+  Invoke(&Settingspage::Disablenow, kCloseDelay);
+  Menupage::Playbuttonsound();
+}
+
+void Settingspage::Disablenow() { gameObject()->SetActive(false); }
+
+void Settingspage::ShowMenunow() { SettingsDown(); }
+
+void Settingspage::Soundonfunc() {
+  IsMute = false;
+  CheckSoundStatus();
+  AudioListener::SetVolume(1.0f);
+}
+
+void Settingspage::Soundofffunc() {
+  IsMute = true;
+  AudioListener::SetVolume(0.0f);
+  CheckSoundStatus();
+}
+
+void Settingspage::CheckSoundStatus() {
+  if (Soundoff) Soundoff->SetActive(false);
+  if (Soundon) Soundon->SetActive(false);
+  // The button offers the opposite of the present state.
+  if (IsMute) {
+    if (Soundon) Soundon->SetActive(true);
+  } else if (Soundoff) {
+    Soundoff->SetActive(true);
+  }
+  Menupage::Playbuttonsound();
+}
+
+// ---------------------------------------------------------------- helpers
+
+void Canvashandler::OnEnable() {
+  if (auto* canvas = GetComponent<Canvas>()) {
+    canvas->SetEnabled(true);
+    canvas->SetRaycasterEnabled(true);
+    canvas->SetScalerEnabled(true);
+  }
+}
+
+void Canvashandler::OnDisable() {
+  if (auto* canvas = GetComponent<Canvas>()) {
+    canvas->SetEnabled(false);
+    canvas->SetRaycasterEnabled(false);
+    canvas->SetScalerEnabled(false);
+  }
+}
+
+void ControlsInfo::Update() {
+  if (!Input::GetKeyDown(KeyCode::kTab)) return;
+  if (!ShowHide) {
+    ShowHide = true;
+    if (Text01) Text01->SetActive(false);
+    if (Text02) Destroy(Text02.get());
+  } else {
+    ShowHide = false;
+    if (Text01) Text01->SetActive(true);
+    if (Text02) Text02->SetActive(true);
+  }
+}
+
+void Fadeout::OnEnable() {
+  CancelInvoke(&Fadeout::Disableobjnow);
+  Invoke(&Fadeout::Disableobjnow, Timedelay);
+}
+
+void Fadeout::Disableobjnow() { gameObject()->SetActive(false); }
+
+}  // namespace menus

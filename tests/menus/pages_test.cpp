@@ -1,0 +1,186 @@
+// The menu scene's pages: how the scene opens, the page changes with their delays and fade,
+// the level list and its locks, the level start and the sound setting.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "menu_fixture.h"
+#include "platform/input/input.h"
+#include "platform/services/kv_store.h"
+#include "platform/services/screen.h"
+#include "platform/ui/widgets.h"
+
+using namespace menus;
+using platform::PlayerPrefs;
+
+namespace {
+
+class MenuPages : public testing_support::MenuScene {
+ protected:
+  void SetUnlocked(int levels) {
+    PlayerPrefs::SetInt(battle::Upgradepage::Totalmissionsunlocked, levels);
+  }
+  void OpenLevelPage() {
+    Tap("Menulevelsbutton");
+    RunFor(1.2f);
+    ASSERT_TRUE(Shown("Missionselectionpage"));
+  }
+};
+
+TEST_F(MenuPages, TheFirstEntryStaysOnTheMainMenuAndAnEntryBackFromALevelOpensTheUpgradePage) {
+  LoadMenu();
+  EXPECT_TRUE(Menupage::Isstarted);
+  EXPECT_EQ(platform::Screen::sleepTimeout, platform::Screen::kNeverSleep);
+  RunFor(1.5f);
+  EXPECT_TRUE(Shown("Menupage"));
+  for (const char* page : {"Modeselectionpage", "Zoneselectionpage", "Missionselectionpage",
+                           "Upgradepage", "Settingspage", "Loadingset"}) {
+    EXPECT_FALSE(Shown(page)) << page;
+  }
+
+  // The same process enters the scene again, as "home" in a level does.
+  LoadMenu();
+  EXPECT_FALSE(Shown("Upgradepage"));
+  RunFor(0.1f);
+  EXPECT_FALSE(Shown("Upgradepage")) << "before 0.15 s";
+  RunFor(0.1f);
+  EXPECT_TRUE(Shown("Upgradepage"));
+  EXPECT_TRUE(Shown("Upgradecam"));
+  RunFor(1.0f);
+  EXPECT_FALSE(Shown("Menupage"));
+}
+
+TEST_F(MenuPages, TheModePageClosesAfterHalfASecondWithoutFadeAndTheOthersAfterOneSecondWithIt) {
+  LoadMenu();
+  struct Case {
+    std::string button;  // leaves the page `page`, reached by `open`
+    std::string page;
+    std::vector<std::string> open;
+    float closeDelay;
+    bool fades;
+  };
+  const std::vector<Case> cases{
+      {"Modebackbutton", "Modeselectionpage", {"Menuplaybutton"}, 0.5f, false},
+      {"Levelsbackbutton", "Missionselectionpage", {"Menulevelsbutton"}, 1.0f, true},
+      {"Menuplaybutton", "Menupage", {}, 1.0f, true},
+      {"Settingsclosebutton", "Settingspage", {"Menusettingsbutton"}, 1.0f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    for (const std::string& step : c.open) {
+      Tap(step);
+      RunFor(1.5f);
+    }
+    ASSERT_TRUE(Shown(c.page));
+    ASSERT_FALSE(Shown("Fadeobj"));
+    Tap(c.button);
+    EXPECT_EQ(Shown("Fadeobj"), c.fades);
+    RunFor(c.closeDelay - 0.1f);
+    EXPECT_TRUE(Shown(c.page)) << "it slides out first";
+    RunFor(0.15f);
+    EXPECT_FALSE(Shown(c.page));
+    RunFor(1.5f);  // the fade has gone again; back to the main menu for the next case
+    EXPECT_FALSE(Shown("Fadeobj"));
+    if (!Shown("Menupage")) {
+      if (Shown("Modeselectionpage")) Tap("Modebackbutton");
+      RunFor(1.5f);
+    }
+  }
+}
+
+TEST_F(MenuPages, TheLevelPageOpensTheUnlockedLevelsAndScrollsToThemFromFourOn) {
+  struct Case {
+    int unlocked;
+    float scroll;  // expected value; the list starts at 0.5 to show an untouched position
+  };
+  for (const Case& c : std::vector<Case>{{1, 0.5f}, {3, 0.5f}, {4, 4.0f / 30.0f}, {30, 1.0f}}) {
+    SCOPED_TRACE(c.unlocked);
+    SetUnlocked(c.unlocked);
+    LoadMenu();
+    RunFor(1.5f);
+    if (Shown("Upgradepage")) {  // every entry after the first lands here
+      Tap("Upgradebackbutton");
+      RunFor(1.5f);
+    }
+    Missionselectionpage::Obj->_scrollrectref->SetValue(0.5f);
+    OpenLevelPage();
+    for (int k = 1; k <= 30; ++k) {
+      EXPECT_EQ(Shown("Levelbutton" + std::to_string(k)), k <= c.unlocked) << k;
+      EXPECT_EQ(Shown("Levellock" + std::to_string(k)), k > c.unlocked) << k;
+    }
+    EXPECT_FLOAT_EQ(Missionselectionpage::Obj->_scrollrectref->value(), c.scroll);
+  }
+}
+
+TEST_F(MenuPages, ALevelStartsOnlyWhenItIsUnlockedAndEveryTryClicks) {
+  SetUnlocked(4);
+  LoadMenu();
+  OpenLevelPage();
+  struct Case {
+    int number;
+    bool starts;
+  };
+  for (const Case& c : std::vector<Case>{{5, false}, {0, false}, {31, false}, {-3, false},
+                                          {4, true}}) {
+    SCOPED_TRACE(c.number);
+    battle::UIcontrol::Levelselected = 1;
+    const int clicks = Clicks();
+    Missionselectionpage::Obj->Challengeclicked(c.number);
+    EXPECT_EQ(Clicks(), clicks + 1);
+    EXPECT_EQ(battle::UIcontrol::Levelselected, c.starts ? c.number : 1);
+    EXPECT_EQ(battle::Loadinganim::Levelname, c.starts ? "Ingame1" : "");
+    EXPECT_EQ(Shown("Loadingset"), c.starts);
+  }
+  EXPECT_TRUE(Shown("Missionselectionpage")) << "it stays under the loading overlay";
+}
+
+TEST_F(MenuPages, SoundOffLastsWhileTheProcessRunsAndIsNeverStored) {
+  LoadMenu();
+  const auto keys = PlayerPrefs::Store().List();
+  Tap("Menusettingsbutton");
+  EXPECT_TRUE(Shown("Soundoff")) << "sounding: the button offers sound off";
+  EXPECT_FALSE(Shown("Soundon"));
+  Tap("Soundoff");
+  EXPECT_TRUE(Settingspage::IsMute);
+  EXPECT_FLOAT_EQ(platform::AudioListener::volume(), 0.0f);
+  EXPECT_TRUE(Shown("Soundon"));
+
+  LoadMenu();  // back from a level
+  RunFor(1.5f);
+  Settingspage::Obj->Settingsup();
+  EXPECT_TRUE(Shown("Soundon"));
+  EXPECT_FALSE(Shown("Soundoff"));
+  EXPECT_FLOAT_EQ(platform::AudioListener::volume(), 0.0f);
+  // Nothing of it went to the store, so the next process starts with sound on.
+  EXPECT_EQ(PlayerPrefs::Store().List(), keys);
+
+  Tap("Soundon");
+  EXPECT_FALSE(Settingspage::IsMute);
+  EXPECT_FLOAT_EQ(platform::AudioListener::volume(), 1.0f);
+}
+
+TEST_F(MenuPages, TabHidesTheHelpAndBringsBackOnlyTheFirstText) {
+  LoadMenu();
+  platform::GameObject* first = platform::GameObject::Find("Controlstext1");
+  ASSERT_TRUE(first && Shown("Controlstext2"));
+  fingers.TapKey(platform::KeyCode::kTab);
+  Step(2);
+  EXPECT_FALSE(first->activeSelf());
+  EXPECT_EQ(platform::GameObject::Find("Controlstext2"), nullptr);
+  fingers.TapKey(platform::KeyCode::kTab);
+  Step(2);
+  EXPECT_TRUE(first->activeSelf());
+}
+
+TEST_F(MenuPages, TheCanvasGoesWithItsObject) {
+  LoadMenu();
+  platform::GameObject* canvasObj = platform::GameObject::Find("Menucanvas");
+  auto* canvas = canvasObj->GetComponent<platform::Canvas>();
+  canvasObj->SetActive(false);
+  EXPECT_FALSE(canvas->enabled() || canvas->raycasterEnabled() || canvas->scalerEnabled());
+  canvasObj->SetActive(true);
+  EXPECT_TRUE(canvas->enabled() && canvas->raycasterEnabled() && canvas->scalerEnabled());
+}
+
+}  // namespace
