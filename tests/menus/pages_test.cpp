@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/links.h"
 #include "menu_fixture.h"
 #include "platform/input/input.h"
 #include "platform/services/kv_store.h"
@@ -158,6 +159,32 @@ TEST_F(MenuPages, SoundOffLastsWhileTheProcessRunsAndIsNeverStored) {
   Tap("Soundon");
   EXPECT_FALSE(Settingspage::IsMute);
   EXPECT_FLOAT_EQ(platform::AudioListener::volume(), 1.0f);
+}
+
+// A page-action manager that records what the pages report.
+class RecordingAds : public platform::Component, public battle::AdManagerLink {
+ public:
+  std::vector<std::pair<battle::PageType, int>> pages;
+  void RunActions(battle::PageType page, int LvlNo, int) override { pages.emplace_back(page, LvlNo); }
+  void RunActions(battle::Actiontype, int, int) override {}
+  void ShowMoreGames() override {}
+  void ShowRewardVideoWithCallback(battle::RewardVideoCallback) override {}
+
+ protected:
+  void Awake() override { battle::Published<battle::AdManagerLink>::Set(this, this); }
+};
+
+TEST_F(MenuPages, TheMenuAndTheZonePageReportToThePageActionManagerWhenThereIsOne) {
+  LoadMenu();  // none yet: nothing to report to, nothing fails
+  auto* ads = Make("Admanager")->AddComponent<RecordingAds>();
+  platform::DontDestroyOnLoad(ads->gameObject());
+  Step();
+  Menupage::Isstarted = false;
+  LoadMenu();
+  battle::UIcontrol::Levelselected = 6;
+  Zoneselectionpage::Obj->Zoneselectionup();
+  using P = battle::PageType;
+  EXPECT_EQ(ads->pages, (std::vector<std::pair<P, int>>{{P::Menu, 1}, {P::LvlSelection, 6}}));
 }
 
 TEST_F(MenuPages, TabHidesTheHelpAndBringsBackOnlyTheFirstText) {

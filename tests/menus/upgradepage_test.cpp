@@ -116,7 +116,7 @@ TEST_F(UpgradePage, TheLauncherIsNeverSoldEvenWhenTheIndexPointsAtIt) {
   EXPECT_EQ(Progress::Gunindexvalue, 0) << "the page falls back to the first gun";
 }
 
-TEST_F(UpgradePage, TheCameraRigGlidesAFifthOfTheWayPerTenthOfASecondAndLandsOnLongFrames) {
+TEST_F(UpgradePage, TheCameraRigCoversFiveTimesTheFrameTimeOfTheWayAndLandsAtOnceOnLongFrames) {
   LoadMenu();
   OpenUpgradePage();
   platform::Transform& rig = *Page().Camparentobj;

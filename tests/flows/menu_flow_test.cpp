@@ -1,0 +1,60 @@
+// A player's way from the program's start through the menu pages into level 1 and home again,
+// with a gun bought on the way.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "menus/menu_fixture.h"
+#include "platform/services/kv_store.h"
+#include "weapons/gun_catalogue.h"
+
+using Progress = battle::Upgradepage;
+
+namespace {
+
+class MenuFlow : public testing_support::MenuScene {
+ protected:
+  // Frames until `done` holds, at most `seconds` of game time.
+  bool RunUntil(const std::function<bool()>& done, float seconds) {
+    for (float t = 0; t < seconds; t += testing_support::kFrame) {
+      if (done()) return true;
+      Step();
+    }
+    return done();
+  }
+  static bool InScene(const char* name) { return platform::SceneManager::GetActiveScene().name == name; }
+};
+
+TEST_F(MenuFlow, ABoughtGunGoesIntoLevelOneAndHomeOpensTheUpgradePageOnIt) {
+  const auto& guns = weapons::ShippedGunCatalogue();
+  platform::PlayerPrefs::SetInt(Progress::Totalcash, guns[1].price + 100);
+  platform::SceneManager::LoadScene(0);
+  ASSERT_TRUE(RunUntil([] { return InScene("Menu") && Shown("Menuplaybutton"); }, 10));
+  OpenUpgradePage();
+  Tap("Gunnextbutton");
+  Tap("Gunbuybutton");
+  EXPECT_TRUE(Progress::IsGunUnlocked(1));
+  EXPECT_EQ(Progress::CheckCash(), 100);
+  Tap("Gunplaybutton");
+  RunFor(0.3f);
+  Tap("Levelbutton1");
+  ASSERT_TRUE(RunUntil([] { return InScene("Ingame1") && battle::UIcontrol::Obj; }, 10));
+  EXPECT_EQ(battle::UIcontrol::Levelselected, 1);
+  EXPECT_EQ(Progress::Gunindexvalue, 1) << "the level is played with the bought gun";
+
+  RunFor(1.0f);
+  battle::UIcontrol::Obj->Showpauseset();  // the pause page, as its button opens it
+  Tap("Homebutton");
+  ASSERT_TRUE(RunUntil([] { return InScene("Menu"); }, 10));
+  ASSERT_TRUE(RunUntil([] { return Shown("Upgradepage"); }, 1));
+  EXPECT_TRUE(Shown("Gunplaybutton"));
+  EXPECT_TRUE(Shown("Gunmodel1"));
+  EXPECT_EQ(TextOf("Assignpower"), std::to_string(guns[1].power));
+  EXPECT_EQ(TextOf("Upgradecoinstext"), "100");
+  RunFor(1.5f);
+  EXPECT_FALSE(Shown("Menupage"));
+  const platform::Vector3 rig = menus::Upgradepage::Obj->Camparentobj->position();
+  EXPECT_NEAR(rig.x, menus::Upgradepage::Obj->Gunspositions[1].x, 0.01f);
+}
+
+}  // namespace
