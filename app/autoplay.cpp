@@ -25,6 +25,7 @@
 #include "platform/ui/ui.h"
 #include "scenes/build_list.h"
 #include "scenes/ingame1.h"
+#include "weapons/gun_catalogue.h"
 
 namespace skydive {
 
@@ -294,6 +295,18 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
     return choose(hand, lvl);
   };
 
+  // Whether `coins` buy a gun beyond the one in hand and still leave the shop reserve, as the
+  // upgrade page's price list (the shipped gun table) tells a player who has seen it.
+  auto betterGunAffordable = [&](int coins) {
+    const auto& guns = weapons::ShippedGunCatalogue();
+    for (size_t i = static_cast<size_t>(battle::Upgradepage::Gunindexvalue) + 1; i < guns.size();
+         ++i) {
+      if (static_cast<int>(i) == weapons::kLauncherGunIndex) continue;  // never on offer
+      if (guns[i].price + kShopReserve <= coins) return true;
+    }
+    return false;
+  };
+
   const int total = options.lastLevel - options.firstLevel + 1;
   // How the next level is started: from the menu's level list (the first level, and the next
   // one after a level that stayed failed), or by the result page's main button (NEXT or RETRY).
@@ -397,12 +410,13 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
       start = Start::kRetry;
     } else if (level >= options.lastLevel) {
       break;
-    } else if (r.outcome == "complete") {
+    } else if (r.outcome == "complete" && !betterGunAffordable(r.coins)) {
       ++level;  // NEXT goes on
       attempt = 0;
       start = Start::kNext;
     } else {
-      // Out of retries: home to the menu, where the next requested level is chosen.
+      // Out of retries, or coins for a better gun: home to the menu, which opens on the
+      // upgrade page; the next requested level is chosen from there.
       const int menusBefore = menuLoads;
       if (!click(*pilot, "Resulthomebutton") ||
           !RunUntil(engine, [&] { return menuLoads > menusBefore; }, 30.0f)) {
