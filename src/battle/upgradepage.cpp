@@ -28,6 +28,28 @@ int CoinsAfter(int coins, int64_t change, const char* what) {
   return static_cast<int>(total);
 }
 
+// True for a position of the gun table; logs the refusal otherwise.
+bool InGunTable(int indexvalue, const char* what) {
+  if (indexvalue >= 0 && indexvalue < Upgradepage::kGunCount) return true;
+  platform::log::Error("{}: gun {} is outside the gun table of {} guns; nothing done", what,
+                       indexvalue, Upgradepage::kGunCount);
+  return false;
+}
+
+// The stored gun string padded with '0' up to the gun table's length; a longer string is kept
+// whole so a later write never drops what it holds.
+std::string PaddedGuns(std::string guns, const char* what) {
+  const auto count = static_cast<size_t>(Upgradepage::kGunCount);
+  if (guns.size() < count) {
+    platform::log::Warning(
+        "{}: the stored gun string '{}' has {} characters, fewer than the {} guns; the missing "
+        "guns count as locked",
+        what, Upgradepage::Gunsunlocked, guns.size(), count);
+    guns.resize(count, '0');
+  }
+  return guns;
+}
+
 void ChangeCoins(int64_t change, const char* what) {
   PlayerPrefs::Transact([&](PrefsTransaction& tx) {
     tx.SetInt(Upgradepage::Totalcash, CoinsAfter(tx.GetInt(Upgradepage::Totalcash), change, what));
@@ -42,7 +64,7 @@ const std::string Upgradepage::Totalmissionsunlocked = "TotalmissionsunlockedNew
 const std::string Upgradepage::Sensitivityvalue = "SensitivityvalueNewBrightfield";
 const std::string Upgradepage::Grenadesavailable = "GrenadesavailableBrightfield";
 const std::string Upgradepage::Launchersavailable = "LaunchersavailableBrightfield";
-const std::string Upgradepage::kDefaultGuns = "1" + std::string(43, '0');
+const std::string Upgradepage::kDefaultGuns = "1" + std::string(kGunCount - 1, '0');
 int Upgradepage::Gunindexvalue = 0;
 
 void Upgradepage::Initializedata() {
@@ -98,24 +120,46 @@ bool Upgradepage::Buyitems(const std::string& itemkey, int count, int price) {
 }
 
 void Upgradepage::Unlockbikenow(int indexvalue) {
+  if (!InGunTable(indexvalue, "Unlockbikenow")) return;
   PlayerPrefs::Transact([&](PrefsTransaction& tx) {
-    std::string guns = tx.GetString(Gunsunlocked);
-    if (indexvalue < 0 || static_cast<size_t>(indexvalue) >= guns.size()) {
-      platform::log::Error(
-          "Unlockbikenow: gun {} is outside the stored gun string of {} characters; nothing "
-          "unlocked",
-          indexvalue, guns.size());
-      return;
-    }
+    std::string guns = PaddedGuns(tx.GetString(Gunsunlocked), "Unlockbikenow");
     guns[static_cast<size_t>(indexvalue)] = '1';
     tx.SetString(Gunsunlocked, guns);
   });
 }
 
 bool Upgradepage::IsGunUnlocked(int indexvalue) {
-  std::string guns = PlayerPrefs::GetString(Gunsunlocked);
-  return indexvalue >= 0 && static_cast<size_t>(indexvalue) < guns.size() &&
-         guns[static_cast<size_t>(indexvalue)] == '1';
+  if (!InGunTable(indexvalue, "IsGunUnlocked")) return false;
+  const std::string guns = PaddedGuns(PlayerPrefs::GetString(Gunsunlocked), "IsGunUnlocked");
+  return guns[static_cast<size_t>(indexvalue)] == '1';
+}
+
+bool Upgradepage::Buygun(int indexvalue, int price) {
+  if (!InGunTable(indexvalue, "Buygun")) return false;
+  if (price < 0) {
+    // A negative price would pay the player for the gun.
+    platform::log::Error("Buygun: gun {} has the price {}, below 0; nothing bought", indexvalue,
+                         price);
+    return false;
+  }
+  bool unlocked = false;
+  // The coin check, the unlock and the deduction share one transaction: a crash between the
+  // two writes, or a second process buying at once, cannot unlock without paying or pay twice.
+  const bool saved = PlayerPrefs::Transact([&](PrefsTransaction& tx) {
+    std::string guns = PaddedGuns(tx.GetString(Gunsunlocked), "Buygun");
+    char& gun = guns[static_cast<size_t>(indexvalue)];
+    if (gun == '1') {
+      unlocked = true;
+      return;
+    }
+    const int coins = tx.GetInt(Totalcash);
+    if (coins < price) return;
+    gun = '1';
+    tx.SetString(Gunsunlocked, guns);
+    tx.SetInt(Totalcash, CoinsAfter(coins, -int64_t{price}, "gun purchase"));
+    unlocked = true;
+  });
+  return saved && unlocked;
 }
 
 }  // namespace battle

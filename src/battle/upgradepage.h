@@ -18,8 +18,12 @@ class Upgradepage {
   static const std::string Grenadesavailable;      // hand grenades in stock
   static const std::string Launchersavailable;     // rockets in stock
 
+  // Guns in the gun table: positions 0..kGunCount-1 of the stored gun string. The gun
+  // catalogue holds at most this many guns.
+  static constexpr int kGunCount = 44;
+
   // Defaults written by Initializedata.
-  static const std::string kDefaultGuns;  // a 1 followed by 43 zeros
+  static const std::string kDefaultGuns;  // a 1 followed by 43 zeros (kGunCount characters)
   static constexpr int kDefaultCash = 0;
   static constexpr int kDefaultMissions = 1;
   static constexpr int kDefaultSensitivity = 5;
@@ -49,11 +53,21 @@ class Upgradepage {
   static bool Buyitems(const std::string& itemkey, int count, int price);
   // The stored coin total, 0 when missing.
   static int CheckCash();
-  // Marks gun `indexvalue` unlocked in the stored gun string. An index outside the string is
+  // Marks gun `indexvalue` (0..kGunCount-1) unlocked in the stored gun string. A string
+  // shorter than the gun table (an old or damaged store) is first padded with '0' up to
+  // kGunCount characters; a longer one keeps its length. An index outside the gun table is
   // refused with a log line and the string is left as it is.
   static void Unlockbikenow(int indexvalue);
-  // True when character `indexvalue` of the stored gun string is '1'.
+  // True when character `indexvalue` of the stored gun string is '1'. Positions beyond a short
+  // string read as locked (logged); an index outside the gun table is false (logged).
   static bool IsGunUnlocked(int indexvalue);
+  // The purchase of gun `indexvalue` (0..kGunCount-1) for `price` coins (0 or more): when the
+  // coins cover the price, the unlock is written and then the coins are deducted, both in one
+  // transaction, so a crash leaves both or neither. A gun that is already unlocked costs
+  // nothing and returns true. Returns whether the gun is unlocked now; false, with nothing
+  // changed, when the coins fall short, the store could not save (logged), or the index or
+  // price is out of range (logged).
+  static bool Buygun(int indexvalue, int price);
 };
 
 }  // namespace battle

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cmath>
+#include <csignal>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,7 +75,84 @@ TEST_F(SavedProgress, UnlockSetsOneCharacterAndRefusesPositionsOutsideTheString)
   Upgradepage::Unlockbikenow(44);
   Upgradepage::Unlockbikenow(-1);
   EXPECT_EQ(PlayerPrefs::GetString("GunsunlockedBrightfield"), guns);
-  EXPECT_TRUE(capture.Contains("gun 44 is outside the stored gun string"));
+  EXPECT_TRUE(capture.Contains("gun 44 is outside the gun table"));
+}
+
+TEST_F(SavedProgress, AShortGunStringReadsAsLockedBeyondItsEndAndIsPaddedButNeverShrunkWhenWritten) {
+  struct Case {
+    size_t length;  // of the stored string, all '1' so padding shows as '0'
+    int index;
+    bool unlocked;  // what IsGunUnlocked(index) reads before the unlock
+    bool inTable;   // Unlockbikenow(index) writes; otherwise it refuses with a log line
+  };
+  const Case cases[] = {
+      {0, 0, false, true},   {0, 43, false, true},   {10, 9, true, true},   {10, 10, false, true},
+      {10, 43, false, true}, {10, 44, false, false}, {10, -1, false, false}, {44, 43, true, true},
+      {44, 44, false, false}, {50, 20, true, true},  {50, 47, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "length " << c.length << ", gun " << c.index);
+    const std::string stored(c.length, '1');
+    PlayerPrefs::SetString(Upgradepage::Gunsunlocked, stored);
+    platform::log::Capture capture;
+    EXPECT_EQ(Upgradepage::IsGunUnlocked(c.index), c.unlocked);
+    Upgradepage::Unlockbikenow(c.index);
+    const std::string guns = PlayerPrefs::GetString(Upgradepage::Gunsunlocked);
+    if (!c.inTable) {
+      EXPECT_EQ(guns, stored);
+      EXPECT_TRUE(capture.Contains(platform::log::Level::kError, "outside the gun table"));
+      continue;
+    }
+    std::string expected = stored;
+    if (expected.size() < 44) expected.resize(44, '0');
+    expected[static_cast<size_t>(c.index)] = '1';
+    EXPECT_EQ(guns, expected);
+    EXPECT_TRUE(Upgradepage::IsGunUnlocked(c.index));
+    EXPECT_EQ(capture.Contains(platform::log::Level::kWarning, "fewer than the 44 guns"),
+              c.length < 44);
+  }
+}
+
+TEST_F(SavedProgress, AGunIsBoughtWhenTheCoinsCoverItsPriceAndAnUnlockedGunCostsNothing) {
+  struct Case {
+    int coins;
+    int index;
+    int price;
+    bool bought;
+    int coinsAfter;
+    std::string gunsAfter;  // empty: the default string, untouched
+  };
+  const std::string boughtThree = "1001" + std::string(40, '0');
+  const Case cases[] = {
+      {500, 3, 500, true, 0, boughtThree},  // coins equal to the price
+      {499, 3, 500, false, 499, ""},        // one below
+      {500, 0, 500, true, 500, ""},         // gun 0 is unlocked from the start
+      {0, 3, 0, true, 0, boughtThree},      // a free gun
+      {500, 44, 1, false, 500, ""},         // outside the gun table
+      {500, 3, -100, false, 500, ""},       // a price below 0 would pay the player
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.coins << " coins, gun " << c.index << " for "
+                                    << c.price);
+    PlayerPrefs::DeleteAll();
+    Upgradepage::Initializedata();
+    PlayerPrefs::SetInt(Upgradepage::Totalcash, c.coins);
+    EXPECT_EQ(Upgradepage::Buygun(c.index, c.price), c.bought);
+    EXPECT_EQ(Upgradepage::CheckCash(), c.coinsAfter);
+    EXPECT_EQ(PlayerPrefs::GetString(Upgradepage::Gunsunlocked),
+              c.gunsAfter.empty() ? Upgradepage::kDefaultGuns : c.gunsAfter);
+  }
+  // Bought once, a gun is never paid for again.
+  PlayerPrefs::SetInt(Upgradepage::Totalcash, 1000);
+  ASSERT_TRUE(Upgradepage::Buygun(7, 600));
+  EXPECT_TRUE(Upgradepage::Buygun(7, 600));
+  EXPECT_EQ(Upgradepage::CheckCash(), 400);
+  // A short stored string is padded, not indexed past its end.
+  PlayerPrefs::SetString(Upgradepage::Gunsunlocked, "1");
+  ASSERT_TRUE(Upgradepage::Buygun(20, 400));
+  EXPECT_EQ(PlayerPrefs::GetString(Upgradepage::Gunsunlocked),
+            "1" + std::string(19, '0') + "1" + std::string(23, '0'));
+  EXPECT_EQ(Upgradepage::CheckCash(), 0);
 }
 
 TEST_F(SavedProgress, CoinTotalsBeyondTheStorableRangeStayAtItsEndsWithAWarning) {
@@ -134,41 +214,49 @@ TEST_F(SavedProgress, OnlyTheFirstCompletionOfTheHighestUnlockedLevelPaysAndUnlo
 }
 
 namespace {
-// Forwards to a memory store and records which writes happen inside which transaction.
+// Forwards to an inner store (memory unless given) and records which writes happen inside
+// which transaction. `beforeSet`, when set, sees each write first and may change its value
+// or end the process there.
 class RecordingStore final : public platform::KeyValueStore {
  public:
   std::vector<std::string> events;
+  std::function<void(std::string_view key, platform::PrefValue& value)> beforeSet;
+
+  RecordingStore() : RecordingStore(std::make_unique<platform::MemoryStore>()) {}
+  explicit RecordingStore(std::unique_ptr<platform::KeyValueStore> inner)
+      : inner_(std::move(inner)) {}
 
   int GetInt(std::string_view key, int defaultValue) override {
-    return inner_.GetInt(key, defaultValue);
+    return inner_->GetInt(key, defaultValue);
   }
   float GetFloat(std::string_view key, float defaultValue) override {
-    return inner_.GetFloat(key, defaultValue);
+    return inner_->GetFloat(key, defaultValue);
   }
   std::string GetString(std::string_view key, std::string_view defaultValue) override {
-    return inner_.GetString(key, defaultValue);
+    return inner_->GetString(key, defaultValue);
   }
   void SetInt(std::string_view key, int value) override {
-    events.push_back("set " + std::string(key));
-    inner_.SetInt(key, value);
+    SetOutside(key, {platform::PrefType::kInt, value, 0, ""});
   }
   void SetFloat(std::string_view key, float value) override {
-    events.push_back("set " + std::string(key));
-    inner_.SetFloat(key, value);
+    SetOutside(key, {platform::PrefType::kFloat, 0, value, ""});
   }
   void SetString(std::string_view key, std::string_view value) override {
-    events.push_back("set " + std::string(key));
-    inner_.SetString(key, value);
+    SetOutside(key, {platform::PrefType::kString, 0, 0, std::string(value)});
   }
-  bool HasKey(std::string_view key) override { return inner_.HasKey(key); }
-  void DeleteKey(std::string_view key) override { inner_.DeleteKey(key); }
-  void DeleteAll() override { inner_.DeleteAll(); }
-  std::optional<platform::PrefValue> Get(std::string_view key) override { return inner_.Get(key); }
-  std::vector<std::pair<std::string, platform::PrefValue>> List() override { return inner_.List(); }
+  bool HasKey(std::string_view key) override { return inner_->HasKey(key); }
+  void DeleteKey(std::string_view key) override { inner_->DeleteKey(key); }
+  void DeleteAll() override { inner_->DeleteAll(); }
+  std::optional<platform::PrefValue> Get(std::string_view key) override {
+    return inner_->Get(key);
+  }
+  std::vector<std::pair<std::string, platform::PrefValue>> List() override {
+    return inner_->List();
+  }
   bool Transact(const std::function<void(platform::PrefsTransaction&)>& body) override {
     events.push_back("begin");
-    const bool saved = inner_.Transact([&](platform::PrefsTransaction& tx) {
-      Recorder recorder(tx, events);
+    const bool saved = inner_->Transact([&](platform::PrefsTransaction& tx) {
+      Recorder recorder(tx, *this);
       body(recorder);
     });
     events.push_back("commit");
@@ -178,19 +266,29 @@ class RecordingStore final : public platform::KeyValueStore {
  private:
   class Recorder final : public platform::PrefsTransaction {
    public:
-    Recorder(platform::PrefsTransaction& tx, std::vector<std::string>& events)
-        : tx_(tx), events_(events) {}
+    Recorder(platform::PrefsTransaction& tx, RecordingStore& store) : tx_(tx), store_(store) {}
     std::optional<platform::PrefValue> Get(std::string_view key) override { return tx_.Get(key); }
     void Set(std::string_view key, const platform::PrefValue& value) override {
-      events_.push_back("in transaction: set " + std::string(key));
-      tx_.Set(key, value);
+      store_.events.push_back("in transaction: set " + std::string(key));
+      platform::PrefValue written = value;
+      if (store_.beforeSet) store_.beforeSet(key, written);
+      tx_.Set(key, written);
     }
 
    private:
     platform::PrefsTransaction& tx_;
-    std::vector<std::string>& events_;
+    RecordingStore& store_;
   };
-  platform::MemoryStore inner_;
+
+  // A write outside a transaction, passed on as a transaction of its own so `beforeSet` can
+  // change its type.
+  void SetOutside(std::string_view key, platform::PrefValue value) {
+    events.push_back("set " + std::string(key));
+    if (beforeSet) beforeSet(key, value);
+    inner_->Transact([&](platform::PrefsTransaction& tx) { tx.Set(key, value); });
+  }
+
+  std::unique_ptr<platform::KeyValueStore> inner_;
 };
 }  // namespace
 
@@ -230,6 +328,62 @@ TEST_F(SavedProgress, APurchaseTakesTheCoinsAndAddsTheItemsInOneTransactionOrNot
   EXPECT_EQ(PlayerPrefs::GetInt(Upgradepage::Launchersavailable), INT_MAX)
       << "a stock near the maximum stays at it";
   EXPECT_EQ(Upgradepage::CheckCash(), 100);
+}
+
+TEST_F(SavedProgress, AGunPurchaseWritesTheUnlockAndThenTheCoinsInOneTransaction) {
+  auto store = std::make_shared<RecordingStore>();
+  PlayerPrefs::Use(store);
+  Upgradepage::Initializedata();
+  PlayerPrefs::SetInt(Upgradepage::Totalcash, 500);
+  store->events.clear();
+  ASSERT_TRUE(Upgradepage::Buygun(3, 500));
+  EXPECT_THAT(store->events, testing::ElementsAre(
+                                 "begin", "in transaction: set GunsunlockedBrightfield",
+                                 "in transaction: set TotalcashNewBrightfield", "commit"));
+}
+
+TEST(SavedProgressOnOneFile, AGunPurchaseCutOffAtItsCoinWriteLeavesNeitherTheUnlockNorThePayment) {
+  enum class Cut { kNone, kProcessKilled, kWriteFailed };
+  struct Case {
+    Cut cut;
+    bool bought;  // both keys changed; otherwise neither
+  };
+  const Case cases[] = {{Cut::kNone, true}, {Cut::kProcessKilled, false}, {Cut::kWriteFailed, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "cut " << static_cast<int>(c.cut));
+    testing_support::TempFolder folder;
+    const std::filesystem::path file = folder.path() / "prefs.sqlite";
+    {
+      auto store = platform::OpenSqliteStore(file);
+      store->SetString(Upgradepage::Gunsunlocked, Upgradepage::kDefaultGuns);
+      store->SetInt(Upgradepage::Totalcash, 800);
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+      auto store = std::make_shared<RecordingStore>(platform::OpenSqliteStore(file));
+      store->beforeSet = [&](std::string_view key, platform::PrefValue& value) {
+        if (key != Upgradepage::Totalcash) return;
+        if (c.cut == Cut::kProcessKilled) raise(SIGKILL);
+        if (c.cut == Cut::kWriteFailed) value = {platform::PrefType::kFloat, 0, NAN, ""};
+      };
+      PlayerPrefs::Use(store);
+      const bool bought = Upgradepage::Buygun(5, 300);
+      _exit(bought ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    if (c.cut == Cut::kProcessKilled) {
+      EXPECT_TRUE(WIFSIGNALED(status));
+    } else {
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), c.bought ? 1 : 0);
+    }
+    auto store = platform::OpenSqliteStore(file);
+    std::string guns = Upgradepage::kDefaultGuns;
+    if (c.bought) guns[5] = '1';
+    EXPECT_EQ(store->GetString(Upgradepage::Gunsunlocked), guns);
+    EXPECT_EQ(store->GetInt(Upgradepage::Totalcash), c.bought ? 500 : 800);
+  }
 }
 
 TEST(SavedProgressOnOneFile, FourProcessesCompletingTheSameLevelAtOnceArePaidOnceAndLoseNoCoins) {
