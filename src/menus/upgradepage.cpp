@@ -47,11 +47,8 @@ void Upgradepage::Awake() {
 }
 
 bool Upgradepage::BuyGun(int index, int price) {
-  // The unlock is stored before the coins are deducted.
-  Progress::Unlockbikenow(index);
-  if (!Progress::IsGunUnlocked(index)) return false;
-  Progress::Deductcash(price);
-  return true;
+  // The unlock and the deduction share one store transaction, the unlock written first.
+  return Progress::Buygun(index, price);
 }
 
 void Upgradepage::KeepIndexOffered() {
@@ -135,10 +132,8 @@ void Upgradepage::Prevbuttonclicked() {
 
 void Upgradepage::Purchasegunnow() {
   const int i = Progress::Gunindexvalue;
-  if (i >= 0 && i < GunCount() && i != kRocketGun && !Progress::IsGunUnlocked(i)) {
-    const int price = Gunprices[static_cast<size_t>(i)];
-    if (Progress::CheckCash() >= price) BuyGun(i, price);
-  }
+  // The coin check belongs to the purchase's transaction: too few coins change nothing.
+  if (i >= 0 && i < GunCount() && i != kRocketGun) BuyGun(i, Gunprices[static_cast<size_t>(i)]);
   CheckGuns();
   CheckCashfunc();
   Menupage::Playbuttonsound();
