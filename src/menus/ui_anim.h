@@ -40,9 +40,10 @@ class MoveTweenAnim : public platform::Component {
   enum MoveMode { Up = 0, Down = 1, Left = 2, Right = 3 };  // the side it comes from
 
   MoveMode _moveMode = Up;
-  float moveTime = 0.5f;        // seconds of the slide, >= 0
-  float moveDelay = 0.0f;       // seconds before the slide starts (it waits at its start), >= 0
-  float defaultValue = 1000.0f; // distance it comes from: pixels on interface elements, else metres
+  float moveTime = 0.5f;   // seconds of the slide, >= 0
+  float moveDelay = 0.0f;  // seconds before the slide starts (it waits at its start), >= 0
+  float defaultValue =
+      1000.0f;  // distance it comes from: pixels on interface elements, else metres
   // Resting place, local to the parent; (0, 0, 0) until the first enabling records it.
   platform::Vector3 _InitialPosition{0.0f};
   platform::EaseType tweenType = platform::EaseType::kSpring;
@@ -59,8 +60,8 @@ class MoveTweenAnim : public platform::Component {
 // later ones leave the object as it is.
 class ScaleTweenAnim : public platform::Component {
  public:
-  float AnimTime = 0.5f;   // seconds of the growth, >= 0
-  float AnimDelay = 0.0f;  // seconds it waits at scale 0 first, >= 0
+  float AnimTime = 0.5f;                      // seconds of the growth, >= 0
+  float AnimDelay = 0.0f;                     // seconds it waits at scale 0 first, >= 0
   platform::Vector3 DefaultScaleValue{1.0f};  // local scale it ends at
   platform::EaseType tweenType = platform::EaseType::kSpring;
   bool IsAnimOncePerSceneActive = false;
@@ -74,10 +75,10 @@ class ScaleTweenAnim : public platform::Component {
 // starting `_delay` seconds after each enabling (scale 1 until then).
 class LoopScaleTweenAnim : public platform::Component {
  public:
-  float _xx = 1.1f;    // scale at the far end of a pass, x
-  float _yy = 1.1f;    // and y (z stays 1)
-  float _time = 0.5f;  // seconds per pass, >= 0
-  float _delay = 0.0f; // seconds after enabling before the first pass, >= 0
+  float _xx = 1.1f;     // scale at the far end of a pass, x
+  float _yy = 1.1f;     // and y (z stays 1)
+  float _time = 0.5f;   // seconds per pass, >= 0
+  float _delay = 0.0f;  // seconds after enabling before the first pass, >= 0
   platform::EaseType _easetype = platform::EaseType::kLinear;
   platform::LoopType _looptype = platform::LoopType::kPingPong;
 
@@ -93,8 +94,8 @@ class LoopScaleTweenAnim : public platform::Component {
 // that scale at once, so a half-finished pop never sticks.
 class Buttonanim : public platform::Component {
  public:
-  float delayvalue = 1.0f;                   // seconds before the pop, >= 0
-  platform::Vector3 Initialscale{1.0f};      // recorded when the object is first switched on
+  float delayvalue = 1.0f;               // seconds before the pop, >= 0
+  platform::Vector3 Initialscale{1.0f};  // recorded when the object is first switched on
 
  protected:
   void Awake() override;
@@ -121,7 +122,7 @@ class BlinkingText : public platform::Component {
 // reverses it (read at each enabling).
 class Rotateobject : public platform::Component {
  public:
-  float speed = 5.0f;   // degrees per second
+  float speed = 5.0f;  // degrees per second
   bool direction = false;
   float directionmodifier = 1.0f;  // +1 or -1, set from `direction` at each enabling
 

@@ -318,7 +318,8 @@ TEST_F(UiAnimTest, AnEffectMissingWhatItAnimatesNamesTheObjectAndWhatItLacks) {
   Make("Label")->AddComponent<BlinkingText>();
   Make("Rock")->AddComponent<FadeAway>();
   Step(60);
-  EXPECT_TRUE(capture.Contains(log::Level::kError, "BlinkingText on 'Label': the object has no Text"));
+  EXPECT_TRUE(
+      capture.Contains(log::Level::kError, "BlinkingText on 'Label': the object has no Text"));
   EXPECT_TRUE(
       capture.Contains(log::Level::kError, "FadeAway on 'Rock': the object has no MeshRenderer"));
 }
