@@ -5,6 +5,7 @@
 
 #include "battle/loadinganim.h"
 #include "menus/pages.h"
+#include "menus/ui_anim.h"
 #include "menus/upgradepage.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
@@ -47,6 +48,13 @@ Button* Bind(GameObject* parent, const std::string& name, const Place& place, T*
 }
 
 Place At(float x, float y, Vector2 size = {220, 70}) { return {kMid, {x, y}, size}; }
+
+// A page heading that slides in from `side` each time its page opens.
+void SlideIn(Text* heading, MoveTweenAnim::MoveMode side) {
+  auto* slide = heading->gameObject()->AddComponent<MoveTweenAnim>();
+  slide->_moveMode = side;
+  slide->defaultValue = 800.0f;
+}
 
 AudioSource* Music(GameObject* owner, const std::string& clip, float length) {
   GameObject* go = CreateGameObject(clip, &owner->transform());
@@ -111,24 +119,44 @@ void BuildMenu() {
     source->SetClip(MakeAudioClip("button_click", 0.2f));
     menu->Butttonsound = source;
   }
-  Bind(menuObj, "Menuplaybutton", At(0, 120), menu,
-       [](Menupage& m) { m.ShowModeselectionpage(); }, "PLAY");
+  {
+    // The title grows in once per visit of the scene; the play button pulses to be pressed.
+    auto* grow = MakeText(menuObj, "Menutitle", At(0, 250, {600, 90}), "SKYDIVE")
+                     ->gameObject()
+                     ->AddComponent<ScaleTweenAnim>();
+    grow->IsAnimOncePerSceneActive = true;
+  }
+  auto* pulse = Bind(menuObj, "Menuplaybutton", At(0, 120), menu,
+                     [](Menupage& m) { m.ShowModeselectionpage(); }, "PLAY")
+                    ->gameObject()
+                    ->AddComponent<LoopScaleTweenAnim>();
+  pulse->_xx = pulse->_yy = 1.08f;
+  pulse->_time = 0.6f;
   Bind(menuObj, "Menuupgradebutton", At(0, 30), menu,
        [](Menupage& m) { m.ShowUpgradenow(0); }, "UPGRADE");
   Bind(menuObj, "Menulevelsbutton", At(0, -60), menu,
        [](Menupage& m) { m.ShowMissionsspage(); }, "LEVELS");
   Bind(menuObj, "Menusettingsbutton", At(560, 300, {90, 90}), menu,
        [](Menupage& m) { m.ShowSettingsnow(); });
+  // The corner entries pop in one after the other once the menu has settled.
   Bind(menuObj, "Menuachievementsbutton", At(-560, -300, {90, 90}), menu,
-       [](Menupage& m) { m.Showachievements(); });
+       [](Menupage& m) { m.Showachievements(); })
+      ->gameObject()
+      ->AddComponent<Buttonanim>()
+      ->delayvalue = 0.5f;
   Bind(menuObj, "Menuleaderboardbutton", At(-450, -300, {90, 90}), menu,
-       [](Menupage& m) { m.Showleaderboard(); });
+       [](Menupage& m) { m.Showleaderboard(); })
+      ->gameObject()
+      ->AddComponent<Buttonanim>()
+      ->delayvalue = 0.6f;
 
   // Mode selection.
   GameObject* modeObj = MakeGroup(canvas, "Modeselectionpage");
   auto* mode = modeObj->AddComponent<Modeselectionpage>();
   mode->Setanim = AddSlide(modeObj);
   mode->Storetext = MakeText(modeObj, "Storetext", {{1, 1}, {-40, -30}, {200, 40}});
+  SlideIn(MakeText(modeObj, "Modetitle", At(0, 250, {600, 80}), "CHOOSE A MODE"),
+          MoveTweenAnim::Up);
   Bind(modeObj, "Singlemodebutton", At(-200, 0, {300, 200}), mode,
        [](Modeselectionpage& p) { p.Singmodesleected(); }, "SINGLE");
   Bind(modeObj, "Teammodebutton", At(200, 0, {300, 200}), mode,
@@ -177,6 +205,10 @@ void BuildMenu() {
   Bind(upObj, "Upgrademodebutton", At(-450, 300, {90, 90}), up,
        [](Upgradepage& p) { p.ShowModeselectionpage(); });
   up->Availablecahtext = MakeText(upObj, "Upgradecoinstext", {{1, 1}, {-40, -30}, {200, 40}});
+  SlideIn(MakeText(upObj, "Upgradetitle", At(0, 300, {600, 60}), "ARMOURY"), MoveTweenAnim::Up);
+  // The statistics come in from the left edge each time the page opens.
+  SlideIn(MakeText(upObj, "Statisticstitle", {{0, 0}, {40, 230}, {200, 40}}, "POWER DAMAGE AMMO"),
+          MoveTweenAnim::Left);
   up->Assignpower = MakeText(upObj, "Assignpower", {{0, 0}, {40, 180}, {200, 40}});
   up->Assigndamage = MakeText(upObj, "Assigndamage", {{0, 0}, {40, 130}, {200, 40}});
   up->Assignbullets = MakeText(upObj, "Assignbullets", {{0, 0}, {40, 80}, {200, 40}});
@@ -188,6 +220,8 @@ void BuildMenu() {
   levels->Setanim = AddSlide(levelsObj);
   levels->Colorvalue = {0.7f, 1.0f, 0.7f, 0.3f};
   levels->Availablecash = MakeText(levelsObj, "Levelscoinstext", {{1, 1}, {-40, -30}, {200, 40}});
+  SlideIn(MakeText(levelsObj, "Levelstitle", At(0, 300, {600, 60}), "CHOOSE A LEVEL"),
+          MoveTweenAnim::Left);
   for (int k = 1; k <= 30; ++k) {
     // Ten levels a row, level 1 at the top left.
     const int column = (k - 1) % 10, row = (k - 1) / 10;
@@ -248,6 +282,13 @@ void BuildMenu() {
   loader->_ProgressBarSlider = MakeImage(loading, "Progressbar", {kMid, {0, -60}, {600, 30}});
   loader->_ProgressBarSlider->SetType(ImageType::kFilled);
   loader->_Loadingnumbertext = MakeText(loading, "Loadingnumbertext", {kMid, {0, -100}, {200, 30}});
+  {
+    // A spinning ring and a blinking word while the level loads.
+    Image* ring = MakeImage(loading, "Loadingring", {kMid, {0, 60}, {120, 120}}, {1, 1, 1, 0.8f});
+    ring->gameObject()->AddComponent<Rotateobject>()->speed = 180.0f;
+    Text* word = MakeText(loading, "Loadingword", {kMid, {0, -150}, {300, 40}}, "LOADING");
+    word->gameObject()->AddComponent<BlinkingText>();
+  }
   menu->Loadingset = loading;
 }
 
