@@ -126,7 +126,7 @@ class Missionselectionpage : public platform::Component {
   platform::Ref<platform::Animator> Setanim;
   std::vector<platform::Ref<platform::GameObject>> Totallocks;
   std::vector<platform::Ref<platform::GameObject>> Totalunlocks;  // same length as Totallocks
-  platform::Ref<platform::Scrollbar> _scrollrectref;               // 0..1
+  platform::Ref<platform::Scrollbar> _scrollrectref;              // 0..1
   platform::Color Colorvalue;
   platform::Ref<platform::Text> Availablecash;
 

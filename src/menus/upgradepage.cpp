@@ -56,9 +56,10 @@ void Upgradepage::KeepIndexOffered() {
   const int count = GunCount();
   if (count == 0) return;
   if (i < 0 || i >= count || i == kRocketGun) {
-    log::Warning("Upgrade page: gun {} is not offered in the showroom (guns 0-{}, without {}); "
-                 "showing gun 0",
-                 i, count - 1, kRocketGun);
+    log::Warning(
+        "Upgrade page: gun {} is not offered in the showroom (guns 0-{}, without {}); "
+        "showing gun 0",
+        i, count - 1, kRocketGun);
     i = 0;
   }
 }

@@ -32,8 +32,8 @@ class Upgradepage : public platform::Component {
   static const int kRocketGun;
 
   platform::Ref<platform::Animator> Setanim;
-  platform::Ref<platform::GameObject> Upgradecam;  // on only while the page is up
-  platform::Ref<platform::GameObject> Allweapons;  // optional
+  platform::Ref<platform::GameObject> Upgradecam;            // on only while the page is up
+  platform::Ref<platform::GameObject> Allweapons;            // optional
   std::vector<platform::Ref<platform::GameObject>> Allguns;  // one model per gun index
   std::vector<platform::Vector3> Gunspositions;              // rig position per gun index
   platform::Ref<platform::Transform> Camparentobj;

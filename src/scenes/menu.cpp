@@ -43,7 +43,8 @@ Button* Bind(GameObject* parent, const std::string& name, const Place& place, T*
   Button* button = MakeButton(parent, name, place, [ref, action] {
     if (ref) action(*ref);
   });
-  if (!label.empty()) MakeText(button->gameObject(), name + "label", {kMid, {0, 0}, place.size}, label);
+  if (!label.empty())
+    MakeText(button->gameObject(), name + "label", {kMid, {0, 0}, place.size}, label);
   return button;
 }
 
@@ -126,16 +127,19 @@ void BuildMenu() {
                      ->AddComponent<ScaleTweenAnim>();
     grow->IsAnimOncePerSceneActive = true;
   }
-  auto* pulse = Bind(menuObj, "Menuplaybutton", At(0, 120), menu,
-                     [](Menupage& m) { m.ShowModeselectionpage(); }, "PLAY")
+  auto* pulse = Bind(
+                    menuObj, "Menuplaybutton", At(0, 120), menu,
+                    [](Menupage& m) { m.ShowModeselectionpage(); }, "PLAY")
                     ->gameObject()
                     ->AddComponent<LoopScaleTweenAnim>();
   pulse->_xx = pulse->_yy = 1.08f;
   pulse->_time = 0.6f;
-  Bind(menuObj, "Menuupgradebutton", At(0, 30), menu,
-       [](Menupage& m) { m.ShowUpgradenow(0); }, "UPGRADE");
-  Bind(menuObj, "Menulevelsbutton", At(0, -60), menu,
-       [](Menupage& m) { m.ShowMissionsspage(); }, "LEVELS");
+  Bind(
+      menuObj, "Menuupgradebutton", At(0, 30), menu, [](Menupage& m) { m.ShowUpgradenow(0); },
+      "UPGRADE");
+  Bind(
+      menuObj, "Menulevelsbutton", At(0, -60), menu, [](Menupage& m) { m.ShowMissionsspage(); },
+      "LEVELS");
   Bind(menuObj, "Menusettingsbutton", At(560, 300, {90, 90}), menu,
        [](Menupage& m) { m.ShowSettingsnow(); });
   // The corner entries pop in one after the other once the menu has settled.
@@ -157,10 +161,12 @@ void BuildMenu() {
   mode->Storetext = MakeText(modeObj, "Storetext", {{1, 1}, {-40, -30}, {200, 40}});
   SlideIn(MakeText(modeObj, "Modetitle", At(0, 250, {600, 80}), "CHOOSE A MODE"),
           MoveTweenAnim::Up);
-  Bind(modeObj, "Singlemodebutton", At(-200, 0, {300, 200}), mode,
-       [](Modeselectionpage& p) { p.Singmodesleected(); }, "SINGLE");
-  Bind(modeObj, "Teammodebutton", At(200, 0, {300, 200}), mode,
-       [](Modeselectionpage& p) { p.ShowTeammode(); }, "TEAM");
+  Bind(
+      modeObj, "Singlemodebutton", At(-200, 0, {300, 200}), mode,
+      [](Modeselectionpage& p) { p.Singmodesleected(); }, "SINGLE");
+  Bind(
+      modeObj, "Teammodebutton", At(200, 0, {300, 200}), mode,
+      [](Modeselectionpage& p) { p.ShowTeammode(); }, "TEAM");
   Bind(modeObj, "Modebackbutton", At(-560, 300, {90, 90}), mode,
        [](Modeselectionpage& p) { p.ShowMenunow(); });
 
@@ -189,15 +195,18 @@ void BuildMenu() {
                      [](Upgradepage& p) { p.Purchasegunnow(); });
   up->Buytbutton = buy->gameObject();
   up->_Pricetext = MakeText(buy->gameObject(), "Pricetext", {kMid, {0, 0}, {260, 80}});
-  up->Playbutton = Bind(upObj, "Gunplaybutton", At(400, -280, {260, 80}), up,
-                        [](Upgradepage& p) { p.Playbuttonclicked(); }, "PLAY")
+  up->Playbutton = Bind(
+                       upObj, "Gunplaybutton", At(400, -280, {260, 80}), up,
+                       [](Upgradepage& p) { p.Playbuttonclicked(); }, "PLAY")
                        ->gameObject();
-  up->Nextbutton = Bind(upObj, "Gunnextbutton", At(560, 0, {90, 120}), up,
-                        [](Upgradepage& p) { p.Nextbuttonclicked(); }, ">")
+  up->Nextbutton = Bind(
+                       upObj, "Gunnextbutton", At(560, 0, {90, 120}), up,
+                       [](Upgradepage& p) { p.Nextbuttonclicked(); }, ">")
                        ->gameObject()
                        ->GetComponent<Image>();
-  up->Previousbutton = Bind(upObj, "Gunprevbutton", At(-560, 0, {90, 120}), up,
-                            [](Upgradepage& p) { p.Prevbuttonclicked(); }, "<")
+  up->Previousbutton = Bind(
+                           upObj, "Gunprevbutton", At(-560, 0, {90, 120}), up,
+                           [](Upgradepage& p) { p.Prevbuttonclicked(); }, "<")
                            ->gameObject()
                            ->GetComponent<Image>();
   Bind(upObj, "Upgradebackbutton", At(-560, 300, {90, 90}), up,
@@ -225,16 +234,18 @@ void BuildMenu() {
   for (int k = 1; k <= 30; ++k) {
     // Ten levels a row, level 1 at the top left.
     const int column = (k - 1) % 10, row = (k - 1) / 10;
-    const Place place{kMid, {-585.0f + 130.0f * static_cast<float>(column),
-                             200.0f - 100.0f * static_cast<float>(row)},
-                      {110, 80}};
+    const Place place{
+        kMid,
+        {-585.0f + 130.0f * static_cast<float>(column), 200.0f - 100.0f * static_cast<float>(row)},
+        {110, 80}};
     levels->Totallocks.push_back(
         MakeImage(levelsObj, "Levellock" + std::to_string(k), place, {0.3f, 0.3f, 0.3f, 1})
             ->gameObject());
-    levels->Totalunlocks.push_back(
-        Bind(levelsObj, "Levelbutton" + std::to_string(k), place, levels,
-             [k](Missionselectionpage& p) { p.Challengeclicked(k); }, std::to_string(k))
-            ->gameObject());
+    levels->Totalunlocks.push_back(Bind(
+                                       levelsObj, "Levelbutton" + std::to_string(k), place, levels,
+                                       [k](Missionselectionpage& p) { p.Challengeclicked(k); },
+                                       std::to_string(k))
+                                       ->gameObject());
   }
   {
     Image* track = MakeImage(levelsObj, "Levelscrollbar", {{0.5f, 0}, {0, 60}, {900, 20}},
@@ -251,23 +262,25 @@ void BuildMenu() {
   auto* settings = settingsObj->AddComponent<Settingspage>();
   settings->Setanim = AddSlide(settingsObj);
   MakeImage(settingsObj, "Settingspanel", At(0, 0, {600, 400}), {0.1f, 0.1f, 0.1f, 0.9f}, true);
-  settings->Soundon = Bind(settingsObj, "Soundon", At(0, 40), settings,
-                           [](Settingspage& p) { p.Soundonfunc(); }, "SOUND ON")
+  settings->Soundon = Bind(
+                          settingsObj, "Soundon", At(0, 40), settings,
+                          [](Settingspage& p) { p.Soundonfunc(); }, "SOUND ON")
                           ->gameObject();
-  settings->Soundoff = Bind(settingsObj, "Soundoff", At(0, 40), settings,
-                            [](Settingspage& p) { p.Soundofffunc(); }, "SOUND OFF")
+  settings->Soundoff = Bind(
+                           settingsObj, "Soundoff", At(0, 40), settings,
+                           [](Settingspage& p) { p.Soundofffunc(); }, "SOUND OFF")
                            ->gameObject();
-  Bind(settingsObj, "Settingsclosebutton", At(0, -100), settings,
-       [](Settingspage& p) { p.SettingsDown(); }, "CLOSE");
+  Bind(
+      settingsObj, "Settingsclosebutton", At(0, -100), settings,
+      [](Settingspage& p) { p.SettingsDown(); }, "CLOSE");
 
   // Keyboard help in a corner of the screen.
   GameObject* help = MakeGroup(canvas, "ControlsInfo");
   auto* info = help->AddComponent<ControlsInfo>();
-  info->Text01 = MakeText(help, "Controlstext1", {{0, 0}, {160, 30}, {300, 30}}, "Tab: help")
+  info->Text01 =
+      MakeText(help, "Controlstext1", {{0, 0}, {160, 30}, {300, 30}}, "Tab: help")->gameObject();
+  info->Text02 = MakeText(help, "Controlstext2", {{0, 0}, {160, 60}, {300, 30}}, "Mouse: choose")
                      ->gameObject();
-  info->Text02 =
-      MakeText(help, "Controlstext2", {{0, 0}, {160, 60}, {300, 30}}, "Mouse: choose")
-          ->gameObject();
 
   // The fade overlay takes no touches and goes off again by itself.
   Image* fade = MakeImage(canvas, "Fadeobj", {kMid, {0, 0}, {1280, 720}}, {0, 0, 0, 0.5f});

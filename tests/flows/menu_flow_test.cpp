@@ -22,7 +22,9 @@ class MenuFlow : public testing_support::MenuScene {
     }
     return done();
   }
-  static bool InScene(const char* name) { return platform::SceneManager::GetActiveScene().name == name; }
+  static bool InScene(const char* name) {
+    return platform::SceneManager::GetActiveScene().name == name;
+  }
 };
 
 TEST_F(MenuFlow, ABoughtGunGoesIntoLevelOneAndHomeOpensTheUpgradePageOnIt) {

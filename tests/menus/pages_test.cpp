@@ -122,8 +122,8 @@ TEST_F(MenuPages, ALevelStartsOnlyWhenItIsUnlockedAndEveryTryClicks) {
     int number;
     bool starts;
   };
-  for (const Case& c : std::vector<Case>{{5, false}, {0, false}, {31, false}, {-3, false},
-                                          {4, true}}) {
+  for (const Case& c :
+       std::vector<Case>{{5, false}, {0, false}, {31, false}, {-3, false}, {4, true}}) {
     SCOPED_TRACE(c.number);
     battle::UIcontrol::Levelselected = 1;
     const int clicks = Clicks();
@@ -165,7 +165,9 @@ TEST_F(MenuPages, SoundOffLastsWhileTheProcessRunsAndIsNeverStored) {
 class RecordingAds : public platform::Component, public battle::AdManagerLink {
  public:
   std::vector<std::pair<battle::PageType, int>> pages;
-  void RunActions(battle::PageType page, int LvlNo, int) override { pages.emplace_back(page, LvlNo); }
+  void RunActions(battle::PageType page, int LvlNo, int) override {
+    pages.emplace_back(page, LvlNo);
+  }
   void RunActions(battle::Actiontype, int, int) override {}
   void ShowMoreGames() override {}
   void ShowRewardVideoWithCallback(battle::RewardVideoCallback) override {}

@@ -18,7 +18,9 @@ namespace {
 class UpgradePage : public testing_support::MenuScene {
  protected:
   Upgradepage& Page() { return *Upgradepage::Obj; }
-  static int Price(int gun) { return weapons::ShippedGunCatalogue()[static_cast<size_t>(gun)].price; }
+  static int Price(int gun) {
+    return weapons::ShippedGunCatalogue()[static_cast<size_t>(gun)].price;
+  }
   static float Alpha(const char* name) {
     return platform::GameObject::Find(name)->GetComponent<platform::Image>()->color().a;
   }
@@ -90,7 +92,8 @@ TEST_F(UpgradePage, TheArrowsStopAtBothEndsAndStepOverTheRocketLauncher) {
   std::vector<int> seen;
   for (int i = 0; i < 40; ++i) {
     Tap("Gunnextbutton");
-    if (seen.empty() || seen.back() != Progress::Gunindexvalue) seen.push_back(Progress::Gunindexvalue);
+    if (seen.empty() || seen.back() != Progress::Gunindexvalue)
+      seen.push_back(Progress::Gunindexvalue);
   }
   EXPECT_EQ(seen.back(), last);
   EXPECT_EQ(seen.size(), static_cast<size_t>(last - 1)) << "every gun but the launcher";
