@@ -242,7 +242,7 @@ Ingame1Refs BuildIngame1() {
     ui->Allsniperscopes.push_back(std::make_shared<Sprite>(
         Sprite{"Scope" + std::to_string(gun), {720, 720}, {0, 0, 0, 1}}));
   }
-  ui->Hiteffect = MakeImage(all, "Hiteffect", {mid, {0, 0}, {1280, 720}}, {0.8f, 0, 0, 0.5f});
+  ui->Hiteffect = MakeCoverImage(all, "Hiteffect", {0.8f, 0, 0, 0.5f});
   ui->Hiteffect->SetEnabled(false);
   ui->Bloodlevel1 = std::make_shared<Sprite>(Sprite{"Bloodlevel1", {1280, 720}, {0.8f, 0, 0, 0.3f}});
   ui->Bloodlevel2 = std::make_shared<Sprite>(Sprite{"Bloodlevel2", {1280, 720}, {0.8f, 0, 0, 0.5f}});
@@ -328,7 +328,7 @@ Ingame1Refs BuildIngame1() {
       MakeText(hints, "Flyhint", {mid, {0, 200}, {700, 40}}, "Drag the stick to steer your dive")
           ->gameObject();
   flightHints->Flycontrolset->SetActive(false);
-  flightHints->Bgobj = MakeImage(hints, "Hintbackground", {mid, {0, 0}, {1280, 720}}, {0, 0, 0, 0.4f})
+  flightHints->Bgobj = MakeCoverImage(hints, "Hintbackground", {0, 0, 0, 0.4f})
                            ->gameObject();
   flightHints->Bgobj->SetActive(false);
   flightHints->Shootcontrolset = MakeGroup(hints, "Shoothint", false);

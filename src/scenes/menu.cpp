@@ -97,8 +97,8 @@ void BuildMenu() {
   canvas->AddComponent<Canvashandler>();
 
   // Shared background, drawn under every page.
-  Image* bg = MakeImage(canvas, "Bgimage", {kMid, {0, 0}, {1280, 720}}, {1, 1, 1, 1});
-  Image* bganimImage = MakeImage(canvas, "Bganim", {kMid, {0, 0}, {1280, 720}}, {1, 1, 1, 0.3f});
+  Image* bg = MakeCoverImage(canvas, "Bgimage", {1, 1, 1, 1});
+  Image* bganimImage = MakeCoverImage(canvas, "Bganim", {1, 1, 1, 0.3f});
   auto* bganim = bganimImage->gameObject()->AddComponent<Animator>();
 
   // The main menu: created first, so the progress defaults exist before any page reads them.
@@ -283,14 +283,14 @@ void BuildMenu() {
                      ->gameObject();
 
   // The fade overlay takes no touches and goes off again by itself.
-  Image* fade = MakeImage(canvas, "Fadeobj", {kMid, {0, 0}, {1280, 720}}, {0, 0, 0, 0.5f});
+  Image* fade = MakeCoverImage(canvas, "Fadeobj", {0, 0, 0, 0.5f});
   fade->gameObject()->AddComponent<Fadeout>()->Timedelay = 1.0f;
   fade->gameObject()->SetActive(false);
   menu->Fadeobj = fade->gameObject();
 
   // The loading overlay, over everything.
   GameObject* loading = MakeGroup(canvas, "Loadingset", false);
-  MakeImage(loading, "Loadingbackground", {kMid, {0, 0}, {1280, 720}}, {0, 0, 0, 1}, true);
+  MakeCoverImage(loading, "Loadingbackground", {0, 0, 0, 1}, true);
   auto* loader = loading->AddComponent<battle::Loadinganim>();
   loader->_ProgressBarSlider = MakeImage(loading, "Progressbar", {kMid, {0, -60}, {600, 30}});
   loader->_ProgressBarSlider->SetType(ImageType::kFilled);

@@ -29,15 +29,33 @@ GameObject* MakeCanvas(const std::string& name, int sortingOrder) {
   return go;
 }
 
-GameObject* MakeGroup(GameObject* parent, const std::string& name, bool active) {
-  GameObject* go = CreateGameObject(name, &parent->transform());
+namespace {
+// Stretches `go` over its parent: anchors at both corners, no margin.
+void Cover(GameObject* go) {
   RectTransform* rect = RectTransform::Of(go);
   rect->SetAnchorMin({0, 0});
   rect->SetAnchorMax({1, 1});
   rect->SetSizeDelta({0, 0});
   rect->SetAnchoredPosition({0, 0});
+}
+}  // namespace
+
+GameObject* MakeGroup(GameObject* parent, const std::string& name, bool active) {
+  GameObject* go = CreateGameObject(name, &parent->transform());
+  Cover(go);
   go->SetActive(active);
   return go;
+}
+
+Image* MakeCoverImage(GameObject* parent, const std::string& name, Color color,
+                      bool takesTouches) {
+  GameObject* go = CreateGameObject(name, &parent->transform());
+  Cover(go);
+  Image* image = go->AddComponent<Image>();
+  image->SetColor(color);
+  image->SetRaycastTarget(takesTouches);
+  image->SetSprite(std::make_shared<Sprite>(Sprite{name, {1280, 720}, color}));
+  return image;
 }
 
 Image* MakeImage(GameObject* parent, const std::string& name, const Place& place, Color color,

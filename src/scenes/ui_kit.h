@@ -26,6 +26,9 @@ platform::GameObject* MakeGroup(platform::GameObject* parent, const std::string&
 platform::Image* MakeImage(platform::GameObject* parent, const std::string& name,
                            const Place& place, platform::Color color = {1, 1, 1, 1},
                            bool takesTouches = false);
+// An image that covers its parent at any screen size (overlays, backgrounds, flashes).
+platform::Image* MakeCoverImage(platform::GameObject* parent, const std::string& name,
+                                platform::Color color = {1, 1, 1, 1}, bool takesTouches = false);
 platform::Text* MakeText(platform::GameObject* parent, const std::string& name,
                          const Place& place, const std::string& text = "");
 // A button that calls `onClick` when released over itself.

@@ -128,6 +128,20 @@ TEST_F(HudLayout, EveryControlSitsInItsCornerOnAWideScreenAndAfterTheScreenIsRes
   Screen::SetResolution(2400, 1080, true);
   Step();  // the screen canvas follows the new size within the frame
   CheckLayout(2400, 1080);
+  // The hurt flash and the hint background cover the whole wider screen.
+  for (const char* overlay : {"Hiteffect", "Hintbackground"}) {
+    SCOPED_TRACE(overlay);
+    GameObject* go = nullptr;  // switched off until needed, so searched among all objects
+    for (GameObject* o : Engine::Current().AllObjects()) {
+      if (o->name() == overlay) go = o;
+    }
+    ASSERT_NE(go, nullptr);
+    const Rect cover = ScreenRect(go);
+    EXPECT_NEAR(cover.x, 0.0f, 0.5f);
+    EXPECT_NEAR(cover.y, 0.0f, 0.5f);
+    EXPECT_NEAR(cover.width, 2400.0f, 0.5f);
+    EXPECT_NEAR(cover.height, 1080.0f, 0.5f);
+  }
 
   // A thumb on the right half of the move stick pushes the player right.
   for (const Control& c : kControls) {
