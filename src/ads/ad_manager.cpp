@@ -39,7 +39,9 @@ void AdManager::Awake() {
   if (!PlayerPrefs::HasKey("Version")) M_Ad_Configs.CurrentVersion = "0";
   instance = platform::Ref<AdManager>(this);
   battle::Published<battle::AdManagerLink>::Set(this, this);
-  log::SetEnabled(M_Ad_Configs.IsDebugOn == 1);
+  // The debug flag can switch the log off; it never overrides a log the command line switched
+  // off.
+  if (M_Ad_Configs.IsDebugOn != 1) log::SetEnabled(false);
   M_Ad_Configs.LastAdShownTime = static_cast<float>(-M_Ad_Configs.AdDelay);
   InitValues();
 }
@@ -77,7 +79,11 @@ void AdManager::Start() {
   log::Error("AdManager Start");
   platform::Screen::sleepTimeout = platform::Screen::kNeverSleep;
   SetInitialAdIndex();
-  DummyLoadingvalue = platform::Random::Range(0.3f, 0.7f);
+  // The loading bar's stop comes from a source of its own, seeded from the game's first
+  // value without drawing from it, so showing a loading bar never shifts the game's random
+  // choices.
+  platform::RandomSource loadingSource(platform::RandomSource(platform::Random::Source()).NextU32());
+  DummyLoadingvalue = loadingSource.Range(0.3f, 0.7f);
   DummyLoadingPercentage = 0;
   FinalLoadingPercentage = 0;
   if (Loading) Loading->SetActive(true);

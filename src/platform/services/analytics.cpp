@@ -5,6 +5,7 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 
 #include "platform/services/application.h"
@@ -22,6 +23,20 @@ std::FILE* OpenForAppend(const std::filesystem::path& file, std::string* error) 
   std::FILE* out = std::fopen(file.c_str(), "ab");
   if (!out && error) *error = "cannot open " + file.string() + " for appending";
   return out;
+}
+
+// True when `file` could be appended to: it exists and is writable, or the nearest existing
+// folder on its path is. Creates nothing, so a check leaves no trace.
+bool CanAppend(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec)) {
+    return std::filesystem::is_regular_file(file, ec) && access(file.c_str(), W_OK) == 0;
+  }
+  std::filesystem::path folder = file.parent_path();
+  while (!folder.empty() && !std::filesystem::exists(folder, ec) && folder != folder.parent_path()) {
+    folder = folder.parent_path();
+  }
+  return std::filesystem::is_directory(folder, ec) && access(folder.c_str(), W_OK) == 0;
 }
 
 std::string UtcNow() {
@@ -44,11 +59,10 @@ std::filesystem::path Analytics::EventsFile() { return Application::DataPath() /
 std::future<void> Analytics::CheckDependenciesAsync(
     std::shared_ptr<MainThreadQueue> queue, std::function<void(AnalyticsDependencyStatus)> done) {
   // The path is read here: the data folder setting belongs to the main thread.
-  std::filesystem::path file = EventsFile();
+  std::filesystem::path file = Application::DataFolder() / "analytics.jsonl";
   return std::async(std::launch::async, [queue = std::move(queue), done = std::move(done), file] {
-    std::FILE* out = OpenForAppend(file, nullptr);
-    auto status = out ? AnalyticsDependencyStatus::kAvailable : AnalyticsDependencyStatus::kUnavailable;
-    if (out) std::fclose(out);
+    auto status = CanAppend(file) ? AnalyticsDependencyStatus::kAvailable
+                                  : AnalyticsDependencyStatus::kUnavailable;
     queue->Post([done, status] { done(status); });
   });
 }

@@ -24,8 +24,8 @@ class Analytics {
   // The event file: Application::DataPath() / "analytics.jsonl".
   static std::filesystem::path EventsFile();
 
-  // Checks on a worker thread that the event file can be opened for appending (creating it
-  // when missing) and posts `done(status)` to `queue`, so the answer runs on the main thread
+  // Checks on a worker thread that the event file could be appended to (it, or the folder it
+  // would be created in, is writable; nothing is created) and posts `done(status)` to `queue`, so the answer runs on the main thread
   // at the start of a later frame. The returned future becomes ready once the answer is
   // posted; dropping it waits for the worker, so keep it for as long as the check may run.
   static std::future<void> CheckDependenciesAsync(std::shared_ptr<MainThreadQueue> queue,
