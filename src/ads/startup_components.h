@@ -28,6 +28,12 @@ class FirebaseController : public platform::Component {
   bool IsFirebaseInitialized = false;
   std::string topic = "TestTopic";  // read by nothing
 
+  // Blocks until the dependency check has posted its answer (it runs at the next frame start);
+  // returns at once when no check runs.
+  void WaitForDependencyCheck() {
+    if (check_.valid()) check_.wait();
+  }
+
   void LogFirebaseEvent(const std::string& log, const std::string& paramname, const std::string& value);
 
  protected:
