@@ -397,6 +397,10 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
     // (the result page's buttons now) is clicked by accident.
     pilot->CancelAll();
     for (int i = 0; i < 10; ++i) engine.Frame(kFrame);
+    const double simSeconds = Time::time() - startTime;
+    // The result page reports itself to the page-action manager 1.5 s after it opened; a player
+    // reads the page that long before pressing on.
+    for (int i = 0; i < 70; ++i) engine.Frame(kFrame);
     // The report is what the result page shows.
     UIcontrol& ui = *UIcontrol::Obj;
     LevelResult r;
@@ -413,7 +417,7 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
     r.coinsSpent = coinsSpent;
     r.waves = pilot->WavesDropped();
     r.finalKillCamera = battle::Finalbullet::SequencesStarted() > sequencesBefore;
-    r.simSeconds = Time::time() - startTime;
+    r.simSeconds = simSeconds;
     if (auto* controller = ads::AdController::Instance.get()) r.interstitials = controller->InterstitialsShown();
     out << FormatResult(r, options.json) << std::endl;
     if (results) results->push_back(r);

@@ -71,7 +71,8 @@ TEST(Program, EachCommandLineEndsWithItsExitCodeAndPrintsItsLine) {
       {{"autoplay", "--levels", "1-2", "--seed", "1", "--json"},
        0,
        "err",
-       R"(autoplay: page reports .*Menu 1.*; actions .*Launch_Ad 1.*)"},
+       "autoplay: page reports InGame 2, LCPage 2, Menu 1; actions Launch_Ad 1, Lvl_Win 2",
+       true},
       // A locked level: exit 1 and the command that opens it.
       {{"autoplay", "--levels", "5"},
        1,
