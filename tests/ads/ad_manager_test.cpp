@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -300,6 +301,34 @@ TEST_F(AdManagerTest, TheLoadingTextShowsTheSimulatedProgressTruncated) {
   EXPECT_NEAR(manager->DummyLoadingPercentage, 0.3759f, 1e-5f);
   EXPECT_EQ(text->text(), "Loading 37%");
   EXPECT_NEAR(bar->fillAmount(), 0.3759f, 1e-5f);
+}
+
+TEST_F(AdManagerTest, TheMenuLoadShowsItsRealProgressOnceItPassesTheSimulatedStop) {
+  auto* canvas = Make("Loading");
+  canvas->AddComponent<PersistAcrossScenes>();  // the panel outlives start-up, as shipped
+  auto* text = Make("LoadingTxt", &canvas->transform())->AddComponent<platform::Text>();
+  auto* bar = Make("LoadingBar", &canvas->transform())->AddComponent<platform::Image>();
+  MakeManager();
+  manager->Loading = canvas;
+  manager->LoadingTxt = text;
+  manager->LoadingBar = bar;
+  Step();
+  manager->DummyLoadingvalue = 0.5f;
+  std::vector<std::string> shown;
+  while (platform::SceneManager::GetActiveScene().buildIndex != 1 && platform::Time::time() < 5) {
+    Step();
+    if (shown.empty() || shown.back() != text->text()) shown.push_back(text->text());
+  }
+  // 3 s of simulated creep at 0.1 % a frame reach 15 %; the load then reports 0.3 (below the
+  // stop, hidden), about 0.6 and about 0.9, which show.
+  std::vector<int> percents;
+  for (const std::string& t : shown) percents.push_back(std::stoi(t.substr(std::string("Loading ").size())));
+  ASSERT_GE(percents.size(), 3u) << testing::PrintToString(shown);
+  EXPECT_EQ(percents[percents.size() - 3], 15) << testing::PrintToString(shown);
+  EXPECT_NEAR(percents[percents.size() - 2], 60, 1) << testing::PrintToString(shown);
+  EXPECT_NEAR(percents.back(), 90, 1) << testing::PrintToString(shown);
+  EXPECT_NEAR(bar->fillAmount(), 0.9f, 0.01f);
+  EXPECT_FALSE(canvas->activeSelf());
 }
 
 }  // namespace
