@@ -1,8 +1,8 @@
 #include "ads/ad_configs.h"
 
-#include <cstdlib>
-
 #include <fmt/format.h>
+
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
@@ -17,8 +17,8 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kActionNames[kActionCount] = {
-    "Launch_Ad", "Menu_Play", "LvlSelection_Play", "Upgrade_Play", "Lvl_Win",
-    "Lvl_Fail",  "Pause_Home", "Pause_Click",      "LC_Next"};
+    "Launch_Ad", "Menu_Play",  "LvlSelection_Play", "Upgrade_Play", "Lvl_Win",
+    "Lvl_Fail",  "Pause_Home", "Pause_Click",       "LC_Next"};
 constexpr const char* kPageNames[kPageCount] = {"Menu",   "LvlSelection", "Upgrade", "InGame",
                                                 "LCPage", "LFPage",       "Pause",   "Settings",
                                                 "Store",  "Loading"};
@@ -78,8 +78,8 @@ class Reader {
     out.clear();
     for (size_t i = 0; i < v->size(); ++i) {
       if (!(*v)[i].is_string()) {
-        error_ = fmt::format("field \"{}\" entry {} must be a string, not {}", field, i,
-                             (*v)[i].dump());
+        error_ =
+            fmt::format("field \"{}\" entry {} must be a string, not {}", field, i, (*v)[i].dump());
         return;
       }
       out.push_back((*v)[i].get<std::string>());
@@ -107,8 +107,8 @@ class Reader {
         return;
       }
       if (active == item.end() || !active->is_boolean()) {
-        error_ = fmt::format("field \"{}\" entry {} must have \"IsActive\": true or false", field,
-                             i);
+        error_ =
+            fmt::format("field \"{}\" entry {} must have \"IsActive\": true or false", field, i);
         return;
       }
       out[i] = active->get<bool>();

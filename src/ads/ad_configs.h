@@ -35,11 +35,11 @@ struct Ad_BannerAtPage {
 
 struct Ad_Configs {
   std::string CurrentVersion;
-  int AdDelay = 90;             // seconds between two interstitial attempts, at least 0
-  float LastAdShownTime = 0;    // game-clock seconds of the last attempt
-  int IsDebugOn = 0;            // 1: the whole log on
-  int IsAdsOn = 0;              // 1: interstitial requests allowed
-  int IsMenuAdOn = 0;           // 1: the menu ad allowed
+  int AdDelay = 90;           // seconds between two interstitial attempts, at least 0
+  float LastAdShownTime = 0;  // game-clock seconds of the last attempt
+  int IsDebugOn = 0;          // 1: the whole log on
+  int IsAdsOn = 0;            // 1: interstitial requests allowed
+  int IsMenuAdOn = 0;         // 1: the menu ad allowed
   std::vector<int> WatchToUnlockPopList_LC, WatchToUnlockPopList_LF;
   std::vector<int> RatingPopInLevels, SharingPopInLevels, GiftPopInLevels;
   std::vector<int> GiftBoxCoinsList;

@@ -6,9 +6,12 @@ namespace ads {
 
 const char* AdController::AdTypeName(AdType type) {
   switch (type) {
-    case AdType::Admob: return "Admob";
-    case AdType::Lumen: return "Lumen";
-    case AdType::IronSource: return "IronSource";
+    case AdType::Admob:
+      return "Admob";
+    case AdType::Lumen:
+      return "Lumen";
+    case AdType::IronSource:
+      return "IronSource";
   }
   return "?";
 }
@@ -52,7 +55,8 @@ void AdController::Show_LumenInterstitialAd() {
 
 void AdController::ShowIronSourceInterstitialAd() {
   platform::log::Info("IIIIIIIII Show IronSource Interstitial is Available=False");
-  platform::log::Info("IIIIIIIII Show IronSource Interstitial Call Show_NextPossible_InterstitialAd");
+  platform::log::Info(
+      "IIIIIIIII Show IronSource Interstitial Call Show_NextPossible_InterstitialAd");
   Show_NextPossible_InterstitialAd();
 }
 

@@ -82,7 +82,8 @@ void AdManager::Start() {
   // The loading bar's stop comes from a source of its own, seeded from the game's first
   // value without drawing from it, so showing a loading bar never shifts the game's random
   // choices.
-  platform::RandomSource loadingSource(platform::RandomSource(platform::Random::Source()).NextU32());
+  platform::RandomSource loadingSource(
+      platform::RandomSource(platform::Random::Source()).NextU32());
   DummyLoadingvalue = loadingSource.Range(0.3f, 0.7f);
   DummyLoadingPercentage = 0;
   FinalLoadingPercentage = 0;
@@ -101,7 +102,8 @@ void AdManager::Update() {
 }
 
 void AdManager::ShowLoadingText(float progress) {
-  if (LoadingTxt) LoadingTxt->SetText("Loading " + std::to_string(static_cast<int>(progress * 100)) + "%");
+  if (LoadingTxt)
+    LoadingTxt->SetText("Loading " + std::to_string(static_cast<int>(progress * 100)) + "%");
   if (LoadingBar) LoadingBar->SetFillAmount(progress);
 }
 
@@ -173,7 +175,9 @@ void AdManager::RunActions(PageType page, int LvlNo, int /*score*/) {
   ++pagesSeen_[PageTypeName(page)];
   IsShowBannerAd = M_Ad_Configs.M_Ad_BannerAtPage[static_cast<int>(page)].IsActive;
   log::Error("------- RunActions pageType={} Currentlevelnumber{}", PageTypeName(page), LvlNo);
-  auto actionOn = [&](Actiontype a) { return M_Ad_Configs.M_Ad_ButtonAction[static_cast<int>(a)].IsActive; };
+  auto actionOn = [&](Actiontype a) {
+    return M_Ad_Configs.M_Ad_ButtonAction[static_cast<int>(a)].IsActive;
+  };
   switch (page) {
     case PageType::Menu:
       log::Info("BBBBBBB Menu");
@@ -241,10 +245,17 @@ void AdManager::RequestAd() {
     if (controller) controller->RequestInterstitialLoopCheckCount = 0;
     if (M_Ad_Configs.RotationAdsList.empty() || !controller) return;
     switch (M_Ad_Configs.RotationAdsList.front()) {
-      case 1: controller->RequestAdmobInterstitial(); break;
-      case 2: controller->LoadLumen_InterstitialAd(); break;
-      case 3: controller->RequestIronSourceInterstitialAd(); break;
-      default: break;
+      case 1:
+        controller->RequestAdmobInterstitial();
+        break;
+      case 2:
+        controller->LoadLumen_InterstitialAd();
+        break;
+      case 3:
+        controller->RequestIronSourceInterstitialAd();
+        break;
+      default:
+        break;
     }
   } catch (const std::exception& failure) {
     log::Info("Request Ad With Delay exception={}", failure.what());
@@ -293,7 +304,7 @@ void AdManager::SetInitialAdIndex() {
     controller->Banner_Pref_Order.clear();
     for (int code : M_Ad_Configs.RotationAdsList) {
       if (code < 1 || code > 3) continue;
-      controller->Interstital_Pref_Order.push_back(code == 1 ? AdType::Admob
+      controller->Interstital_Pref_Order.push_back(code == 1   ? AdType::Admob
                                                    : code == 2 ? AdType::Lumen
                                                                : AdType::IronSource);
       ++controller->possibleInterstitialRequestTypeCount;

@@ -27,13 +27,33 @@ class AdManager : public platform::Component, public battle::AdManagerLink {
  public:
   using PageType = battle::PageType;
   using Actiontype = battle::Actiontype;
-  enum class RewardType { WelcomeGift = 0, Coins = 1, DoubleCoins = 2, Resume = 3, WatchVideoAgain = 4, Gift = 5 };
+  enum class RewardType {
+    WelcomeGift = 0,
+    Coins = 1,
+    DoubleCoins = 2,
+    Resume = 3,
+    WatchVideoAgain = 4,
+    Gift = 5
+  };
   enum class RewardDescType {
-    WelcomeGift = 0, WatchVideo = 1, Sharing = 2, Rating = 3, Notification = 4, Gift = 5, Other = 6
+    WelcomeGift = 0,
+    WatchVideo = 1,
+    Sharing = 2,
+    Rating = 3,
+    Notification = 4,
+    Gift = 5,
+    Other = 6
   };
   enum class e_publisher { Korvel = 0, Dunmoor = 1 };
   enum class GameCategory {
-    Driving = 0, Simulation = 1, Action = 2, Racing = 3, Casual = 4, Tapping = 5, Match3 = 6, Other = 7
+    Driving = 0,
+    Simulation = 1,
+    Action = 2,
+    Racing = 3,
+    Casual = 4,
+    Tapping = 5,
+    Match3 = 6,
+    Other = 7
   };
   enum class Ad_Type { Admob = 0, IronSource = 1, Lumen = 2, FB = 3 };
 
@@ -42,17 +62,17 @@ class AdManager : public platform::Component, public battle::AdManagerLink {
 
   // Settings.
   e_publisher m_publisher = e_publisher::Korvel;
-  float menuAdDelay = 1;                // seconds
-  int WelcomeGiftReward = 0;            // coins
-  int RewardToWatchAnotherVideo = 0;    // coins
-  int OfflineBonus_Hour = 200;          // coins per hour
-  int DailyBonus = 1000;                // coins
+  float menuAdDelay = 1;              // seconds
+  int WelcomeGiftReward = 0;          // coins
+  int RewardToWatchAnotherVideo = 0;  // coins
+  int OfflineBonus_Hour = 200;        // coins per hour
+  int DailyBonus = 1000;              // coins
   Ad_Configs M_Ad_Configs = ShippedAdConfigs();
-  platform::Ref<platform::GameObject> Loading;   // the loading panel
+  platform::Ref<platform::GameObject> Loading;  // the loading panel
   platform::Ref<platform::Text> LoadingTxt;
-  platform::Ref<platform::Image> LoadingBar;     // fill 0..1
+  platform::Ref<platform::Image> LoadingBar;  // fill 0..1
   platform::Ref<platform::GameObject> Upgrades_N_Camera;
-  std::string MenuAdTexture;   // picture name; empty: no picture
+  std::string MenuAdTexture;  // picture name; empty: no picture
   std::string ExitAdTexture;
 
   // Run-time state.

@@ -56,7 +56,8 @@ void FirebaseController::InitializeFirebase() {
 
 void FirebaseController::LogFirebaseEvent(const std::string& name, const std::string& paramname,
                                           const std::string& value) {
-  log::Info("------ LogFirebaseEvent IsFirebaseInitialized={}", IsFirebaseInitialized ? "True" : "False");
+  log::Info("------ LogFirebaseEvent IsFirebaseInitialized={}",
+            IsFirebaseInitialized ? "True" : "False");
   if (!IsFirebaseInitialized) return;
   std::string error;
   if (!platform::Analytics::LogEvent(name, paramname, value, &error)) {

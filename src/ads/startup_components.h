@@ -34,7 +34,8 @@ class FirebaseController : public platform::Component {
     if (check_.valid()) check_.wait();
   }
 
-  void LogFirebaseEvent(const std::string& log, const std::string& paramname, const std::string& value);
+  void LogFirebaseEvent(const std::string& log, const std::string& paramname,
+                        const std::string& value);
 
  protected:
   void Awake() override;

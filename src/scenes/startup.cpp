@@ -20,7 +20,8 @@ void BuildStartup() {
       MakeImage(loading, "LoadingBar", {{0.5f, 0.2f}, {0, 0}, {600, 24}}, {0.2f, 0.8f, 0.3f, 1});
   bar->SetType(platform::ImageType::kFilled);
   bar->SetFillAmount(0);
-  platform::Text* text = MakeText(loading, "LoadingTxt", {{0.5f, 0.26f}, {0, 0}, {400, 40}}, "Loading 0%");
+  platform::Text* text =
+      MakeText(loading, "LoadingTxt", {{0.5f, 0.26f}, {0, 0}, {400, 40}}, "Loading 0%");
   loading->SetActive(false);
 
   // A slot for the configuration reader; it reports no configuration until it is built.

@@ -21,8 +21,10 @@ TEST(AdConfigsTest, TheShippedRecordLoadsWithOneFlagPerActionAndPageInValueOrder
   std::string error;
   auto parsed = ParseAdConfigs(data::kAdConfigsJson, "ad_configs.json", &error);
   ASSERT_TRUE(parsed) << error;
-  for (int i = 0; i < kActionCount; ++i) EXPECT_EQ(parsed->M_Ad_ButtonAction[i].CurrentAction, Actiontype(i));
-  for (int i = 0; i < kPageCount; ++i) EXPECT_EQ(parsed->M_Ad_BannerAtPage[i].CurrentPage, PageType(i));
+  for (int i = 0; i < kActionCount; ++i)
+    EXPECT_EQ(parsed->M_Ad_ButtonAction[i].CurrentAction, Actiontype(i));
+  for (int i = 0; i < kPageCount; ++i)
+    EXPECT_EQ(parsed->M_Ad_BannerAtPage[i].CurrentPage, PageType(i));
   EXPECT_EQ(ShippedAdConfigs().AdDelay, parsed->AdDelay);
   EXPECT_STREQ(ActiontypeName(Actiontype::LC_Next), "LC_Next");
   EXPECT_STREQ(PageTypeName(PageType::Loading), "Loading");
@@ -64,11 +66,13 @@ TEST(AdConfigsTest, ADamagedRecordIsRefusedNamingTheFileAndTheField) {
   std::swap(doc["M_Ad_ButtonAction"][0], doc["M_Ad_ButtonAction"][1]);
   std::string error;
   EXPECT_FALSE(ParseAdConfigs(doc.dump(), "f", &error));
-  EXPECT_NE(error.find("entry 0 must have \"CurrentAction\": \"Launch_Ad\""), std::string::npos) << error;
+  EXPECT_NE(error.find("entry 0 must have \"CurrentAction\": \"Launch_Ad\""), std::string::npos)
+      << error;
   doc = json::parse(data::kAdConfigsJson);
   doc["M_Ad_BannerAtPage"][6].erase("IsActive");
   EXPECT_FALSE(ParseAdConfigs(doc.dump(), "f", &error));
-  EXPECT_NE(error.find("\"M_Ad_BannerAtPage\" entry 6 must have \"IsActive\""), std::string::npos) << error;
+  EXPECT_NE(error.find("\"M_Ad_BannerAtPage\" entry 6 must have \"IsActive\""), std::string::npos)
+      << error;
   EXPECT_FALSE(ParseAdConfigs("{", "f", &error));
   EXPECT_EQ(error, "f: not valid JSON");
 }
@@ -88,7 +92,8 @@ TEST(AdConfigsTest, InitValuesResetsEverythingButVersionCoinsPrioritiesAndStartL
   EXPECT_EQ(c.SharingPopInLevels, (std::vector<int>{50}));
   EXPECT_TRUE(c.WatchToUnlockPopList_LF.empty());
   EXPECT_TRUE(c.MgLinkToList.empty());
-  for (int i = 0; i < kActionCount; ++i) EXPECT_EQ(c.M_Ad_ButtonAction[i].IsActive, i == 4 || i == 5) << i;
+  for (int i = 0; i < kActionCount; ++i)
+    EXPECT_EQ(c.M_Ad_ButtonAction[i].IsActive, i == 4 || i == 5) << i;
   for (int i = 0; i < kPageCount; ++i) EXPECT_EQ(c.M_Ad_BannerAtPage[i].IsActive, i == 6) << i;
   EXPECT_EQ(c.RotationBannerAdsList, (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(c.CurrentVersion, "7");

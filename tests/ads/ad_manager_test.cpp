@@ -99,13 +99,27 @@ TEST_F(AdManagerTest, SetInitialAdIndexBuildsThePreferenceOrdersAndCountsFromThe
     int bannerCount;
   };
   const std::vector<Case> cases = {
-      {{1, 2}, {AdType::Admob, AdType::Lumen}, 2, {AdType::Admob, AdType::Lumen}, 2, {AdType::Admob}, 1},
-      {{3, 1}, {AdType::IronSource, AdType::Admob}, 2, {AdType::IronSource, AdType::Admob}, 1,
-       {AdType::IronSource, AdType::Admob}, 2},
+      {{1, 2},
+       {AdType::Admob, AdType::Lumen},
+       2,
+       {AdType::Admob, AdType::Lumen},
+       2,
+       {AdType::Admob},
+       1},
+      {{3, 1},
+       {AdType::IronSource, AdType::Admob},
+       2,
+       {AdType::IronSource, AdType::Admob},
+       1,
+       {AdType::IronSource, AdType::Admob},
+       2},
       {{2, 1, 3},
-       {AdType::Lumen, AdType::Admob, AdType::IronSource}, 3,
-       {AdType::Lumen, AdType::Admob, AdType::IronSource}, 2,
-       {AdType::Admob, AdType::IronSource}, 2},
+       {AdType::Lumen, AdType::Admob, AdType::IronSource},
+       3,
+       {AdType::Lumen, AdType::Admob, AdType::IronSource},
+       2,
+       {AdType::Admob, AdType::IronSource},
+       2},
       {{3}, {AdType::IronSource}, 1, {AdType::IronSource}, 0, {AdType::IronSource}, 1},
       {{}, {}, 0, {}, 0, {}, 0},
       {{7}, {}, 0, {}, 0, {}, 0},
@@ -134,8 +148,8 @@ TEST_F(AdManagerTest, SetInitialAdIndexBuildsThePreferenceOrdersAndCountsFromThe
 
 TEST_F(AdManagerTest, AnAttemptWithNothingLoadedHoldsTheNextBackForAdDelaySeconds) {
   MakeManager([](Ad_Configs& c) { c.AdDelay = 90; });
-  Step();  // start
-  manager->IsLaunchAdChecked = true;  // the launch action is reported by hand at 20 s below
+  Step();                                     // start
+  manager->IsLaunchAdChecked = true;          // the launch action is reported by hand at 20 s below
   manager->RunActions(PageType::Menu, 1, 0);  // Menu_Play is on: pre-loads
   RunUntil(20);
   log::Capture capture;
@@ -145,14 +159,16 @@ TEST_F(AdManagerTest, AnAttemptWithNothingLoadedHoldsTheNextBackForAdDelaySecond
   RunUntil(100);
   capture.Clear();
   manager->RunActions(Actiontype::Lvl_Win, 3, 0);
-  EXPECT_TRUE(capture.Contains(log::Level::kError, "------- Wait for addelay or Ads Not Activated"));
+  EXPECT_TRUE(
+      capture.Contains(log::Level::kError, "------- Wait for addelay or Ads Not Activated"));
   EXPECT_FALSE(capture.Contains("Show Admob Interstitial Ad"));
   RunUntil(111);
   capture.Clear();
   manager->RunActions(Actiontype::Lvl_Win, 3, 0);
   EXPECT_TRUE(capture.Contains("IIIIIIIIIIIII Show Admob Interstitial Ad"));
-  EXPECT_TRUE(capture.Contains(log::Level::kError,
-                               "------- RunActions ActionType=Lvl_Win Currentlevelnumber3::currentActionindex=4"));
+  EXPECT_TRUE(capture.Contains(
+      log::Level::kError,
+      "------- RunActions ActionType=Lvl_Win Currentlevelnumber3::currentActionindex=4"));
 }
 
 TEST_F(AdManagerTest, TheLaunchAdEntryIsSwitchedOffByItsFirstUseEvenWhenNothingShows) {
@@ -224,7 +240,10 @@ TEST_F(AdManagerTest, TheLevelPopupsOpenAtTheirConfiguredLevelsWithANetwork) {
 }
 
 TEST_F(AdManagerTest, PopupsWhoseSlotIsEmptyAreSkippedAndUnknownValuesRefused) {
-  MakeManager([](Ad_Configs& c) { c.RatingPopInLevels = {2}; c.GiftPopInLevels = {2}; });
+  MakeManager([](Ad_Configs& c) {
+    c.RatingPopInLevels = {2};
+    c.GiftPopInLevels = {2};
+  });
   log::Capture capture;
   manager->RunActions(PageType::LCPage, 2, 0);
   manager->RunActions(PageType(42), 1, 0);
@@ -322,7 +341,8 @@ TEST_F(AdManagerTest, TheMenuLoadShowsItsRealProgressOnceItPassesTheSimulatedSto
   // 3 s of simulated creep at 0.1 % a frame reach 15 %; the load then reports 0.3 (below the
   // stop, hidden), about 0.6 and about 0.9, which show.
   std::vector<int> percents;
-  for (const std::string& t : shown) percents.push_back(std::stoi(t.substr(std::string("Loading ").size())));
+  for (const std::string& t : shown)
+    percents.push_back(std::stoi(t.substr(std::string("Loading ").size())));
   ASSERT_GE(percents.size(), 3u) << testing::PrintToString(shown);
   EXPECT_EQ(percents[percents.size() - 3], 15) << testing::PrintToString(shown);
   EXPECT_NEAR(percents[percents.size() - 2], 60, 1) << testing::PrintToString(shown);

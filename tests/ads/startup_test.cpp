@@ -83,7 +83,8 @@ TEST_F(StartupTest, AnUnwritableDataFolderLeavesAnalyticsOff) {
   Step();
   analytics->WaitForDependencyCheck();
   Step();
-  EXPECT_TRUE(capture.Contains(log::Level::kError, "Could not resolve all Firebase dependencies: Unavailable"));
+  EXPECT_TRUE(capture.Contains(log::Level::kError,
+                               "Could not resolve all Firebase dependencies: Unavailable"));
   EXPECT_FALSE(analytics->IsFirebaseInitialized);
 }
 

@@ -1,11 +1,12 @@
 #include "platform/services/analytics.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <system_error>
-#include <unistd.h>
 #include <utility>
 
 #include "platform/services/application.h"
@@ -33,7 +34,8 @@ bool CanAppend(const std::filesystem::path& file) {
     return std::filesystem::is_regular_file(file, ec) && access(file.c_str(), W_OK) == 0;
   }
   std::filesystem::path folder = file.parent_path();
-  while (!folder.empty() && !std::filesystem::exists(folder, ec) && folder != folder.parent_path()) {
+  while (!folder.empty() && !std::filesystem::exists(folder, ec) &&
+         folder != folder.parent_path()) {
     folder = folder.parent_path();
   }
   return std::filesystem::is_directory(folder, ec) && access(folder.c_str(), W_OK) == 0;
@@ -54,7 +56,9 @@ const char* DependencyStatusName(AnalyticsDependencyStatus status) {
   return status == AnalyticsDependencyStatus::kAvailable ? "Available" : "Unavailable";
 }
 
-std::filesystem::path Analytics::EventsFile() { return Application::DataPath() / "analytics.jsonl"; }
+std::filesystem::path Analytics::EventsFile() {
+  return Application::DataPath() / "analytics.jsonl";
+}
 
 std::future<void> Analytics::CheckDependenciesAsync(
     std::shared_ptr<MainThreadQueue> queue, std::function<void(AnalyticsDependencyStatus)> done) {

@@ -25,11 +25,12 @@ class Analytics {
   static std::filesystem::path EventsFile();
 
   // Checks on a worker thread that the event file could be appended to (it, or the folder it
-  // would be created in, is writable; nothing is created) and posts `done(status)` to `queue`, so the answer runs on the main thread
-  // at the start of a later frame. The returned future becomes ready once the answer is
-  // posted; dropping it waits for the worker, so keep it for as long as the check may run.
-  static std::future<void> CheckDependenciesAsync(std::shared_ptr<MainThreadQueue> queue,
-                                                  std::function<void(AnalyticsDependencyStatus)> done);
+  // would be created in, is writable; nothing is created) and posts `done(status)` to `queue`, so
+  // the answer runs on the main thread at the start of a later frame. The returned future becomes
+  // ready once the answer is posted; dropping it waits for the worker, so keep it for as long as
+  // the check may run.
+  static std::future<void> CheckDependenciesAsync(
+      std::shared_ptr<MainThreadQueue> queue, std::function<void(AnalyticsDependencyStatus)> done);
 
   // Collection switches; both start off. Events are written only while analytics collection is
   // on. The crash-report switch is recorded only: crashes are reported by nothing here.

@@ -71,7 +71,8 @@ TEST_F(AnalyticsTest, EventsAreAppendedAsJsonLinesOnlyWhileCollectionIsOn) {
   EXPECT_EQ(events[0]["name"], "level_start");
   EXPECT_EQ(events[0]["parameter"], "level");
   EXPECT_EQ(events[0]["value"], "3");
-  EXPECT_EQ(events[0]["time"].get<std::string>().size(), std::string("2026-01-01T00:00:00Z").size());
+  EXPECT_EQ(events[0]["time"].get<std::string>().size(),
+            std::string("2026-01-01T00:00:00Z").size());
   EXPECT_EQ(events[1]["name"], "quote\"and\nnewline");
 }
 
