@@ -6,6 +6,8 @@
 #include <memory>
 #include <ostream>
 
+#include "ads/ad_controller.h"
+#include "ads/ad_manager.h"
 #include "autoplay_pilot.h"
 #include "battle/finalbullet.h"
 #include "battle/uicontrol.h"
@@ -114,6 +116,16 @@ std::string ShellWord(const std::string& word) {
   return quoted + "'";
 }
 
+// "a 1, b 2" (or with the given quote and separator, "\"a\": 1, \"b\": 2").
+std::string Counts(const std::map<std::string, int>& counts, const char* quote = "",
+                   const char* separator = " ") {
+  std::string text;
+  for (const auto& [name, count] : counts) {
+    text += fmt::format("{}{}{}{}{}", text.empty() ? "" : ", ", quote, name, separator, count);
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string FormatResult(const LevelResult& r, bool json) {
@@ -121,10 +133,10 @@ std::string FormatResult(const LevelResult& r, bool json) {
     return fmt::format(
         R"({{"level": {}, "outcome": "{}", "kills": {}, "target": {}, "headshots": {}, )"
         R"("deaths": {}, "reward": {}, "coins": {}, "spent": {}, "gun": {}, "coins_spent": {}, )"
-        R"("waves": {}, "final_kill_camera": {}, "sim_seconds": {:.1f}}})",
+        R"("waves": {}, "final_kill_camera": {}, "sim_seconds": {:.1f}, "interstitials": {{{}}}}})",
         r.level, r.outcome, r.kills, r.target, r.headshots, r.deaths, r.reward, r.coins, r.spent,
         r.gun, r.coinsSpent, r.waves,
-        r.finalKillCamera ? "true" : "false", r.simSeconds);
+        r.finalKillCamera ? "true" : "false", r.simSeconds, Counts(r.interstitials, "\"", "\": "));
   }
   return fmt::format(
       "level {:>2}  {:<8}  kills {}/{}  headshots {}  deaths {}  reward {}  coins {}  spent {}  "
@@ -385,6 +397,10 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
     // (the result page's buttons now) is clicked by accident.
     pilot->CancelAll();
     for (int i = 0; i < 10; ++i) engine.Frame(kFrame);
+    const double simSeconds = Time::time() - startTime;
+    // The result page reports itself to the page-action manager 1.5 s after it opened; a player
+    // reads the page that long before pressing on.
+    for (int i = 0; i < 70; ++i) engine.Frame(kFrame);
     // The report is what the result page shows.
     UIcontrol& ui = *UIcontrol::Obj;
     LevelResult r;
@@ -401,7 +417,8 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
     r.coinsSpent = coinsSpent;
     r.waves = pilot->WavesDropped();
     r.finalKillCamera = battle::Finalbullet::SequencesStarted() > sequencesBefore;
-    r.simSeconds = Time::time() - startTime;
+    r.simSeconds = simSeconds;
+    if (auto* controller = ads::AdController::Instance.get()) r.interstitials = controller->InterstitialsShown();
     out << FormatResult(r, options.json) << std::endl;
     if (results) results->push_back(r);
 
@@ -428,6 +445,12 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
       attempt = 0;
       start = Start::kMenu;
     }
+  }
+  // What the page-action manager heard during the run.
+  if (auto* manager = ads::AdManager::instance.get()) {
+    err << fmt::format("autoplay: page reports {}; actions {}\n",
+                       manager->PagesSeen().empty() ? "none" : Counts(manager->PagesSeen()),
+                       manager->ActionsSeen().empty() ? "none" : Counts(manager->ActionsSeen()));
   }
   return exitCode;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ struct LevelResult {
   int waves = 0;
   bool finalKillCamera = false;
   double simSeconds = 0;
+  // Interstitials shown so far in the run, per ad network name.
+  std::map<std::string, int> interstitials;
 };
 
 // Formats one result as the text line or the JSON object of the report.

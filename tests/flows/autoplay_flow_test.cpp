@@ -157,6 +157,21 @@ TEST(AutoplayFlow, AFailedLevelPaysNothingRetryReplaysItAndHomeLeadsBackToTheLev
   }
 }
 
+TEST(AutoplayFlow, EveryRunStartsInTheStartUpSceneAndCountsOneMoreLaunch) {
+  testing_support::TempFolder folder;
+  AutoplayOptions options;
+  options.firstLevel = 1;
+  options.lastLevel = 1;
+  options.seed = 1;
+  options.storeFile = StoreWith(folder.path(), {});
+  for (int run = 1; run <= 2; ++run) {
+    std::ostringstream out, err;
+    ASSERT_EQ(skydive::RunAutoplay(options, out, err), 0) << err.str();
+    EXPECT_NE(err.str().find("actions Launch_Ad 1"), std::string::npos) << err.str();
+    EXPECT_EQ(platform::OpenSqliteStore(options.storeFile)->GetInt("SessionCount"), run);
+  }
+}
+
 TEST(AutoplayFlow, TheSameSeedGivesTheSameReport) {
   AutoplayOptions options;
   options.firstLevel = options.lastLevel = 1;

@@ -60,11 +60,18 @@ TEST(Program, EachCommandLineEndsWithItsExitCodeAndPrintsItsLine) {
        R"(\{"level": 2, "outcome": "complete", "kills": 2, "target": 2, "headshots": \d+, )"
        R"("deaths": 0, "reward": 150, "coins": 250, "spent": \d+, "gun": 0, "coins_spent": 0, )"
        R"("waves": 1, )"
-       R"("final_kill_camera": (true|false), "sim_seconds": \d+\.\d\})"},
+       R"("final_kill_camera": (true|false), "sim_seconds": \d+\.\d, )"
+       R"("interstitials": \{"Admob": 0, "IronSource": 0, "Lumen": 0\}\})"},
       {{"autoplay", "--levels", "1-2", "--seed", "1", "--json"},
        0,
        "err",
        "autoplay: level 2 (2 of 2)",
+       true},
+      // The run starts in the start-up scene, whose manager hears the pages and the launch.
+      {{"autoplay", "--levels", "1-2", "--seed", "1", "--json"},
+       0,
+       "err",
+       "autoplay: page reports InGame 2, LCPage 2, Menu 1; actions Launch_Ad 1, Lvl_Win 2",
        true},
       // A locked level: exit 1 and the command that opens it.
       {{"autoplay", "--levels", "5"},

@@ -1,0 +1,156 @@
+// The page-action manager: the one process-wide component that hears which page opened and
+// which action the player took, and decides about interstitials and the promotional popups.
+// It also runs start-up: it counts launches, shows the loading panel and opens the menu scene,
+// then asks for the launch ad 3 seconds after the menu has loaded. Main thread only.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ads/ad_configs.h"
+#include "battle/links.h"
+#include "platform/core/component.h"
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
+#include "platform/core/scene_manager.h"
+
+namespace platform {
+class GameObject;
+class Image;
+class Text;
+}  // namespace platform
+
+namespace ads {
+
+class AdManager : public platform::Component, public battle::AdManagerLink {
+ public:
+  using PageType = battle::PageType;
+  using Actiontype = battle::Actiontype;
+  enum class RewardType {
+    WelcomeGift = 0,
+    Coins = 1,
+    DoubleCoins = 2,
+    Resume = 3,
+    WatchVideoAgain = 4,
+    Gift = 5
+  };
+  enum class RewardDescType {
+    WelcomeGift = 0,
+    WatchVideo = 1,
+    Sharing = 2,
+    Rating = 3,
+    Notification = 4,
+    Gift = 5,
+    Other = 6
+  };
+  enum class e_publisher { Korvel = 0, Dunmoor = 1 };
+  enum class GameCategory {
+    Driving = 0,
+    Simulation = 1,
+    Action = 2,
+    Racing = 3,
+    Casual = 4,
+    Tapping = 5,
+    Match3 = 6,
+    Other = 7
+  };
+  enum class Ad_Type { Admob = 0, IronSource = 1, Lumen = 2, FB = 3 };
+
+  // The live manager; empty while none exists.
+  static inline platform::Ref<AdManager> instance;
+
+  // Settings.
+  e_publisher m_publisher = e_publisher::Korvel;
+  float menuAdDelay = 1;              // seconds
+  int WelcomeGiftReward = 0;          // coins
+  int RewardToWatchAnotherVideo = 0;  // coins
+  int OfflineBonus_Hour = 200;        // coins per hour
+  int DailyBonus = 1000;              // coins
+  Ad_Configs M_Ad_Configs = ShippedAdConfigs();
+  platform::Ref<platform::GameObject> Loading;  // the loading panel
+  platform::Ref<platform::Text> LoadingTxt;
+  platform::Ref<platform::Image> LoadingBar;  // fill 0..1
+  platform::Ref<platform::GameObject> Upgrades_N_Camera;
+  std::string MenuAdTexture;  // picture name; empty: no picture
+  std::string ExitAdTexture;
+
+  // Run-time state.
+  std::vector<std::string> MgImgList;
+  bool IsMenuLoaded = false;
+  bool IsMenuAdShown = false;
+  bool IsForceHideBannerAd = false;
+  bool IsShowBannerAd = false;
+  int AdIndexAtRAdsList = -1, AdIndexAtVideoRAdsList = -1, AdIndexAtBannerAdsList = -1;
+  battle::RewardVideoCallback RewardSuccessEvent;
+  bool RequestRwdFirstTime = false;
+  platform::RoutineHandle OpenMenuRoutine;
+  float DummyLoadingvalue = 0;       // 0..1
+  float DummyLoadingPercentage = 0;  // 0..1
+  float FinalLoadingPercentage = 0;  // 0..1
+  bool IsLaunchAdChecked = false;
+  int SessionCount = 0;
+
+  // Start-up.
+  void LoadFirstScene();
+  platform::Routine OpenMenuScene(float waitTime, bool IsFromXml);
+  platform::Routine LoadScene();
+  void OnSceneLoaded(const platform::Scene& scene);
+  void CallForLaunchAd();
+  bool isWifi_OR_Data_Availble() const;
+  void InitValues();
+
+  // Pages and actions. A value outside its enumeration is refused with a log line.
+  void RunActions(PageType CurrentPage, int LvlNo, int score) override;
+  void RunActions(Actiontype CurrentAction, int LvlNo, int score) override;
+  void RequestAd();
+  void ShowAd();
+  void SetInitialAdIndex();
+  void SetDefaultValues();
+  void SetBannerAdIndex();
+  bool CheckAndDisplayRateNSharePopUp(int LvlNo);
+  void CheckAndDisplayLCpopUp(int LvlNo);
+  void CheckAndDisplayLFpopUp(int LvlNo);
+  void ShowRatePopUp();
+  void ShowSharePopUp();
+  // No rewarded-video network is connected: the request is logged only.
+  void RequestRewardVideo();
+  // No rewarded-video network is connected: `callback` is told at once that nothing was earned.
+  void ShowRewardVideoWithCallback(battle::RewardVideoCallback callback) override;
+  void ShowMoreGames() override;
+
+  // Hooks for callers that do nothing.
+  void ShowLeaderBoards() {}
+  void ShowAchievements() {}
+  void SubmitScore(int) {}
+  void UnlockAchievements(int) {}
+  void FacebookShare(int) {}
+  void EnableParticlesCamera() {}
+  void DisableParticlesCamera() {}
+  void CheckGoogleSignIn() {}
+
+  // Reports heard in this run, by page or action name, for run summaries.
+  const std::map<std::string, int>& PagesSeen() const { return pagesSeen_; }
+  const std::map<std::string, int>& ActionsSeen() const { return actionsSeen_; }
+
+ protected:
+  void Awake() override;
+  void OnEnable() override;
+  void Start() override;
+  void Update() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+ private:
+  void ShowLoadingText(float progress);
+  uint64_t sceneLoadedId_ = 0;
+  std::map<std::string, int> pagesSeen_, actionsSeen_;
+};
+
+// Marks its own scene object to survive scene loads, when created.
+class PersistAcrossScenes : public platform::Component {
+ protected:
+  void Awake() override;
+};
+
+}  // namespace ads
