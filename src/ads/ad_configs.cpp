@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
+#include "platform/core/shipped_data.h"
 
 namespace data {
 extern const char kAdConfigsJson[];
@@ -217,16 +218,8 @@ std::optional<Ad_Configs> ParseAdConfigs(std::string_view text, std::string_view
 }
 
 const Ad_Configs& ShippedAdConfigs() {
-  static const Ad_Configs configs = [] {
-    std::string error;
-    auto parsed = ParseAdConfigs(data::kAdConfigsJson, "ad_configs.json (shipped)", &error);
-    // The shipped record is checked by the tests; a broken one is a build fault.
-    if (!parsed) {
-      platform::log::Error("{}", error);
-      std::abort();
-    }
-    return *parsed;
-  }();
+  static const Ad_Configs configs = platform::ParseShippedOrStop<Ad_Configs>(
+      ParseAdConfigs, data::kAdConfigsJson, "ad_configs.json (shipped)");
   return configs;
 }
 

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
+#include "platform/core/shipped_data.h"
 
 namespace data {
 extern const char kLevelsJson[];
@@ -117,16 +118,8 @@ std::optional<LevelTables> LoadLevelTablesFile(const std::string& path, std::str
 }
 
 const LevelTables& ShippedLevelTables() {
-  static const LevelTables tables = [] {
-    std::string error;
-    auto parsed = ParseLevelTables(data::kLevelsJson, "levels.json (shipped)", &error);
-    // The shipped table is checked by the tests; a broken one is a build fault.
-    if (!parsed) {
-      platform::log::Error("{}", error);
-      std::abort();
-    }
-    return *parsed;
-  }();
+  static const LevelTables tables = platform::ParseShippedOrStop<LevelTables>(
+      ParseLevelTables, data::kLevelsJson, "levels.json (shipped)");
   return tables;
 }
 

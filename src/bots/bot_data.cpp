@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
+#include "platform/core/shipped_data.h"
 
 namespace data {
 extern const char kBotsJson[];
@@ -173,16 +174,9 @@ std::optional<std::vector<BotTemplate>> ParseBotTemplates(std::string_view text,
 }
 
 const std::vector<BotTemplate>& ShippedBotTemplates() {
-  static const std::vector<BotTemplate> templates = [] {
-    std::string error;
-    auto parsed = ParseBotTemplates(data::kBotsJson, "bots.json (shipped)", &error);
-    // The shipped table is checked by the tests; a broken one is a build fault.
-    if (!parsed) {
-      platform::log::Error("{}", error);
-      std::abort();
-    }
-    return *parsed;
-  }();
+  static const std::vector<BotTemplate> templates =
+      platform::ParseShippedOrStop<std::vector<BotTemplate>>(
+          ParseBotTemplates, data::kBotsJson, "bots.json (shipped)");
   return templates;
 }
 

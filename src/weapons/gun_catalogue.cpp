@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
+#include "platform/core/shipped_data.h"
 
 namespace data {
 extern const char kGunsJson[];
@@ -182,16 +183,8 @@ std::optional<std::vector<GunEntry>> ParseGunCatalogue(std::string_view text,
 }
 
 const std::vector<GunEntry>& ShippedGunCatalogue() {
-  static const std::vector<GunEntry> guns = [] {
-    std::string error;
-    auto parsed = ParseGunCatalogue(data::kGunsJson, "guns.json (shipped)", &error);
-    // The shipped catalogue is checked by the tests; a broken one is a build fault.
-    if (!parsed) {
-      platform::log::Error("{}", error);
-      std::abort();
-    }
-    return *parsed;
-  }();
+  static const std::vector<GunEntry> guns = platform::ParseShippedOrStop<std::vector<GunEntry>>(
+      ParseGunCatalogue, data::kGunsJson, "guns.json (shipped)");
   return guns;
 }
 
@@ -238,15 +231,8 @@ std::optional<ShopOffers> ParseShopOffers(std::string_view text, std::string_vie
 }
 
 const ShopOffers& ShippedShopOffers() {
-  static const ShopOffers offers = [] {
-    std::string error;
-    auto parsed = ParseShopOffers(data::kShopJson, "shop.json (shipped)", &error);
-    if (!parsed) {
-      platform::log::Error("{}", error);
-      std::abort();
-    }
-    return *parsed;
-  }();
+  static const ShopOffers offers = platform::ParseShippedOrStop<ShopOffers>(
+      ParseShopOffers, data::kShopJson, "shop.json (shipped)");
   return offers;
 }
 
