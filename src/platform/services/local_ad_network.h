@@ -1,0 +1,106 @@
+// A local ad network: behaves like a remote one (loads take time, fill can fail, a shown ad
+// completes, is closed early or fails to show) without leaving the machine. Its notifications
+// are raised on a worker thread, as a network's own thread would, and handed to the main thread
+// through a MainThreadQueue, so listeners only ever run on the main thread.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/main_thread_queue.h"
+
+namespace platform {
+
+enum class AdShowOutcome { kCompleted, kClosed, kFailed };
+
+// How one network behaves.
+struct AdNetworkProfile {
+  double fill_rate = 1.0;     // chance a load fills, 0 to 1
+  double load_seconds = 1.0;  // unscaled seconds from a load to its answer, >= 0
+  AdShowOutcome outcome = AdShowOutcome::kCompleted;
+  // For a completed video: the reward notification comes before closed (true) or after it.
+  bool reward_before_close = true;
+};
+
+// One profile per network; any network missing from the file keeps the default.
+struct AdProfiles {
+  AdNetworkProfile admob;
+  AdNetworkProfile lumen;
+  AdNetworkProfile ironsource;
+};
+
+// Parses a profile file's text: an object with the optional keys "admob", "lumen" and
+// "ironsource", each an object with the optional keys "fill_rate" (0 to 1), "load_seconds"
+// (>= 0), "outcome" ("completed", "closed" or "failed") and "reward_first" (bool). Unknown keys
+// are errors. On failure returns nullopt with `*error` naming `source` and the field.
+std::optional<AdProfiles> ParseAdProfiles(std::string_view text, std::string_view source,
+                                          std::string* error);
+// Reads and parses `file`; an unreadable file is an error naming it.
+std::optional<AdProfiles> LoadAdProfiles(const std::filesystem::path& file, std::string* error);
+
+enum class AdEvent { kLoaded, kFailedToLoad, kOpening, kClosed, kFailedToShow, kEarnedReward };
+// "Loaded", "FailedToLoad", "Opening", "Closed", "FailedToShow", "EarnedReward".
+const char* AdEventName(AdEvent event);
+
+// One ad slot of a local network. Main thread only, except where a function says otherwise.
+class LocalAdNetwork {
+ public:
+  // A shown ad closes itself after this many unscaled seconds.
+  static constexpr double kAdLengthSeconds = 5.0;
+  using Listener = std::function<void(AdEvent)>;
+
+  // `seed` makes the fill draws repeatable. `listener` runs on the main thread when `queue`
+  // drains.
+  LocalAdNetwork(AdNetworkProfile profile, std::shared_ptr<MainThreadQueue> queue,
+                 std::uint64_t seed, Listener listener);
+  // Waits for notifications still being raised; undelivered ones are dropped with the queue's
+  // owner, never run against a destroyed listener.
+  ~LocalAdNetwork();
+  LocalAdNetwork(const LocalAdNetwork&) = delete;
+  LocalAdNetwork& operator=(const LocalAdNetwork&) = delete;
+
+  // Starts a load unless one is running or an ad is already loaded; answered load_seconds of
+  // Advance time later with kLoaded or kFailedToLoad.
+  void Load();
+  bool IsLoaded() const { return loaded_; }
+  bool IsShowing() const { return showing_; }
+  // Shows the loaded ad (kOpening), or answers kFailedToShow when none is loaded or the profile
+  // fails shows. A shown ad ends after kAdLengthSeconds of Advance time or at Close().
+  void Show();
+  // The player pressed the ad's close control. The profile's outcome decides what the
+  // network reports: a completed video earns its reward, a closed one does not.
+  void Close();
+  // Moves the network's clock on by `unscaled_seconds` (>= 0).
+  void Advance(double unscaled_seconds);
+  // Waits until every notification raised so far has been posted to the queue (tests, and the
+  // frame loop when it needs a deterministic order).
+  void Settle();
+
+ private:
+  void Raise(std::vector<AdEvent> events);
+  void FinishShow();
+
+  AdNetworkProfile profile_;
+  std::shared_ptr<MainThreadQueue> queue_;
+  std::mt19937_64 random_;
+  std::shared_ptr<Listener> listener_;
+  // The last notification batch raised; each batch waits for the one before, so notifications
+  // reach the queue in the order they were raised.
+  std::shared_future<void> lastRaise_;
+  bool loading_ = false;
+  bool loaded_ = false;
+  bool showing_ = false;
+  double loadLeft_ = 0;
+  double showLeft_ = 0;
+  bool fillPending_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,184 @@
+#include "platform/services/local_ad_network.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+namespace platform {
+namespace {
+
+// Records what reached the listener, and on which thread.
+struct Recorder {
+  std::vector<AdEvent> events;
+  std::vector<std::thread::id> threads;
+  LocalAdNetwork::Listener Listener() {
+    return [this](AdEvent event) {
+      events.push_back(event);
+      threads.push_back(std::this_thread::get_id());
+    };
+  }
+};
+
+struct Rig {
+  explicit Rig(AdNetworkProfile profile, std::uint64_t seed = 1)
+      : network(profile, queue, seed, recorder.Listener()) {}
+  // Lets the workers raise, then delivers on this (the main) thread.
+  std::vector<AdEvent> Deliver() {
+    network.Settle();
+    queue->Drain();
+    auto out = recorder.events;
+    recorder.events.clear();
+    return out;
+  }
+  std::shared_ptr<MainThreadQueue> queue = std::make_shared<MainThreadQueue>();
+  Recorder recorder;
+  LocalAdNetwork network;
+};
+
+TEST(LocalAdNetworkTest, DefaultProfileFillsAfterOneSecondAndCompletesOnTheMainThreadOnly) {
+  Rig rig{AdNetworkProfile{}};
+  rig.network.Load();
+  rig.network.Advance(0.9);
+  EXPECT_TRUE(rig.Deliver().empty()) << "answered before its load time";
+  rig.network.Advance(0.1);
+  rig.network.Settle();
+  EXPECT_TRUE(rig.recorder.events.empty()) << "a notification ran before the queue drained";
+  EXPECT_EQ(rig.Deliver(), std::vector{AdEvent::kLoaded});
+  ASSERT_TRUE(rig.network.IsLoaded());
+  rig.network.Show();
+  EXPECT_EQ(rig.Deliver(), std::vector{AdEvent::kOpening});
+  rig.network.Advance(LocalAdNetwork::kAdLengthSeconds);
+  EXPECT_EQ(rig.Deliver(), (std::vector{AdEvent::kEarnedReward, AdEvent::kClosed}));
+  for (auto id : rig.recorder.threads) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+TEST(LocalAdNetworkTest, ShowOutcomesFollowTheProfile) {
+  struct Case {
+    const char* name;
+    AdShowOutcome outcome;
+    bool rewardFirst;
+    bool pressClose;
+    std::vector<AdEvent> afterShow;
+  };
+  using E = AdEvent;
+  const std::vector<Case> cases = {
+      {"completed, reward first",
+       AdShowOutcome::kCompleted,
+       true,
+       false,
+       {E::kOpening, E::kEarnedReward, E::kClosed}},
+      {"completed, closed first",
+       AdShowOutcome::kCompleted,
+       false,
+       false,
+       {E::kOpening, E::kClosed, E::kEarnedReward}},
+      {"completed, close pressed",
+       AdShowOutcome::kCompleted,
+       true,
+       true,
+       {E::kOpening, E::kEarnedReward, E::kClosed}},
+      {"closed early", AdShowOutcome::kClosed, true, false, {E::kOpening, E::kClosed}},
+      {"closed by the control", AdShowOutcome::kClosed, true, true, {E::kOpening, E::kClosed}},
+      {"failed to show", AdShowOutcome::kFailed, true, false, {E::kFailedToShow}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig{AdNetworkProfile{1.0, 0.0, c.outcome, c.rewardFirst}};
+    rig.network.Load();
+    ASSERT_EQ(rig.Deliver(), std::vector{AdEvent::kLoaded});
+    rig.network.Show();
+    if (c.pressClose) rig.network.Close();
+    rig.network.Advance(LocalAdNetwork::kAdLengthSeconds);
+    EXPECT_EQ(rig.Deliver(), c.afterShow);
+    EXPECT_FALSE(rig.network.IsShowing());
+  }
+}
+
+TEST(LocalAdNetworkTest, ANetworkThatNeverFillsAnswersEveryLoadWithAFailureAndCannotShow) {
+  Rig rig{AdNetworkProfile{0.0, 2.0, AdShowOutcome::kCompleted, true}};
+  for (int i = 0; i < 3; ++i) {
+    rig.network.Load();
+    rig.network.Advance(2.0);
+    EXPECT_EQ(rig.Deliver(), std::vector{AdEvent::kFailedToLoad});
+  }
+  rig.network.Show();
+  EXPECT_EQ(rig.Deliver(), std::vector{AdEvent::kFailedToShow});
+}
+
+TEST(LocalAdNetworkTest, TheSameSeedFillsTheSameLoads) {
+  auto fills = [](std::uint64_t seed) {
+    Rig rig{AdNetworkProfile{0.5, 0.0, AdShowOutcome::kCompleted, true}, seed};
+    std::vector<AdEvent> all;
+    for (int i = 0; i < 20; ++i) {
+      rig.network.Load();
+      for (auto e : rig.Deliver()) all.push_back(e);
+      if (rig.network.IsLoaded()) {
+        rig.network.Show();
+        rig.network.Close();
+        rig.Deliver();
+      }
+    }
+    return all;
+  };
+  const auto first = fills(7);
+  EXPECT_EQ(first, fills(7));
+  EXPECT_NE(std::count(first.begin(), first.end(), AdEvent::kLoaded), 0);
+  EXPECT_NE(std::count(first.begin(), first.end(), AdEvent::kFailedToLoad), 0);
+}
+
+TEST(LocalAdNetworkTest, NotificationsLeftInTheQueueAfterTheNetworkIsGoneRunNothing) {
+  auto queue = std::make_shared<MainThreadQueue>();
+  int calls = 0;
+  {
+    LocalAdNetwork network(AdNetworkProfile{1.0, 0.0, AdShowOutcome::kCompleted, true}, queue, 1,
+                           [&](AdEvent) { ++calls; });
+    network.Load();
+  }
+  queue->Drain();
+  EXPECT_EQ(calls, 0);
+}
+
+TEST(AdProfilesTest, AFileSetsOnlyTheNetworksAndKeysItNames) {
+  std::string error;
+  auto profiles = ParseAdProfiles(
+      R"({"admob": {"fill_rate": 0, "outcome": "failed"},
+          "ironsource": {"load_seconds": 3, "reward_first": false}})",
+      "ads.json", &error);
+  ASSERT_TRUE(profiles) << error;
+  EXPECT_EQ(profiles->admob.fill_rate, 0.0);
+  EXPECT_EQ(profiles->admob.outcome, AdShowOutcome::kFailed);
+  EXPECT_EQ(profiles->admob.load_seconds, 1.0);
+  EXPECT_EQ(profiles->ironsource.load_seconds, 3.0);
+  EXPECT_FALSE(profiles->ironsource.reward_before_close);
+  EXPECT_EQ(profiles->lumen.fill_rate, 1.0);
+  EXPECT_EQ(profiles->lumen.outcome, AdShowOutcome::kCompleted);
+}
+
+TEST(AdProfilesTest, BadFilesAreRejectedNamingTheFileAndField) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"{", "ads.json: not valid JSON"},
+      {"[]", "ads.json: must be a JSON object"},
+      {R"({"admobb": {}})", "ads.json: admobb: unknown network"},
+      {R"({"lumen": 3})", "ads.json: lumen: must be an object"},
+      {R"({"lumen": {"fill_rate": 1.5}})", "ads.json: lumen.fill_rate: must be from 0 to 1"},
+      {R"({"lumen": {"fill_rate": "all"}})", "ads.json: lumen.fill_rate: must be a number"},
+      {R"({"admob": {"load_seconds": -1}})", "ads.json: admob.load_seconds: must be from 0"},
+      {R"({"admob": {"outcome": "won"}})", "ads.json: admob.outcome: must be"},
+      {R"({"ironsource": {"reward_first": 1}})", "ads.json: ironsource.reward_first: must be"},
+      {R"({"ironsource": {"fill": 1}})", "ads.json: ironsource.fill: unknown key"},
+  };
+  for (const auto& [text, expected] : cases) {
+    SCOPED_TRACE(text);
+    std::string error;
+    EXPECT_FALSE(ParseAdProfiles(text, "ads.json", &error));
+    EXPECT_EQ(error.rfind(expected, 0), 0u) << error;
+  }
+  std::string error;
+  EXPECT_FALSE(LoadAdProfiles("/nonexistent/ads.json", &error));
+  EXPECT_EQ(error, "/nonexistent/ads.json: cannot be read");
+}
+
+}  // namespace
+}  // namespace platform
