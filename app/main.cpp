@@ -13,6 +13,7 @@
 #include "command_line.h"
 #include "platform/core/log.h"
 #include "platform/services/application.h"
+#include "platform/services/local_ad_network.h"
 #include "prefs_command.h"
 
 namespace {
@@ -54,6 +55,12 @@ int Run(int argc, char** argv) {
                  "Write the log to FILE instead of stderr, or 'off' to silence it (default: "
                  "warnings and errors on stderr)")
       ->type_name("FILE|off");
+  std::string adsFile;
+  CLI::Option* adsOption =
+      app.add_option("--ads", adsFile,
+                     "JSON profiles of the local ad networks (keys admob, lumen, ironsource; "
+                     "default: every network fills after 1 s and every video completes)")
+          ->type_name("FILE");
   skydive::PrefsCommand prefs(app);
 
   CLI::App* autoplay =
@@ -85,6 +92,15 @@ int Run(int argc, char** argv) {
   }
   if (!dataDir.empty()) {
     platform::Application::SetDataPath(dataDir);
+  }
+  if (adsOption->count() > 0) {
+    std::string error;
+    const auto profiles = platform::LoadAdProfiles(adsFile, &error);
+    if (!profiles) {
+      std::cerr << "skydive: --ads: " << error << "\n";
+      return 2;
+    }
+    platform::SetActiveAdProfiles(*profiles);
   }
 
   if (autoplay->parsed()) {

@@ -1,5 +1,7 @@
 // The `skydive` program as users and scripts see it: command lines, exit codes and the lines
 // they print, run as separate processes on fresh data folders.
+#include "program.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "platform/services/temp_folder.h"
-#include "program.h"
 
 namespace {
 
@@ -91,6 +92,11 @@ TEST(Program, EachCommandLineEndsWithItsExitCodeAndPrintsItsLine) {
        "err",
        "skydive: --seed: '-1' is not a whole number from 0 to 18446744073709551615",
        true},
+      {{"--ads", "/nonexistent/ads.json", "autoplay"},
+       2,
+       "err",
+       "skydive: --ads: /nonexistent/ads.json: cannot be read",
+       true},
       {{"autoplay", "--fast"}, 2, "err", "The following argument was not expected: --fast", true},
       {{"autoplay", "--levels"}, 2, "err", "--levels: 1 required A-B missing", true},
       {{"fly"}, 2, "err", "The following argument was not expected: fly", true},
@@ -114,7 +120,10 @@ TEST(Program, EachCommandLineEndsWithItsExitCodeAndPrintsItsLine) {
        "prefs: 'loud' is not an integer",
        true},
       {{"prefs", "reset"}, 0, "out", "deleted 0 keys", true},
-      {{"--help"}, 0, "out", R"(\s*autoplay\s+Play levels headless through the on-screen controls)"},
+      {{"--help"},
+       0,
+       "out",
+       R"(\s*autoplay\s+Play levels headless through the on-screen controls)"},
   };
   int index = 0;
   for (const Case& c : cases) {
@@ -135,4 +144,18 @@ TEST(Program, EachCommandLineEndsWithItsExitCodeAndPrintsItsLine) {
       EXPECT_EQ(run.out, "");
     }
   }
+}
+
+TEST(Program, AMalformedAdsFileStopsTheProgramNamingTheFileAndField) {
+  testing_support::TempFolder folder;
+  const std::string file = (folder.path() / "ads.json").string();
+  testing_support::WriteFile(file, R"({"admob": {"fill_rate": 2}})");
+  const flows_support::Finished run = flows_support::Run(
+      folder.path(), "ads",
+      {"--data-dir", (folder.path() / "data").string(), "--ads", file, "autoplay"});
+  EXPECT_EQ(run.code, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("skydive: --ads: " + file + ": admob.fill_rate: must be from 0 to 1"),
+            std::string::npos)
+      << run.err;
 }

@@ -88,6 +88,16 @@ std::optional<AdProfiles> LoadAdProfiles(const std::filesystem::path& file, std:
   return ParseAdProfiles(text.str(), file.string(), error);
 }
 
+namespace {
+AdProfiles& ActiveProfilesSlot() {
+  static AdProfiles profiles;
+  return profiles;
+}
+}  // namespace
+
+void SetActiveAdProfiles(const AdProfiles& profiles) { ActiveProfilesSlot() = profiles; }
+const AdProfiles& ActiveAdProfiles() { return ActiveProfilesSlot(); }
+
 const char* AdEventName(AdEvent event) {
   switch (event) {
     case AdEvent::kLoaded:

@@ -46,6 +46,11 @@ std::optional<AdProfiles> ParseAdProfiles(std::string_view text, std::string_vie
 // Reads and parses `file`; an unreadable file is an error naming it.
 std::optional<AdProfiles> LoadAdProfiles(const std::filesystem::path& file, std::string* error);
 
+// The profiles the ad networks of this run use: the default until the program sets them from
+// its --ads file at start. Main thread only.
+void SetActiveAdProfiles(const AdProfiles& profiles);
+const AdProfiles& ActiveAdProfiles();
+
 enum class AdEvent { kLoaded, kFailedToLoad, kOpening, kClosed, kFailedToShow, kEarnedReward };
 // "Loaded", "FailedToLoad", "Opening", "Closed", "FailedToShow", "EarnedReward".
 const char* AdEventName(AdEvent event);
