@@ -27,6 +27,7 @@
 #include "platform/squadai/squadai.h"
 #include "scenes/build_list.h"
 #include "scenes/ingame1.h"
+#include "raw_detour.h"
 
 namespace {
 
@@ -251,15 +252,7 @@ struct RawFrame {
     dtNavMesh* mesh = detail::DetourMeshOf(*NavWorld::Get());
     query = dtAllocNavMeshQuery();
     query->init(mesh, 2048);
-    crowd = dtAllocCrowd();
-    crowd->init(96, 2.0f, mesh);
-    dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
-    avoid.velBias = 0.5f;
-    avoid.adaptiveDivs = 7;
-    avoid.adaptiveRings = 2;
-    avoid.adaptiveDepth = 3;
-    crowd->setObstacleAvoidanceParams(0, &avoid);
-    crowd->getEditableFilter(0)->setIncludeFlags(1);
+    crowd = bench_support::MakeRawCrowd(mesh, 96);
     filter.setIncludeFlags(1);
     for (const Ref<AIproperties>& b : level.bots) {
       const NavMeshAgent* agent = b->_Thisagent.get();

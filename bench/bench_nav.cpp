@@ -10,6 +10,7 @@
 #include "platform/nav/nav.h"
 #include "platform/nav/nav_internal.h"
 #include "platform/physics/physics.h"
+#include "raw_detour.h"
 
 namespace {
 
@@ -73,15 +74,7 @@ void BM_CrowdUpdateRawDetour(benchmark::State& state) {
   dtNavMesh* mesh = detail::DetourMeshOf(*nav);
   dtNavMeshQuery* query = dtAllocNavMeshQuery();
   query->init(mesh, 2048);
-  dtCrowd* crowd = dtAllocCrowd();
-  crowd->init(128, 2.0f, mesh);
-  dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
-  avoid.velBias = 0.5f;
-  avoid.adaptiveDivs = 7;
-  avoid.adaptiveRings = 2;
-  avoid.adaptiveDepth = 3;
-  crowd->setObstacleAvoidanceParams(0, &avoid);
-  crowd->getEditableFilter(0)->setIncludeFlags(1);
+  dtCrowd* crowd = bench_support::MakeRawCrowd(mesh, 128);
   dtQueryFilter filter;
   filter.setIncludeFlags(1);
   const float ext[3] = {2, 4, 2};
