@@ -22,6 +22,14 @@ void AdController::OnDestroy() {
   if (Instance.get() == this) Instance = {};
 }
 
+void AdController::InitLumenAds() {
+  platform::log::Info("Lumen: no network connected, game id {} kept", LumenGameID);
+}
+
+void AdController::InitIronsource() {
+  platform::log::Info("ironSource: no network connected, app key {} kept", IronSourceID);
+}
+
 // No network is connected: a request is recorded in the loop count and nothing loads.
 void AdController::RequestAdmobInterstitial() {
   platform::log::Info("IIIIIIIIIIIIII Request Admob Interstitial 1111111");

@@ -21,6 +21,16 @@ class AdController : public platform::Component {
   // The live controller; empty while none exists.
   static inline platform::Ref<AdController> Instance;
 
+  // Network ids. The configuration document replaces the Lumen game id and sets the
+  // ironSource app key before it starts those networks.
+  std::string AdmobInterstialID;
+  std::string AdmobRewardedID;
+  bool IsAdMobTest = false;  // use the network's published test ad units instead
+  std::string IronSourceID;
+  std::string LumenGameID = "1234567A";
+  std::string Lumen_Interstitial_PlacementID = "Interstitial_Android";
+  std::string Lumen_Rewarded_PlacementID = "Rewarded_Android";
+
   int possibleInterstitialRequestTypeCount = 2;
   int possibleRewardedRequestTypeCount = 1;
   int possibleBannerRequestTypeCount = 1;
@@ -36,6 +46,9 @@ class AdController : public platform::Component {
   void ShowAdmobInterstitial();
   void Show_LumenInterstitialAd();
   void ShowIronSourceInterstitialAd();
+  // Start the Lumen and ironSource networks with `LumenGameID` / `IronSourceID`.
+  void InitLumenAds();
+  void InitIronsource();
 
   // Interstitials shown in this run, per network name ("Admob", "Lumen", "IronSource").
   const std::map<std::string, int>& InterstitialsShown() const { return shown_; }

@@ -5,6 +5,7 @@
 
 #include "ads/ad_controller.h"
 #include "ads/popup_links.h"
+#include "battle/upgradepage.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -389,6 +390,31 @@ void AdManager::RequestRewardVideo() {
 void AdManager::ShowRewardVideoWithCallback(battle::RewardVideoCallback callback) {
   log::Info("ShowRewardVideoWithCallback: no rewarded video loaded");
   if (callback) callback(false);
+}
+
+void AdManager::ShowRewardVideoAd() {
+  ShowRewardVideoWithCallback([this](bool isRewarded) {
+    if (isRewarded) ShowToast(" Rewarded ");
+  });
+}
+
+void AdManager::VideoWatchedSuccessfully(bool isRewarded) {
+  if (!RewardSuccessEvent) return;
+  // Cleared before it runs, so a second outcome for the same show finds nothing to pay.
+  auto callback = std::move(RewardSuccessEvent);
+  RewardSuccessEvent = nullptr;
+  callback(isRewarded);
+}
+
+platform::Routine AdManager::AddCoinsWithDelay(float waitTime, int coins,
+                                               RewardDescType /*TypeofDesc*/) {
+  co_await platform::WaitForSeconds{waitTime};
+  if (coins > 0) battle::Upgradepage::Addcash(coins);
+}
+
+void AdManager::ShowToast(const std::string& msg) {
+  log::Info("--------------------- show msg 11111");
+  log::Info("toast: {}", msg);
 }
 
 void AdManager::ShowMoreGames() { log::Info("ShowMoreGames: no more-games page in this build"); }

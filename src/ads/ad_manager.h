@@ -117,6 +117,16 @@ class AdManager : public platform::Component, public battle::AdManagerLink {
   void RequestRewardVideo();
   // No rewarded-video network is connected: `callback` is told at once that nothing was earned.
   void ShowRewardVideoWithCallback(battle::RewardVideoCallback callback) override;
+  // A rewarded video bound to no page: on success the message " Rewarded " is shown.
+  void ShowRewardVideoAd();
+  // Called by the ad controller when a rewarded video ends with an outcome: the pending
+  // callback, if any, is cleared and then told `isRewarded`. Without one nothing happens.
+  void VideoWatchedSuccessfully(bool isRewarded);
+  // Waits `waitTime` seconds of game time, then credits `coins` (>= 0) to the player's cash.
+  // The routine belongs to this manager and stops with it.
+  platform::Routine AddCoinsWithDelay(float waitTime, int coins, RewardDescType TypeofDesc);
+  // Shows a short message to the player (and logs it).
+  void ShowToast(const std::string& msg);
   void ShowMoreGames() override;
 
   // Hooks for callers that do nothing.
