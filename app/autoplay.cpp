@@ -47,16 +47,52 @@ int TextNumber(const Ref<Text>& text) {
   }
 }
 
-// Frames until `done` holds or `seconds` of game time pass; false on time out.
-template <class Done>
-bool RunUntil(Engine& engine, Done done, float seconds) {
+// Frames (each run by `frame`) until `done` holds or `seconds` of frames pass; false on time
+// out.
+template <class Frame, class Done>
+bool RunUntil(Frame& frame, Done done, float seconds) {
   const int frames = static_cast<int>(seconds / kFrame);
   for (int i = 0; i < frames; ++i) {
     if (done()) return true;
-    engine.Frame(kFrame);
+    frame();
   }
   return done();
 }
+
+// Whether a full-screen ad covers the screen.
+bool AdShown() {
+  GameObject* page = GameObject::Find("AdPage");
+  return page && page->activeInHierarchy();
+}
+
+// Meets the ads a player meets: an interstitial is looked at for a second and closed with its
+// close control; a rewarded video is watched until it ends by itself.
+class AdViewer {
+ public:
+  AdViewer(ScriptedInput& input, uint64_t seed) : hand_(input, seed) {}
+  // Before each frame.
+  void Look() {
+    if (pressed_) {
+      hand_.ReleaseAll();
+      pressed_ = false;
+    }
+    if (!AdShown()) {
+      seenFrames_ = 0;
+      return;
+    }
+    ++seenFrames_;
+    GameObject* label = GameObject::Find("Adtext");
+    Text* text = label ? label->GetComponent<Text>() : nullptr;
+    const bool video = text && text->text().ends_with(" video");
+    if (!video && seenFrames_ == kReadFrames) pressed_ = hand_.TapByName("Adclosebutton");
+  }
+
+ private:
+  static constexpr int kReadFrames = 50;  // one second
+  AutoplayPilot hand_;
+  int seenFrames_ = 0;
+  bool pressed_ = false;
+};
 
 // One line per bot still alive: where it is and what holds it there, so a level that never
 // ends says which bot keeps it open.
@@ -133,17 +169,19 @@ std::string FormatResult(const LevelResult& r, bool json) {
     return fmt::format(
         R"({{"level": {}, "outcome": "{}", "kills": {}, "target": {}, "headshots": {}, )"
         R"("deaths": {}, "reward": {}, "coins": {}, "spent": {}, "gun": {}, "coins_spent": {}, )"
-        R"("waves": {}, "final_kill_camera": {}, "sim_seconds": {:.1f}, "interstitials": {{{}}}}})",
+        R"("waves": {}, "final_kill_camera": {}, "sim_seconds": {:.1f}, "interstitials": {{{}}}, )"
+        R"("rewarded": {}, "revives": {}}})",
         r.level, r.outcome, r.kills, r.target, r.headshots, r.deaths, r.reward, r.coins, r.spent,
         r.gun, r.coinsSpent, r.waves,
-        r.finalKillCamera ? "true" : "false", r.simSeconds, Counts(r.interstitials, "\"", "\": "));
+        r.finalKillCamera ? "true" : "false", r.simSeconds, Counts(r.interstitials, "\"", "\": "),
+        r.rewarded, r.revives);
   }
   return fmt::format(
       "level {:>2}  {:<8}  kills {}/{}  headshots {}  deaths {}  reward {}  coins {}  spent {}  "
-      "gun {}  coins_spent {}  waves {}  final-kill camera {}  {:.1f} s",
+      "gun {}  coins_spent {}  waves {}  final-kill camera {}  rewarded {}  revives {}  {:.1f} s",
       r.level, r.outcome, r.kills, r.target, r.headshots, r.deaths, r.reward, r.coins, r.spent,
       r.gun, r.coinsSpent, r.waves,
-      r.finalKillCamera ? "yes" : "no", r.simSeconds);
+      r.finalKillCamera ? "yes" : "no", r.rewarded, r.revives, r.simSeconds);
 }
 
 bool ParseLevelRange(const std::string& text, int levelCount, int& first, int& last,
@@ -199,13 +237,21 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
     if (scene.name == scenes::kIngame1) ++levelLoads;
   });
   ScriptedInput input;
+  AdViewer viewer(input, options.seed);
+  auto frame = [&] {
+    viewer.Look();
+    engine.Frame(kFrame);
+  };
   // From here on the game is played only by touching the screen and reading what it shows.
   // The game opens at its first scene, as when the program starts; start-up opens the menu.
   SceneManager::LoadScene(0);
-  if (!RunUntil(engine, [&] { return menuLoads > 0; }, 30.0f)) {
+  if (!RunUntil(frame, [&] { return menuLoads > 0; }, 30.0f)) {
     err << "autoplay: the menu did not open within 30 s\n";
     return 1;
   }
+  // A player looks at the menu until its launch ad (3 s after it opened, when one is loaded)
+  // has come and gone.
+  if (RunUntil(frame, AdShown, 5.0f)) RunUntil(frame, [] { return !AdShown(); }, 15.0f);
 
   const std::string dataDirOption =
       options.storeFile.empty()
@@ -213,12 +259,19 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
           : " --data-dir " + ShellWord(options.storeFile.parent_path().string());
   // A click: the press, one frame, the release over the control and the frame that reads it
   // (a finger put down in the frame another one lifts would not count).
+  // An ad that opens under the finger takes the touch: the player waits for it to end and
+  // taps again.
   auto click = [&](AutoplayPilot& hand, const std::string& name) {
-    if (!hand.TapByName(name)) return false;
-    engine.Frame(kFrame);
-    hand.ReleaseAll();
-    engine.Frame(kFrame);
-    return true;
+    for (int tries = 0; tries < 2; ++tries) {
+      RunUntil(frame, [] { return !AdShown(); }, 15.0f);
+      if (!hand.TapByName(name)) return false;
+      frame();
+      hand.ReleaseAll();
+      const bool interrupted = AdShown();
+      frame();
+      if (!interrupted) return true;
+    }
+    return false;
   };
   // Chooses `level` in the menu's level list; false (with the reason on `err`) when the list
   // shows it locked or does not offer it.
@@ -243,7 +296,7 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
   // Presses `name` as soon as it is shown and free to touch (a page that slides in takes a few
   // frames); false when it does not come within 5 s.
   auto press = [&](AutoplayPilot& hand, const std::string& name) {
-    return RunUntil(engine, [&] { return click(hand, name); }, 5.0f);
+    return RunUntil(frame, [&] { return click(hand, name); }, 5.0f);
   };
   auto shown = [](const std::string& name) {
     GameObject* go = GameObject::Find(name);
@@ -284,23 +337,23 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
   auto throughMenu = [&](AutoplayPilot& hand, int lvl, int& coinsSpent) {
     coinsSpent = 0;
     // A menu entered again in this process opens the upgrade page 0.15 s after it appears.
-    for (int i = 0; i < 15; ++i) engine.Frame(kFrame);
+    for (int i = 0; i < 15; ++i) frame();
     const bool onUpgradePage = shown("Gunplaybutton") || shown("Gunbuybutton");
     if (!onUpgradePage && (!press(hand, "Menuplaybutton") || !press(hand, "Singlemodebutton"))) {
       err << "autoplay: the main menu did not lead to the mode selection page\n";
       return false;
     }
-    if (!RunUntil(engine, [&] { return shown("Gunplaybutton") || shown("Gunbuybutton"); }, 5.0f)) {
+    if (!RunUntil(frame, [&] { return shown("Gunplaybutton") || shown("Gunbuybutton"); }, 5.0f)) {
       err << "autoplay: the upgrade page did not open\n";
       return false;
     }
-    for (int i = 0; i < 40; ++i) engine.Frame(kFrame);  // the page before it slides away
+    for (int i = 0; i < 40; ++i) frame();  // the page before it slides away
     coinsSpent = chooseGun(hand);
     if (!press(hand, "Gunplaybutton")) {
       err << "autoplay: the upgrade page offers no play button for the chosen gun\n";
       return false;
     }
-    if (!RunUntil(engine, [&] { return shown("Levelsbackbutton"); }, 5.0f)) {
+    if (!RunUntil(frame, [&] { return shown("Levelsbackbutton"); }, 5.0f)) {
       err << "autoplay: the level selection page did not open\n";
       return false;
     }
@@ -347,7 +400,7 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
       return 1;
     }
     bool loaded =
-        RunUntil(engine, [&] { return levelLoads > loadsBefore && UIcontrol::Obj; }, 30.0f);
+        RunUntil(frame, [&] { return levelLoads > loadsBefore && UIcontrol::Obj; }, 30.0f);
     if (!loaded) {
       err << fmt::format("autoplay: level {} did not load within 30 s\n", level);
       return 1;
@@ -363,18 +416,27 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
       return 1;
     }
     const float startTime = Time::time();
+    const int rewardedBefore =
+        ads::AdController::Instance ? ads::AdController::Instance->RewardedVideosCompleted() : 0;
+    int revives = 0;
+    bool offerShown = false;
     const int sequencesBefore = battle::Finalbullet::SequencesStarted();
     pilot = std::make_unique<AutoplayPilot>(
         input, options.seed + static_cast<uint64_t>(level * 7 + attempt));
     bool ended = RunUntil(
-        engine,
+        frame,
         [&] {
           if (!UIcontrol::Obj) return false;
           UIcontrol& ui = *UIcontrol::Obj;
-          if (ui.Levelcompleteset && ui.Levelcompleteset->activeInHierarchy() &&
-              ui.Nextbuttontext && !ui.Nextbuttontext->text().empty()) {
+          const bool resultShown = ui.Levelcompleteset && ui.Levelcompleteset->activeInHierarchy();
+          // A revive offer that closed with the level still on brought the pilot back.
+          const bool offer = shown("Revivebutton");
+          if (offerShown && !offer && !resultShown) ++revives;
+          offerShown = offer;
+          if (resultShown && ui.Nextbuttontext && !ui.Nextbuttontext->text().empty()) {
             return true;
           }
+          if (AdShown()) return false;  // the ad has the screen
           pilot->Act();
           return false;
         },
@@ -396,11 +458,13 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
     // Fingers still down from the fight come off without a release, so nothing under them
     // (the result page's buttons now) is clicked by accident.
     pilot->CancelAll();
-    for (int i = 0; i < 10; ++i) engine.Frame(kFrame);
+    for (int i = 0; i < 10; ++i) frame();
     const double simSeconds = Time::time() - startTime;
     // The result page reports itself to the page-action manager 1.5 s after it opened; a player
     // reads the page that long before pressing on.
-    for (int i = 0; i < 70; ++i) engine.Frame(kFrame);
+    for (int i = 0; i < 70; ++i) frame();
+    // An ad at the result (level won or lost) is met before pressing on.
+    RunUntil(frame, [] { return !AdShown(); }, 15.0f);
     // The report is what the result page shows.
     UIcontrol& ui = *UIcontrol::Obj;
     LevelResult r;
@@ -418,7 +482,11 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
     r.waves = pilot->WavesDropped();
     r.finalKillCamera = battle::Finalbullet::SequencesStarted() > sequencesBefore;
     r.simSeconds = simSeconds;
-    if (auto* controller = ads::AdController::Instance.get()) r.interstitials = controller->InterstitialsShown();
+    if (auto* controller = ads::AdController::Instance.get()) {
+      r.interstitials = controller->InterstitialsShown();
+      r.rewarded = controller->RewardedVideosCompleted() - rewardedBefore;
+    }
+    r.revives = revives;
     out << FormatResult(r, options.json) << std::endl;
     if (results) results->push_back(r);
 
@@ -436,7 +504,7 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
       // upgrade page; the next requested level is chosen from there.
       const int menusBefore = menuLoads;
       if (!click(*pilot, "Resulthomebutton") ||
-          !RunUntil(engine, [&] { return menuLoads > menusBefore; }, 30.0f)) {
+          !RunUntil(frame, [&] { return menuLoads > menusBefore; }, 30.0f)) {
         err << fmt::format("autoplay: the home button of level {}'s result page did not open "
                            "the menu within 30 s\n", level);
         return 1;

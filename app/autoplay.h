@@ -38,6 +38,8 @@ struct LevelResult {
   double simSeconds = 0;
   // Interstitials shown so far in the run, per ad network name.
   std::map<std::string, int> interstitials;
+  int rewarded = 0;  // rewarded videos completed (earned) during this attempt
+  int revives = 0;   // deaths this attempt came back from by the revive offer
 };
 
 // Formats one result as the text line or the JSON object of the report.

@@ -206,10 +206,14 @@ void AutoplayPilot::Act() {
     return;  // one tap at a time: the release frame makes no other choice
   }
   if (Shown("Revivebutton")) {
-    ReleaseAll();
-    TapByName("Revivebutton");  // a revive by video, when the video is there
+    // Asks once per offer for the video; with none to watch the offer runs out.
+    if (!reviveAsked_) {
+      ReleaseAll();
+      reviveAsked_ = TapByName("Revivebutton");
+    }
     return;
   }
+  reviveAsked_ = false;
   if (Shown("Jumpbutton")) {
     ActInHelicopter();
   } else if (Shown("Shootingcontrolset")) {

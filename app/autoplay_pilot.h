@@ -81,6 +81,7 @@ class AutoplayPilot {
   int rocketState_ = 0;  // 0 none yet, 1 launcher up, 2 fired, 3 back to the gun
   int rocketFrames_ = 0;
   bool parachuteAsked_ = false;
+  bool reviveAsked_ = false;  // the revive offer on screen has been tapped
   int waves_ = 0;
   int tutorialWait_ = 0;  // frames before the next tutorial action
   platform::Vector3 lastSpot_{0.0f};  // where it stood a second ago, to notice being stuck

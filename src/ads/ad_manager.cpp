@@ -5,6 +5,7 @@
 
 #include "ads/ad_controller.h"
 #include "ads/popup_links.h"
+#include "ads/toast_handler.h"
 #include "battle/upgradepage.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -132,6 +133,8 @@ platform::Routine AdManager::OpenMenuScene(float waitTime, bool /*IsFromXml*/) {
   log::Error("openmenuscene waitTime={}", waitTime);
   co_await platform::WaitForSeconds{waitTime};
   if (!IsMenuLoaded) {
+    auto* reader = battle::Published<XMLReaderLink>::Get();
+    if (!reader || !reader->IsXmlDataLoaded()) UseNetworksWithoutConfiguration();
     log::Error("------------- LoadScene call");
     StartRoutine(LoadScene());
     IsMenuLoaded = true;
@@ -156,6 +159,17 @@ void AdManager::OnSceneLoaded(const platform::Scene& scene) {
   IsForceHideBannerAd = false;
   Invoke(&AdManager::CallForLaunchAd, 3);
   IsLaunchAdChecked = true;
+}
+
+void AdManager::UseNetworksWithoutConfiguration() {
+  log::Info("No configuration applied: rotation lists from the shipped record, built-in network ids");
+  M_Ad_Configs.RotationAdsList = ShippedAdConfigs().RotationAdsList;
+  M_Ad_Configs.RotationVideoAdsList = ShippedAdConfigs().RotationVideoAdsList;
+  SetInitialAdIndex();
+  if (AdController* controller = AdController::Instance.get()) {
+    controller->InitLumenAds();
+    controller->InitIronsource();
+  }
 }
 
 void AdManager::CallForLaunchAd() { RunActions(Actiontype::Launch_Ad, 1, 0); }
@@ -384,18 +398,68 @@ void AdManager::ShowRatePopUp() { OpenPopup<RatePageLink>(); }
 void AdManager::ShowSharePopUp() { OpenPopup<SharePageLink>(); }
 
 void AdManager::RequestRewardVideo() {
-  log::Info("RequestRewardVideo: no rewarded-video network connected, nothing loaded");
+  log::Info("RRRRRRRRRRR  RequestRewardVideo");
+  try {
+    AdController* controller = AdController::Instance.get();
+    if (controller) controller->RequestRewardedLoopCheckCount = 0;
+    AdIndexAtVideoRAdsList = 0;
+    const auto& list = M_Ad_Configs.RotationVideoAdsList;
+    if (list.empty() || !controller) return;
+    switch (list.front()) {
+      case 1:
+        controller->RequestAdmobRewardedAd();
+        break;
+      case 2:
+        controller->LoadLumen_RewardedAd();
+        break;
+      default:
+        break;  // ironSource loads its own videos; other codes name no network
+    }
+  } catch (const std::exception& failure) {
+    log::Info("Request Ad With Delay exception={}", failure.what());
+  }
 }
 
 void AdManager::ShowRewardVideoWithCallback(battle::RewardVideoCallback callback) {
-  log::Info("ShowRewardVideoWithCallback: no rewarded video loaded");
-  if (callback) callback(false);
+  log::Info("------------ ShowRewardVideoWithCallback Ad 111111");
+  RewardSuccessEvent = std::move(callback);
+  log::Info("------------ ShowRewardVideoWithCallback 22222");
+  log::Info("------------ ShowRewardVideoWithCallback 33333");
+  if (AdIndexAtVideoRAdsList < 0) {
+    // Asked before the run's first rewarded request: request now and show from the first
+    // network, which falls back to any network that already has a video.
+    log::Info("ShowRewardVideoWithCallback: no rewarded video requested yet; requesting first");
+    RequestRewardVideo();
+    RequestRwdFirstTime = true;
+  }
+  AdController* controller = AdController::Instance.get();
+  const auto& list = M_Ad_Configs.RotationVideoAdsList;
+  if (!controller || AdIndexAtVideoRAdsList < 0 ||
+      AdIndexAtVideoRAdsList >= static_cast<int>(list.size())) {
+    return;
+  }
+  switch (list[static_cast<size_t>(AdIndexAtVideoRAdsList)]) {
+    case 1:
+      controller->ShowAdmobRewardedAd();
+      break;
+    case 2:
+      controller->Show_LumenRewardedAd();
+      break;
+    case 3:
+      controller->ShowIronSourceRewardedVideo();
+      break;
+    default:
+      break;  // no network: nothing shown, no message
+  }
 }
 
 void AdManager::ShowRewardVideoAd() {
-  ShowRewardVideoWithCallback([this](bool isRewarded) {
-    if (isRewarded) ShowToast(" Rewarded ");
-  });
+  // One callback for every call.
+  static const battle::RewardVideoCallback rewarded = [](bool isRewarded) {
+    if (!isRewarded) return;
+    if (auto* manager = AdManager::instance.get()) manager->ShowToast(" Rewarded ");
+  };
+  ShowRewardVideoWithCallback(rewarded);
 }
 
 void AdManager::VideoWatchedSuccessfully(bool isRewarded) {
@@ -407,14 +471,53 @@ void AdManager::VideoWatchedSuccessfully(bool isRewarded) {
 }
 
 platform::Routine AdManager::AddCoinsWithDelay(float waitTime, int coins,
-                                               RewardDescType /*TypeofDesc*/) {
+                                               RewardDescType TypeofDesc) {
   co_await platform::WaitForSeconds{waitTime};
-  if (coins > 0) battle::Upgradepage::Addcash(coins);
+  GrantReward(coins, TypeofDesc, RewardType::Coins);
+}
+
+void AdManager::GrantReward(int coins, RewardDescType TypeofDesc, RewardType type) {
+  log::Info("GrantReward coins={} desc={} type={}", coins, RewardDescTypeName(TypeofDesc),
+            RewardTypeName(type));
+  if (coins <= 0) {
+    if (coins < 0) log::Error("GrantReward: {} coins is no reward; nothing credited", coins);
+    return;
+  }
+  battle::Upgradepage::Addcash(coins);
 }
 
 void AdManager::ShowToast(const std::string& msg) {
   log::Info("--------------------- show msg 11111");
-  log::Info("toast: {}", msg);
+  if (ToastHandler* toast = ToastHandler::Instance.get()) {
+    toast->ShowToast(msg);
+  } else {
+    log::Warning("ShowToast: no toast panel in this scene for \"{}\"", msg);
+  }
+}
+
+const char* AdManager::RewardTypeName(RewardType type) {
+  switch (type) {
+    case RewardType::WelcomeGift: return "WelcomeGift";
+    case RewardType::Coins: return "Coins";
+    case RewardType::DoubleCoins: return "DoubleCoins";
+    case RewardType::Resume: return "Resume";
+    case RewardType::WatchVideoAgain: return "WatchVideoAgain";
+    case RewardType::Gift: return "Gift";
+  }
+  return "?";
+}
+
+const char* AdManager::RewardDescTypeName(RewardDescType type) {
+  switch (type) {
+    case RewardDescType::WelcomeGift: return "WelcomeGift";
+    case RewardDescType::WatchVideo: return "WatchVideo";
+    case RewardDescType::Sharing: return "Sharing";
+    case RewardDescType::Rating: return "Rating";
+    case RewardDescType::Notification: return "Notification";
+    case RewardDescType::Gift: return "Gift";
+    case RewardDescType::Other: return "Other";
+  }
+  return "?";
 }
 
 void AdManager::ShowMoreGames() { log::Info("ShowMoreGames: no more-games page in this build"); }

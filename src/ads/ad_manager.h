@@ -113,20 +113,35 @@ class AdManager : public platform::Component, public battle::AdManagerLink {
   void CheckAndDisplayLFpopUp(int LvlNo);
   void ShowRatePopUp();
   void ShowSharePopUp();
-  // No rewarded-video network is connected: the request is logged only.
+  // Pre-loads a rewarded video on the first network of RotationVideoAdsList (ironSource loads
+  // its own) and sets the rewarded position to 0.
   void RequestRewardVideo();
-  // No rewarded-video network is connected: `callback` is told at once that nothing was earned.
+  // Shows a rewarded video from the rotation position, falling back to any network with a
+  // video; `callback` becomes the one pending callback (replacing any other) and receives the
+  // video's outcome at most once. With no video anywhere the toast "Reward Ad not available at
+  // this time" shows and the callback stays pending. Asked before the run's first rewarded
+  // request, it requests first and shows from position 0.
   void ShowRewardVideoWithCallback(battle::RewardVideoCallback callback) override;
   // A rewarded video bound to no page: on success the message " Rewarded " is shown.
   void ShowRewardVideoAd();
   // Called by the ad controller when a rewarded video ends with an outcome: the pending
   // callback, if any, is cleared and then told `isRewarded`. Without one nothing happens.
   void VideoWatchedSuccessfully(bool isRewarded);
-  // Waits `waitTime` seconds of game time, then credits `coins` (>= 0) to the player's cash.
-  // The routine belongs to this manager and stops with it.
+  // Waits `waitTime` seconds of game time, then hands `coins` to GrantReward with the
+  // description and the type Coins. The routine belongs to this manager and stops with it.
   platform::Routine AddCoinsWithDelay(float waitTime, int coins, RewardDescType TypeofDesc);
-  // Shows a short message to the player (and logs it).
+  // The reward-grant hook: credits `coins` (> 0) to the player's cash at once; the description
+  // and the type are logged. A negative amount is refused with a log line.
+  void GrantReward(int coins, RewardDescType TypeofDesc, RewardType type);
+  // Shows a short message to the player on the current scene's toast panel.
   void ShowToast(const std::string& msg);
+  // When the menu scene starts loading with no configuration applied: the shipped record's rotation lists
+  // replace the start-up's AdMob-only lists, the preference orders are rebuilt and Lumen and
+  // ironSource start with the controller's built-in ids. A configuration read later replaces
+  // all of this.
+  void UseNetworksWithoutConfiguration();
+  static const char* RewardTypeName(RewardType type);
+  static const char* RewardDescTypeName(RewardDescType type);
   void ShowMoreGames() override;
 
   // Hooks for callers that do nothing.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "ads/toast_handler.h"
 #include "battle/level_data.h"
 #include "battle/level_placement.h"
 #include "battle/loadinganim.h"
@@ -186,6 +187,7 @@ Ingame1Refs BuildIngame1() {
   placement->Level1players = level1players;
 
   // ---- interface
+  ads::BuildToastPanel();
   GameObject* hud = MakeCanvas("HUD");
   refs.hud = hud;
   GameObject* controllerObject = CreateGameObject("UIcontrol");

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "ads/toast_handler.h"
 #include "battle/loadinganim.h"
 #include "menus/pages.h"
 #include "menus/ui_anim.h"
@@ -303,6 +304,7 @@ void BuildMenu() {
     word->gameObject()->AddComponent<BlinkingText>();
   }
   menu->Loadingset = loading;
+  ads::BuildToastPanel();
 }
 
 }  // namespace scenes

@@ -3,6 +3,7 @@
 #include "ads/ad_controller.h"
 #include "ads/ad_manager.h"
 #include "ads/startup_components.h"
+#include "ads/toast_handler.h"
 #include "platform/core/core.h"
 #include "platform/ui/ui.h"
 #include "scenes/ui_kit.h"
@@ -43,10 +44,7 @@ void BuildStartup() {
   analytics->AddComponent<ads::PersistAcrossScenes>();
   analytics->AddComponent<ads::FirebaseController>();
 
-  GameObject* toast = MakeCanvas("ToastPanel", 110);
-  toast->AddComponent<ads::PersistAcrossScenes>();
-  MakeText(toast, "ToastText", {{0.5f, 0.15f}, {0, 0}, {800, 40}});
-  toast->SetActive(false);
+  ads::BuildToastPanel();
 }
 
 }  // namespace scenes

@@ -11,6 +11,7 @@
 #include "platform/core/core.h"
 #include "platform/core/log.h"
 #include "platform/services/kv_store.h"
+#include "platform/services/local_ad_network.h"
 #include "platform/services/reachability.h"
 #include "platform/services/screen.h"
 #include "platform/ui/ui.h"
@@ -58,6 +59,7 @@ class AdManagerTest : public testing_support::TestWorld {
     platform::SceneManager::AddToBuild("Level", [](const platform::Scene&) {});
   }
   void TearDown() override {
+    platform::SetActiveAdProfiles({});
     platform::Reachability::Reset();
     log::SetEnabled(true);
     platform::PlayerPrefs::Use(nullptr);
@@ -147,7 +149,11 @@ TEST_F(AdManagerTest, SetInitialAdIndexBuildsThePreferenceOrdersAndCountsFromThe
 }
 
 TEST_F(AdManagerTest, AnAttemptWithNothingLoadedHoldsTheNextBackForAdDelaySeconds) {
+  platform::AdProfiles noFill;
+  noFill.admob.fill_rate = 0;
+  platform::SetActiveAdProfiles(noFill);
   MakeManager([](Ad_Configs& c) { c.AdDelay = 90; });
+  manager->IsMenuLoaded = true;               // start-up stays out: the networks stay as set
   Step();                                     // start
   manager->IsLaunchAdChecked = true;          // the launch action is reported by hand at 20 s below
   manager->RunActions(PageType::Menu, 1, 0);  // Menu_Play is on: pre-loads

@@ -6,6 +6,7 @@
 
 #include "menus/menu_fixture.h"
 #include "platform/services/kv_store.h"
+#include "platform/services/local_ad_network.h"
 #include "weapons/gun_catalogue.h"
 
 using Progress = battle::Upgradepage;
@@ -14,6 +15,18 @@ namespace {
 
 class MenuFlow : public testing_support::MenuScene {
  protected:
+  // No network fills: the launch ad never covers the pages this walk taps (the ads' own flows
+  // are in ad_flow_test.cpp).
+  void SetUp() override {
+    MenuScene::SetUp();
+    platform::AdProfiles noFill;
+    noFill.admob.fill_rate = noFill.lumen.fill_rate = noFill.ironsource.fill_rate = 0;
+    platform::SetActiveAdProfiles(noFill);
+  }
+  void TearDown() override {
+    platform::SetActiveAdProfiles({});
+    MenuScene::TearDown();
+  }
   // Frames until `done` holds, at most `seconds` of game time.
   bool RunUntil(const std::function<bool()>& done, float seconds) {
     for (float t = 0; t < seconds; t += testing_support::kFrame) {

@@ -54,7 +54,8 @@ TEST(Program, EachCommandLineEndsWithItsExitCodeAndPrintsItsLine) {
        0,
        "out",
        R"(level  1  complete  kills 2/2  headshots \d+  deaths 0  reward 100  coins 100  )"
-       R"(spent \d+  gun 0  coins_spent 0  waves 1  final-kill camera (yes|no)  \d+\.\d s)"},
+       R"(spent \d+  gun 0  coins_spent 0  waves 1  final-kill camera (yes|no)  rewarded 0  )"
+       R"(revives 0  \d+\.\d s)"},
       {{"autoplay", "--levels", "1-2", "--seed", "1", "--json"},
        0,
        "out",
@@ -62,7 +63,8 @@ TEST(Program, EachCommandLineEndsWithItsExitCodeAndPrintsItsLine) {
        R"("deaths": 0, "reward": 150, "coins": 250, "spent": \d+, "gun": 0, "coins_spent": 0, )"
        R"("waves": 1, )"
        R"("final_kill_camera": (true|false), "sim_seconds": \d+\.\d, )"
-       R"("interstitials": \{"Admob": 0, "IronSource": 0, "Lumen": 0\}\})"},
+       R"("interstitials": \{"Admob": 2, "IronSource": 0, "Lumen": 0\}, "rewarded": 0, )"
+       R"("revives": 0\})"},
       {{"autoplay", "--levels", "1-2", "--seed", "1", "--json"},
        0,
        "err",
@@ -158,4 +160,34 @@ TEST(Program, AMalformedAdsFileStopsTheProgramNamingTheFileAndField) {
   EXPECT_NE(run.err.find("skydive: --ads: " + file + ": admob.fill_rate: must be from 0 to 1"),
             std::string::npos)
       << run.err;
+}
+
+TEST(Program, TheAdsProfilesDecideWhichNetworksAdsShowAndWithNoFillNoneShowsAndNothingIsPaid) {
+  // Levels 1-2 with seed 1: the launch ad and level 2's win ad (level 1's comes within the
+  // 90 s delay); the first network that fills shows them.
+  struct Case {
+    const char* profiles;
+    const char* interstitials;
+  };
+  for (const Case& c :
+       {Case{R"({})", R"("Admob": 2, "IronSource": 0, "Lumen": 0)"},
+        Case{R"({"admob": {"fill_rate": 0}})", R"("Admob": 0, "IronSource": 0, "Lumen": 2)"},
+        Case{R"({"admob": {"fill_rate": 0}, "lumen": {"fill_rate": 0}, )"
+             R"("ironsource": {"fill_rate": 0}})",
+             R"("Admob": 0, "IronSource": 0, "Lumen": 0)"}}) {
+    SCOPED_TRACE(c.profiles);
+    testing_support::TempFolder folder;
+    const std::string file = (folder.path() / "ads.json").string();
+    testing_support::WriteFile(file, c.profiles);
+    const flows_support::Finished run = flows_support::Run(
+        folder.path(), "ads",
+        {"--data-dir", (folder.path() / "data").string(), "--ads", file, "autoplay", "--levels",
+         "1-2", "--seed", "1", "--json"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find(std::string(R"("interstitials": {)") + c.interstitials + "}"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(R"("level": 2, "outcome": "complete")"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(R"("coins": 250)"), std::string::npos) << "only the level rewards";
+  }
 }

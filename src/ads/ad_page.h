@@ -1,0 +1,42 @@
+// The full-screen page of an ad being shown: it covers the current scene, names the network and
+// offers a close control ("Adclosebutton"). It closes itself when the ad ends (after the ad's
+// length of unscaled time, or when the network reports it closed). The game stands still while
+// it shows: the time scale is 0 until the page closes, then back to what it was.
+#pragma once
+
+#include <string>
+
+#include "platform/core/component.h"
+#include "platform/core/object.h"
+
+namespace platform {
+class Text;
+}
+
+namespace ads {
+
+class AdPage : public platform::Component {
+ public:
+  // Opens the page in the current scene when a network is showing an ad, naming `network`
+  // ("Admob", "Lumen", "IronSource"); a page already open is reused. Returns the page, or
+  // nullptr when nothing is showing.
+  static AdPage* Open(const std::string& network, bool rewarded);
+  // The open page; empty while none is shown.
+  static inline platform::Ref<AdPage> Current;
+
+  // The close control was pressed: the network ends the ad with what the viewer earned.
+  void Closebuttonclicked();
+
+ protected:
+  void Awake() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  void Finish();
+  platform::Ref<platform::Text> label_;
+  float timeScaleBefore_ = 1.0f;
+  bool finished_ = false;
+};
+
+}  // namespace ads
