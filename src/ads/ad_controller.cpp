@@ -86,7 +86,8 @@ void AdController::Start() {
 void AdController::CheckMainThread() const {
   // Handlers run game callbacks that touch the interface and the store.
   assert(ThisThread() == mainThread_ && "an ad notification reached the game off the main thread");
-  if (ThisThread() != mainThread_) log::Error("AdController: a notification arrived off the main thread");
+  if (ThisThread() != mainThread_)
+    log::Error("AdController: a notification arrived off the main thread");
 }
 
 template <class F>
@@ -174,7 +175,8 @@ void AdController::RequestAdmobInterstitial() {
 void AdController::LoadLumen_InterstitialAd() {
   log::Info("IIIIIIIIII Loading Lumen  1111111 Interstitial Ad: {}", LumenGameID);
   if (IsInterstitialAdRequested || IsInterstitialAdLoaded) {
-    log::Info("IIIIIIIIII LoadLumen_InterstitialAd 2222222 already requested or loaded so returning");
+    log::Info(
+        "IIIIIIIIII LoadLumen_InterstitialAd 2222222 already requested or loaded so returning");
     return;
   }
   CurrentInterstitialAdType_Request = AdType::Lumen;
@@ -200,8 +202,9 @@ void AdController::RequestIronSourceInterstitialAd() {
 }
 
 void AdController::Request_NextPossible_InterstitialAd() {
-  log::Info("IIIIIIIIIIIIII Request_NextPossible_InterstitialAd CurrentInterstitialAdType_Request={}",
-            AdTypeName(CurrentInterstitialAdType_Request));
+  log::Info(
+      "IIIIIIIIIIIIII Request_NextPossible_InterstitialAd CurrentInterstitialAdType_Request={}",
+      AdTypeName(CurrentInterstitialAdType_Request));
   if (RequestInterstitialLoopCheckCount >= possibleInterstitialRequestTypeCount) {
     log::Info("IIIIIIIIIIIIII Request_NextPossible_InterstitialAd Loop Check Finished");
     return;
@@ -470,7 +473,8 @@ void AdController::Show_NextPossible_RewardAd() {
     }
   }
   log::Info("RRRRRRR Rewarded ad not available");
-  if (auto* manager = AdManager::instance.get()) manager->ShowToast("Reward Ad not available at this time");
+  if (auto* manager = AdManager::instance.get())
+    manager->ShowToast("Reward Ad not available at this time");
 }
 
 void AdController::ReportRewardOutcome(bool isRewarded, const char* network) {
@@ -624,9 +628,8 @@ void AdController::OnLumenAdsShowComplete(const std::string& placement, Completi
   CheckMainThread();
   log::Info(" IIIIIIIIIIIIII RRRRRRR OnLumenAdsShowComplete 1111111 Ad: {}", placement);
   if (placement != Lumen_Rewarded_PlacementID) return;
-  Guarded("RRRRRRRR Lumen reward", [&] {
-    ReportRewardOutcome(state == CompletionState::kCompleted, "Lumen");
-  });
+  Guarded("RRRRRRRR Lumen reward",
+          [&] { ReportRewardOutcome(state == CompletionState::kCompleted, "Lumen"); });
   IsRewardAdRequested = false;
   RequestNextRewardVideo();
 }
@@ -646,9 +649,8 @@ void AdController::SubscribeIronSource() {
     };
   };
   platform::IronSourceService::Handlers h;
-  h.interstitialReady = on([](AdController&) {
-    log::Info("IIIIIIIIII Ironsource Interstitial ad ready event");
-  });
+  h.interstitialReady =
+      on([](AdController&) { log::Info("IIIIIIIIII Ironsource Interstitial ad ready event"); });
   h.interstitialLoadFailed = on([](AdController& c, const std::string&) {
     c.IsInterstitialAdRequested = false;  // the waterfall does not go on
   });
@@ -658,15 +660,12 @@ void AdController::SubscribeIronSource() {
   h.interstitialShowFailed = on([](AdController&, const std::string& error) {
     log::Info("IIIIIIIIII Ironsource Interstitial ad show failed event error={}", error);
   });
-  h.interstitialClicked = on([](AdController&) {
-    log::Info("IIIIIIIIII Ironsource Interstitial ad clicked event");
-  });
-  h.interstitialOpened = on([](AdController&) {
-    log::Info("IIIIIIIIII Ironsource Interstitial ad opened event");
-  });
-  h.interstitialClosed = on([](AdController&) {
-    log::Info("IIIIIIIIII Ironsource Interstitial ad closed event");
-  });
+  h.interstitialClicked =
+      on([](AdController&) { log::Info("IIIIIIIIII Ironsource Interstitial ad clicked event"); });
+  h.interstitialOpened =
+      on([](AdController&) { log::Info("IIIIIIIIII Ironsource Interstitial ad opened event"); });
+  h.interstitialClosed =
+      on([](AdController&) { log::Info("IIIIIIIIII Ironsource Interstitial ad closed event"); });
   h.rewardedVideoRewarded = on([](AdController& c) { c.RewardedVideoAdRewardedEvent(); });
   h.rewardedVideoClosed = on([](AdController& c) { c.RewardedVideoAdClosedEvent(); });
   IronSource().SetHandlers(h);

@@ -41,14 +41,13 @@ class AdController : public platform::Component {
   std::string Lumen_Interstitial_PlacementID = "Interstitial_Android";
   std::string Lumen_Rewarded_PlacementID = "Rewarded_Android";
   // Devices that get AdMob's test ads: the emulator marker and six device ids.
-  std::vector<std::string> AdmobTestDeviceIds{
-      "EMULATOR",
-      "3F8A1C0D9B2E4F67A1C3E5D7092B4D6F",
-      "7C2D9E4A1B6F3085C7E9A2D4B6F81C3E",
-      "A04E7B2C9D1F3A5E7C9B0D2F4A6C8E1B",
-      "5D9F1B3E7A2C4E6081A3C5E7D9B2F4A6",
-      "E2B4D6F8A1C3E5079B1D3F5A7C9E2B4D",
-      "0B7E3A9C5D1F2E4A6C8B0D2F4E6A8C1D"};
+  std::vector<std::string> AdmobTestDeviceIds{"EMULATOR",
+                                              "3F8A1C0D9B2E4F67A1C3E5D7092B4D6F",
+                                              "7C2D9E4A1B6F3085C7E9A2D4B6F81C3E",
+                                              "A04E7B2C9D1F3A5E7C9B0D2F4A6C8E1B",
+                                              "5D9F1B3E7A2C4E6081A3C5E7D9B2F4A6",
+                                              "E2B4D6F8A1C3E5079B1D3F5A7C9E2B4D",
+                                              "0B7E3A9C5D1F2E4A6C8B0D2F4E6A8C1D"};
 
   // Network state.
   std::unique_ptr<platform::AdMobService::Ad> AdmobInterstitialAd;  // none or the current one
@@ -167,7 +166,7 @@ class AdController : public platform::Component {
 
   std::unique_ptr<platform::AdMobService::Ad> closedRewardedAd_;
   std::map<std::string, int> shown_{{"Admob", 0}, {"IronSource", 0}, {"Lumen", 0}};
-  std::uint64_t rewardShows_ = 0;        // rewarded videos shown in this run
+  std::uint64_t rewardShows_ = 0;         // rewarded videos shown in this run
   std::uint64_t outcomeReportedFor_ = 0;  // the show whose outcome went out last
   int rewardedCompleted_ = 0;
   std::string lumenStartedWith_, ironsourceStartedWith_;

@@ -162,7 +162,8 @@ void AdManager::OnSceneLoaded(const platform::Scene& scene) {
 }
 
 void AdManager::UseNetworksWithoutConfiguration() {
-  log::Info("No configuration applied: rotation lists from the shipped record, built-in network ids");
+  log::Info(
+      "No configuration applied: rotation lists from the shipped record, built-in network ids");
   M_Ad_Configs.RotationAdsList = ShippedAdConfigs().RotationAdsList;
   M_Ad_Configs.RotationVideoAdsList = ShippedAdConfigs().RotationVideoAdsList;
   SetInitialAdIndex();

@@ -109,13 +109,25 @@ TEST_F(AdControllerTest, TheRequestWaterfallMovesAlongTheOrderUntilItsCountOrAnI
     bool loopFinished;
   };
   const std::vector<Case> cases = {
-      {"AdMob fails, ironSource fills", Profiles(0, 1, 1), {1, 3}, false, {"Admob", "IronSource"},
+      {"AdMob fails, ironSource fills",
+       Profiles(0, 1, 1),
+       {1, 3},
+       false,
+       {"Admob", "IronSource"},
        false},
-      {"AdMob fails, ironSource fails too", Profiles(0, 1, 0), {1, 3}, false,
-       {"Admob", "IronSource"}, false},
+      {"AdMob fails, ironSource fails too",
+       Profiles(0, 1, 0),
+       {1, 3},
+       false,
+       {"Admob", "IronSource"},
+       false},
       {"ironSource fails first", Profiles(1, 1, 0), {3, 1}, false, {"IronSource"}, false},
       {"Lumen fails, AdMob fails", Profiles(0, 0, 1), {2, 1}, false, {"Lumen", "Admob"}, true},
-      {"rewarded: AdMob fails, ironSource is next", Profiles(0, 1, 1), {1, 3, 2}, true, {"Admob"},
+      {"rewarded: AdMob fails, ironSource is next",
+       Profiles(0, 1, 1),
+       {1, 3, 2},
+       true,
+       {"Admob"},
        false},
   };
   for (const Case& c : cases) {
@@ -174,7 +186,8 @@ TEST_F(AdControllerTest, WithLumenEmptyTheLoadedAdMobVideoShowsAndReportsAgainAf
     std::vector<bool> outcomes;
     log::Capture capture;
     manager->ShowRewardVideoWithCallback(Recorder(outcomes));
-    EXPECT_TRUE(capture.Contains("RRRRRRR Show_LumenRewardedAd not ready Call  Show_NextPossible_RewardAd"));
+    EXPECT_TRUE(capture.Contains(
+        "RRRRRRR Show_LumenRewardedAd not ready Call  Show_NextPossible_RewardAd"));
     EXPECT_TRUE(capture.Contains("RRRR Show_NextPossible_RewardAd current type=Admob"));
     RunFor(5.1f);
     EXPECT_EQ(outcomes, std::vector<bool>{true});
@@ -264,19 +277,22 @@ TEST_F(AdControllerTest, AnOutcomeRaisedTwiceOrLateIsDroppedAndNeverPaysTwice) {
     bool dropLine;  // the outcome itself comes twice (AdMob's counter already stops it)
   };
   const std::vector<Case> cases = {
-      {"AdMob", {1},
+      {"AdMob",
+       {1},
        [](AdController& c) {
          c.HandleUserEarnedReward();
          c.HandleRewardedAdClosed();
        },
        false},
-      {"ironSource", {3},
+      {"ironSource",
+       {3},
        [](AdController& c) {
          c.RewardedVideoAdRewardedEvent();
          c.RewardedVideoAdClosedEvent();
        },
        true},
-      {"Lumen", {2},
+      {"Lumen",
+       {2},
        [](AdController& c) {
          c.OnLumenAdsShowComplete(c.Lumen_Rewarded_PlacementID,
                                   platform::LumenService::ShowCompletionState::kCompleted);
@@ -337,7 +353,8 @@ TEST_F(AdControllerTest, AFailingCallbackIsLoggedWithTheNetworksLineAndTheGameGo
   EXPECT_TRUE(capture.Contains("RRRRRRRRRRR  RequestRewardVideo")) << "the next video is asked for";
 }
 
-TEST_F(AdControllerTest, AnInterstitialFallsBackToALoadedNetworkAndItsPageFreezesTheGameUntilClosed) {
+TEST_F(AdControllerTest,
+       AnInterstitialFallsBackToALoadedNetworkAndItsPageFreezesTheGameUntilClosed) {
   Make(Profiles(0, 1, 1), {1, 2}, {1});
   manager->SetInitialAdIndex();
   manager->RequestAd();  // AdMob fails, Lumen fills

@@ -37,7 +37,8 @@ class AdFlow : public testing_support::LevelScene {
   player::playercontroller* StartLevelOne(const platform::AdProfiles& profiles) {
     platform::SetActiveAdProfiles(profiles);
     platform::SceneManager::LoadScene(0);
-    EXPECT_TRUE(RunUntil([] { return platform::SceneManager::GetActiveScene().name == "Menu"; }, 10));
+    EXPECT_TRUE(
+        RunUntil([] { return platform::SceneManager::GetActiveScene().name == "Menu"; }, 10));
     if (RunUntil([] { return Shown("Adclosebutton"); }, 4)) Tap("Adclosebutton");
     Step(2);
     Load(1);
