@@ -135,11 +135,6 @@ class AdManager : public platform::Component, public battle::AdManagerLink {
   void GrantReward(int coins, RewardDescType TypeofDesc, RewardType type);
   // Shows a short message to the player on the current scene's toast panel.
   void ShowToast(const std::string& msg);
-  // When the menu scene starts loading with no configuration applied: the shipped record's rotation lists
-  // replace the start-up's AdMob-only lists, the preference orders are rebuilt and Lumen and
-  // ironSource start with the controller's built-in ids. A configuration read later replaces
-  // all of this.
-  void UseNetworksWithoutConfiguration();
   static const char* RewardTypeName(RewardType type);
   static const char* RewardDescTypeName(RewardDescType type);
   void ShowMoreGames() override;
@@ -168,6 +163,11 @@ class AdManager : public platform::Component, public battle::AdManagerLink {
 
  private:
   void ShowLoadingText(float progress);
+  // When the menu scene starts loading with no configuration applied: the shipped record's
+  // rotation lists replace the start-up's AdMob-only lists, the preference orders are rebuilt
+  // and Lumen and ironSource start with the controller's built-in ids. A configuration read
+  // later replaces all of this.
+  void UseNetworksWithoutConfiguration();
   uint64_t sceneLoadedId_ = 0;
   std::map<std::string, int> pagesSeen_, actionsSeen_;
 };

@@ -59,6 +59,8 @@ AdPage* AdPage::Open(const std::string& network, bool rewarded) {
     auto* image = backdrop->AddComponent<platform::Image>();
     image->SetColor({0.02f, 0.02f, 0.02f, 1});
     image->SetRaycastTarget(true);
+    image->SetSprite(std::make_shared<platform::Sprite>(
+        platform::Sprite{"Adbackdrop", {1280, 720}, {0.02f, 0.02f, 0.02f, 1}}));
     GameObject* text = platform::CreateGameObject("Adtext", &root->transform());
     Place(text, {0.5f, 0.5f}, {900, 60});
     auto* label = text->AddComponent<platform::Text>();
@@ -69,6 +71,14 @@ AdPage* AdPage::Open(const std::string& network, bool rewarded) {
     auto* closeImage = close->AddComponent<platform::Image>();
     closeImage->SetColor({0.9f, 0.9f, 0.9f, 0.9f});
     closeImage->SetRaycastTarget(true);
+    closeImage->SetSprite(std::make_shared<platform::Sprite>(
+        platform::Sprite{"Adclosebutton", {64, 64}, {0.9f, 0.9f, 0.9f, 0.9f}}));
+    GameObject* cross = platform::CreateGameObject("Adclosetext", &close->transform());
+    Cover(cross);
+    auto* crossLabel = cross->AddComponent<platform::Text>();
+    crossLabel->SetText("X");
+    crossLabel->SetRaycastTarget(false);
+    crossLabel->SetAlignment(platform::TextAnchor::kMiddleCenter);
     auto* button = close->AddComponent<platform::Button>();
     button->SetTargetGraphic(closeImage);
     page = root->AddComponent<AdPage>();

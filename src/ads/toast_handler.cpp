@@ -1,5 +1,7 @@
 #include "ads/toast_handler.h"
 
+#include <memory>
+
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
 #include "platform/ui/canvas.h"
@@ -46,6 +48,8 @@ ToastHandler* BuildToastPanel() {
   auto* backdrop = panel->AddComponent<platform::Image>();
   backdrop->SetColor({0, 0, 0, 0.75f});
   backdrop->SetRaycastTarget(false);  // a message never takes a touch meant for the game
+  backdrop->SetSprite(std::make_shared<platform::Sprite>(
+      platform::Sprite{"ToastPanel", {820, 56}, {0, 0, 0, 0.75f}}));
   platform::GameObject* text = platform::CreateGameObject("ToastText", &panel->transform());
   RectTransform* textRect = RectTransform::Of(text);
   textRect->SetAnchorMin({0, 0});
