@@ -1,9 +1,9 @@
 #include "notifications_command.h"
 
-#include <fmt/chrono.h>
 #include <fmt/format.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -43,9 +43,12 @@ int NotificationsCommand::Run(const std::filesystem::path& storeFile, std::ostre
     const int64_t unix = platform::LocalNotifications::ToUnixSeconds(n.due);
     const double hours =
         std::chrono::duration<double, std::ratio<3600>>(n.due - now).count();
-    const std::string due = fmt::format(
-        "{:%Y-%m-%d %H:%M:%S} UTC",
-        std::chrono::time_point_cast<std::chrono::seconds>(n.due));
+    const std::time_t seconds = static_cast<std::time_t>(unix);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    const std::string due =
+        fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02} UTC", utc.tm_year + 1900, utc.tm_mon + 1,
+                    utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
     if (json_) {
       out << nlohmann::json{{"identifier", n.identifier}, {"due", due},       {"dueUnix", unix},
                             {"hoursFromNow", hours},      {"title", n.title}, {"message", n.message}}
