@@ -81,6 +81,7 @@ void GiftBoxPopUp::Open() {
   log::Error("----------- welcomegift open");
   gameObject()->SetActive(true);
   ++opening_;
+  videoRefused_ = false;
   if (PopUp) platform::Tween::Stop(PopUp.get());
   DropIn(PopUp, Vector3(0.0f));
   PopIn(NoThanksBtn, 1.5f, true);
@@ -91,7 +92,11 @@ void GiftBoxPopUp::ContinueBtnClick() {
   platform::Ref<GiftBoxPopUp> self(this);
   WatchRewardedVideo(this, [self, opening](bool isRewarded) {
     // An outcome for an opening that has already closed opens nothing.
-    if (!isRewarded || !self || self->opening_ != opening || !self->IsOpen()) return;
+    if (!self || self->opening_ != opening || !self->IsOpen()) return;
+    if (!isRewarded) {
+      self->videoRefused_ = true;
+      return;
+    }
     log::Info("------ GiftBox Watched video successfully");
     self->Close();
     const auto* manager = ads::AdManager::instance.get();
@@ -111,6 +116,11 @@ void GiftBoxPopUp::ContinueBtnClick() {
 }
 
 void GiftBoxPopUp::NoThanksBtnClick() { Close(); }
+
+std::string GiftBoxPopUp::NextButton() const {
+  // After a video without its reward a player takes no for an answer.
+  return videoRefused_ ? Pressable(NoThanksBtn) : Pressable(ContinueBtn);
+}
 void GiftBoxPopUp::Close() { gameObject()->SetActive(false); }
 
 // ---------------------------------------------------------------- coins popup
@@ -147,6 +157,7 @@ const char* CoinsAddedPopUp::ThankYouLine(int rewardType) {
 void CoinsAddedPopUp::Open(int Coins, int rewardType) {
   gotCoins = Coins;
   paid_ = false;
+  videoRefused_ = false;
   ++opening_;
   gameObject()->SetActive(true);
   if (const char* line = ThankYouLine(rewardType); line && Desc) Desc->SetText(line);
@@ -173,7 +184,11 @@ void CoinsAddedPopUp::Claim2XBtnClick() {
   const int opening = opening_;
   platform::Ref<CoinsAddedPopUp> self(this);
   WatchRewardedVideo(this, [self, opening](bool isRewarded) {
-    if (!isRewarded || !self || self->opening_ != opening || self->paid_) return;
+    if (!self || self->opening_ != opening || self->paid_) return;
+    if (!isRewarded) {
+      self->videoRefused_ = true;
+      return;
+    }
     self->Pay(RewardToWatchAnotherVideo() + 2 * self->gotCoins);
     self->Invoke(&CoinsAddedPopUp::Close, 0.5f);
   });
@@ -183,6 +198,7 @@ void CoinsAddedPopUp::Close() { gameObject()->SetActive(false); }
 
 std::string CoinsAddedPopUp::NextButton() const {
   if (paid_) return {};
+  if (videoRefused_) return Pressable(ClaimBtn);
   std::string button = Pressable(Claim2XBtn);
   return button.empty() ? Pressable(ClaimBtn) : button;
 }

@@ -64,10 +64,11 @@ class GiftBoxPopUp : public Popup, public ads::GiftBoxPopUpLink {
  protected:
   void Awake() override;
   void OnDestroy() override;
-  std::string NextButton() const override { return Pressable(ContinueBtn); }
+  std::string NextButton() const override;
 
  private:
   int opening_ = 0;
+  bool videoRefused_ = false;  // a video of this opening ended without its reward
 };
 
 class CoinsAddedPopUp : public Popup {
@@ -99,6 +100,7 @@ class CoinsAddedPopUp : public Popup {
   void Pay(int coins);
   bool paid_ = false;
   int opening_ = 0;
+  bool videoRefused_ = false;
 };
 
 }  // namespace engagement

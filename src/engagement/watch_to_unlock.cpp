@@ -72,6 +72,7 @@ int WatchToUnlockPopUp::GetLockedUpgradeIndex() {
 void WatchToUnlockPopUp::Open() {
   if (IsAllUpgradesUnLocked() && !IsShowUnlockedPop) return;
   ++opening_;
+  videoRefused_ = false;
   gameObject()->SetActive(true);
   SetOn(WatchTounlockPop, false);
   SetOn(CongratulationsPop, false);
@@ -114,7 +115,11 @@ void WatchToUnlockPopUp::WatchToUnlockBtnClick() {
   const int opening = opening_;
   platform::Ref<WatchToUnlockPopUp> self(this);
   WatchRewardedVideo(this, [self, opening](bool isRewarded) {
-    if (!isRewarded || !self || self->opening_ != opening || self->IsShowUnlockedPop) return;
+    if (!self || self->opening_ != opening || self->IsShowUnlockedPop) return;
+    if (!isRewarded) {
+      self->videoRefused_ = true;
+      return;
+    }
     const int position = self->SelectedUpgradeIndex;
     if (position < 0 || position >= static_cast<int>(self->UnlockUpgradeIndexs.size())) return;
     const int item = self->UnlockUpgradeIndexs[static_cast<size_t>(position)];
@@ -144,7 +149,7 @@ std::string WatchToUnlockPopUp::NextButton() const {
   if (IsShowUnlockedPop) {
     return Pressable(ContinueBtn);
   }
-  return Pressable(WatchBtn);
+  return videoRefused_ ? Pressable(NoThanksBtn) : Pressable(WatchBtn);
 }
 
 platform::Ref<platform::GameObject> WatchToUnlockPopUp::Label() const {

@@ -61,6 +61,7 @@ class WatchToUnlockPopUp : public Popup, public ads::WatchToUnlockPopUpLink {
  private:
   platform::Ref<platform::GameObject> Label() const;
   int opening_ = 0;
+  bool videoRefused_ = false;
 };
 
 // The framework's sample menu: a coin counter of its own ("MyCoins", default 100) and buttons

@@ -155,3 +155,29 @@ TEST_F(GiftPopupsTest, TheWelcomeGiftStaysClosedOnLaterLaunches) {
 
 }  // namespace
 }  // namespace engagement
+
+namespace engagement {
+namespace {
+
+TEST_F(GiftPopupsTest, APlayerAsksForTheVideoFirstAndTakesTheSingleOfferWhenItIsRefused) {
+  Build(false);
+  box->Open();
+  RunFor(2.1f);  // every button has popped in
+  EXPECT_EQ(Popup::ButtonToPress(), "Giftboxvideobutton");
+  box->ContinueBtnClick();
+  videos->Answer(false);
+  EXPECT_EQ(Popup::ButtonToPress(), "Giftboxnothanksbutton");
+  box->Close();
+
+  coins->Open(100, static_cast<int>(Type::Gift));
+  RunFor(3.1f);
+  EXPECT_EQ(Popup::ButtonToPress(), "Coinsaddeddoublebutton");
+  coins->Claim2XBtnClick();
+  videos->Answer(false);
+  EXPECT_EQ(Popup::ButtonToPress(), "Coinsaddedclaimbutton");
+  coins->ClaimBtnClick();
+  EXPECT_EQ(Popup::ButtonToPress(), "");
+}
+
+}  // namespace
+}  // namespace engagement
