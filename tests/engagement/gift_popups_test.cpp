@@ -134,16 +134,18 @@ TEST_F(GiftPopupsTest, TheWelcomeGiftOpensOnTheFirstLaunchAndPaysOnce) {
   EXPECT_TRUE(welcome->IsOpen());
   EXPECT_EQ(Popup::ButtonToPress(), "Welcomeclaimbutton");
   log::Capture capture;
+  ASSERT_GT(manager->WelcomeGiftReward, 0);
+  const int gift = manager->WelcomeGiftReward;
   welcome->claimBtnClick();
   welcome->claimBtnClick();
-  EXPECT_EQ(Coins(), 500);
+  EXPECT_EQ(Coins(), gift);
   EXPECT_FALSE(welcome->ClaimBtn->GetComponent<platform::Button>()->interactable());
   EXPECT_FALSE(welcome->IsOpen());
   EXPECT_TRUE(capture.Contains("LoadFirstscene"));  // the start-up flow goes on
   // Opened again in the same run, its claim stays inert.
   welcome->Open();
   welcome->claimBtnClick();
-  EXPECT_EQ(Coins(), 500);
+  EXPECT_EQ(Coins(), gift);
 }
 
 TEST_F(GiftPopupsTest, TheWelcomeGiftStaysClosedOnLaterLaunches) {
