@@ -8,6 +8,7 @@
 
 #include "ads/ad_controller.h"
 #include "ads/ad_manager.h"
+#include "engagement/popup.h"
 #include "autoplay_pilot.h"
 #include "battle/finalbullet.h"
 #include "battle/uicontrol.h"
@@ -338,6 +339,15 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
     coinsSpent = 0;
     // A menu entered again in this process opens the upgrade page 0.15 s after it appears.
     for (int i = 0; i < 15; ++i) frame();
+    // ---- Engagement popups over the menu (the welcome gift, the daily gift, the offline
+    // earnings): answered through their own buttons, as a player would, until none is open.
+    RunUntil(frame, [&] {
+      const std::string button = engagement::Popup::ButtonToPress();
+      if (button.empty()) return !engagement::Popup::AnyOpen();
+      click(hand, button);
+      return false;
+    }, 10.0f);
+    // ---- end of the engagement popups.
     const bool onUpgradePage = shown("Gunplaybutton") || shown("Gunbuybutton");
     if (!onUpgradePage && (!press(hand, "Menuplaybutton") || !press(hand, "Singlemodebutton"))) {
       err << "autoplay: the main menu did not lead to the mode selection page\n";

@@ -1,6 +1,7 @@
 // The `skydive` program: common options, then one subcommand.
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -14,6 +15,8 @@
 #include "platform/core/log.h"
 #include "platform/services/application.h"
 #include "platform/services/local_ad_network.h"
+#include "notifications_command.h"
+#include "platform/services/device_clock.h"
 #include "prefs_command.h"
 
 namespace {
@@ -62,6 +65,14 @@ int Run(int argc, char** argv) {
                      "default: every network fills after 1 s and every video completes)")
           ->type_name("FILE");
   skydive::PrefsCommand prefs(app);
+  skydive::NotificationsCommand notifications(app);
+  double clockOffsetHours = 0;
+  CLI::Option* clockOffsetOption =
+      app.add_option("--clock-offset", clockOffsetHours,
+                     "Shift the device clock by HOURS (may be negative or fractional), to see "
+                     "the daily gift, offline earnings and reminders as if time had passed")
+          ->type_name("HOURS")
+          ->check(CLI::Range(-876000.0, 876000.0));
 
   CLI::App* autoplay =
       app.add_subcommand("autoplay", "Play levels headless through the on-screen controls");
@@ -101,6 +112,15 @@ int Run(int argc, char** argv) {
       return 2;
     }
     platform::SetActiveAdProfiles(*profiles);
+  }
+
+  if (clockOffsetOption->count() > 0) {
+    platform::DeviceClock::SetOffset(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::duration<double, std::ratio<3600>>(clockOffsetHours)));
+  }
+  if (notifications.Chosen()) {
+    return notifications.Run(platform::Application::DataFolder() / "prefs.sqlite", std::cout,
+                             std::cerr);
   }
 
   if (autoplay->parsed()) {

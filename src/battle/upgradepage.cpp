@@ -121,11 +121,15 @@ bool Upgradepage::Buyitems(const std::string& itemkey, int count, int price) {
 
 void Upgradepage::Unlockbikenow(int indexvalue) {
   if (!InGunTable(indexvalue, "Unlockbikenow")) return;
-  PlayerPrefs::Transact([&](PrefsTransaction& tx) {
-    std::string guns = PaddedGuns(tx.GetString(Gunsunlocked), "Unlockbikenow");
-    guns[static_cast<size_t>(indexvalue)] = '1';
-    tx.SetString(Gunsunlocked, guns);
-  });
+  PlayerPrefs::Transact([&](PrefsTransaction& tx) { Unlockbikenow(tx, indexvalue); });
+}
+
+bool Upgradepage::Unlockbikenow(PrefsTransaction& tx, int indexvalue) {
+  if (!InGunTable(indexvalue, "Unlockbikenow")) return false;
+  std::string guns = PaddedGuns(tx.GetString(Gunsunlocked), "Unlockbikenow");
+  guns[static_cast<size_t>(indexvalue)] = '1';
+  tx.SetString(Gunsunlocked, guns);
+  return true;
 }
 
 bool Upgradepage::IsGunUnlocked(int indexvalue) {

@@ -6,6 +6,10 @@
 
 #include <string>
 
+namespace platform {
+class PrefsTransaction;
+}
+
 namespace battle {
 
 class Upgradepage {
@@ -58,6 +62,10 @@ class Upgradepage {
   // kGunCount characters; a longer one keeps its length. An index outside the gun table is
   // refused with a log line and the string is left as it is.
   static void Unlockbikenow(int indexvalue);
+  // The same unlock as one write of a transaction the caller runs, so it can be saved
+  // together with the caller's other writes. Returns false (logged, nothing written) for an
+  // index outside the gun table.
+  static bool Unlockbikenow(platform::PrefsTransaction& tx, int indexvalue);
   // True when character `indexvalue` of the stored gun string is '1'. Positions beyond a short
   // string read as locked (logged); an index outside the gun table is false (logged).
   static bool IsGunUnlocked(int indexvalue);

@@ -13,6 +13,7 @@
 #include "platform/core/core.h"
 #include "platform/render/camera.h"
 #include "platform/render/render_state.h"
+#include "scenes/engagement_popups.h"
 #include "scenes/ui_kit.h"
 
 namespace scenes {
@@ -154,6 +155,7 @@ void BuildMenu() {
       ->gameObject()
       ->AddComponent<Buttonanim>()
       ->delayvalue = 0.6f;
+  BuildMenuEngagement(menuObj);
 
   // Mode selection.
   GameObject* modeObj = MakeGroup(canvas, "Modeselectionpage");

@@ -6,6 +6,7 @@
 #include "ads/toast_handler.h"
 #include "platform/core/core.h"
 #include "platform/ui/ui.h"
+#include "scenes/engagement_popups.h"
 #include "scenes/ui_kit.h"
 
 namespace scenes {
@@ -38,6 +39,7 @@ void BuildStartup() {
   ads->Loading = loading;
   ads->LoadingTxt = text;
   ads->LoadingBar = bar;
+  BuildStartupEngagement(ads);
 
   platform::CreateGameObject("FullScreenController")->AddComponent<ads::FullScreenController>();
   GameObject* analytics = platform::CreateGameObject("FirebaseController");

@@ -36,6 +36,8 @@ class AdFlow : public testing_support::LevelScene {
   // with its ground player landed.
   player::playercontroller* StartLevelOne(const platform::AdProfiles& profiles) {
     platform::SetActiveAdProfiles(profiles);
+    // A returning player: the first launch's welcome gift would stay over the level.
+    platform::PlayerPrefs::SetInt("SessionCount", 1);
     platform::SceneManager::LoadScene(0);
     EXPECT_TRUE(
         RunUntil([] { return platform::SceneManager::GetActiveScene().name == "Menu"; }, 10));

@@ -8,9 +8,11 @@
 #include "autoplay.h"
 #include "battle/level_data.h"
 #include "battle/upgradepage.h"
+#include "engagement/engagement_data.h"
 #include "platform/services/kv_store.h"
 #include "platform/services/temp_folder.h"
 #include "program.h"
+#include "weapons/gun_catalogue.h"
 
 using battle::Upgradepage;
 using skydive::AutoplayOptions;
@@ -22,15 +24,32 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A data folder with a store holding `keys` (nothing written for an empty list).
+// A data folder with a store holding `keys` (nothing written for an empty list: the first
+// launch, which pays the welcome gift). A store with keys is a player's who has launched the
+// game before.
 fs::path StoreWith(const fs::path& folder, std::initializer_list<std::pair<std::string, int>> keys) {
   fs::create_directories(folder);
   fs::path file = folder / "prefs.sqlite";
   if (keys.size() > 0) {
     auto store = platform::OpenSqliteStore(file);
+    store->SetInt("SessionCount", 1);
     for (const auto& [key, value] : keys) store->SetInt(key, value);
   }
   return file;
+}
+
+// The coins the welcome gift of a first launch pays.
+int WelcomeGift() { return engagement::ShippedEngagementData().WelcomeGiftReward; }
+
+// What the guns unlocked in `store` beyond the first cost in the upgrade page.
+int GunPrices(platform::KeyValueStore& store) {
+  const std::string guns = store.GetString(Upgradepage::Gunsunlocked);
+  const auto& catalogue = weapons::ShippedGunCatalogue();
+  int price = 0;
+  for (size_t i = 1; i < guns.size() && i < catalogue.size(); ++i) {
+    if (guns[i] == '1') price += catalogue[i].price;
+  }
+  return price;
 }
 
 // The coins the game pays for `results`, played in order from `unlocked` levels unlocked:
@@ -78,9 +97,12 @@ TEST(AutoplayFlow, SeedOneWinsLevelsOneToThreeAtTheFirstAttemptAndTheStoreHoldsT
     EXPECT_GT(r.target, 0) << out.str();
     EXPECT_EQ(r.reward, expected[i].reward) << out.str();
   }
-  // The store was written by the game's own rules: each first completion pays and unlocks.
-  const int coins = FirstTimeRewards(results, 1) - Spent(results);
-  EXPECT_EQ(coins, 100 + 150 + 200 - Spent(results));
+  // The store was written by the game's own rules: the first launch's welcome gift, and each
+  // first completion pays and unlocks.
+  int gunsBought = 0;
+  for (const LevelResult& r : results) gunsBought += r.coinsSpent;
+  const int coins = WelcomeGift() + FirstTimeRewards(results, 1) - Spent(results) - gunsBought;
+  EXPECT_EQ(coins, WelcomeGift() + 100 + 150 + 200 - Spent(results) - gunsBought);
   auto store = platform::OpenSqliteStore(options.storeFile);
   EXPECT_EQ(store->GetInt(Upgradepage::Totalcash), coins);
   EXPECT_EQ(store->GetInt(Upgradepage::Totalmissionsunlocked), 4);
@@ -226,10 +248,12 @@ TEST(AutoplayFlow, ALockedLevelEndsTheRunAndNamesThePrefsSetThatOpensIt) {
     EXPECT_THAT(err.str(), HasSubstr("`skydive --data-dir " + folder.path().string() +
                                      " prefs set TotalmissionsunlockedNewBrightfield " +
                                      std::to_string(c.level) + "` opens it"));
-    // Nothing was played, so nothing moved.
+    // Nothing was played, so nothing moved but a first launch's welcome gift
     auto store = platform::OpenSqliteStore(options.storeFile);
     EXPECT_EQ(store->GetInt(Upgradepage::Totalmissionsunlocked), std::max(1, c.unlocked));
-    EXPECT_EQ(store->GetInt(Upgradepage::Totalcash), 0);
+    // (which the upgrade page may have spent on a gun before the level list was reached).
+    EXPECT_EQ(store->GetInt(Upgradepage::Totalcash) + GunPrices(*store),
+              c.unlocked > 0 ? 0 : WelcomeGift());
   }
 }
 

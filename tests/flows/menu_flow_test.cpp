@@ -42,6 +42,8 @@ class MenuFlow : public testing_support::MenuScene {
 
 TEST_F(MenuFlow, ABoughtGunGoesIntoLevelOneAndHomeOpensTheUpgradePageOnIt) {
   const auto& guns = weapons::ShippedGunCatalogue();
+  // A player who has launched the game before, so no welcome gift covers the menu.
+  platform::PlayerPrefs::SetInt("SessionCount", 1);
   platform::PlayerPrefs::SetInt(Progress::Totalcash, guns[1].price + 100);
   platform::SceneManager::LoadScene(0);
   ASSERT_TRUE(RunUntil([] { return InScene("Menu") && Shown("Menuplaybutton"); }, 10));

@@ -49,18 +49,19 @@ TEST(Program, EachCommandLineEndsWithItsExitCodeAndPrintsItsLine) {
   };
   const std::string number = R"(\d+)";
   const std::vector<Case> cases{
-      // Seed 1 wins level 1 at the first attempt and is paid its 100 coins.
+      // Seed 1 wins level 1 at the first attempt and is paid its 100 coins; the first launch's
+      // welcome gift has bought gun 1 on the way.
       {{"autoplay", "--levels", "1", "--seed", "1"},
        0,
        "out",
        R"(level  1  complete  kills 2/2  headshots \d+  deaths 0  reward 100  coins 100  )"
-       R"(spent \d+  gun 0  coins_spent 0  waves 1  final-kill camera (yes|no)  rewarded 0  )"
+       R"(spent \d+  gun 1  coins_spent 500  waves 1  final-kill camera (yes|no)  rewarded 0  )"
        R"(revives 0  \d+\.\d s)"},
       {{"autoplay", "--levels", "1-2", "--seed", "1", "--json"},
        0,
        "out",
        R"(\{"level": 2, "outcome": "complete", "kills": 2, "target": 2, "headshots": \d+, )"
-       R"("deaths": 0, "reward": 150, "coins": 250, "spent": \d+, "gun": 0, "coins_spent": 0, )"
+       R"("deaths": 0, "reward": 150, "coins": 250, "spent": \d+, "gun": 1, "coins_spent": 0, )"
        R"("waves": 1, )"
        R"("final_kill_camera": (true|false), "sim_seconds": \d+\.\d, )"
        R"("interstitials": \{"Admob": 2, "IronSource": 0, "Lumen": 0\}, "rewarded": 0, )"

@@ -466,6 +466,9 @@ int SceneManager::AddToBuild(std::string name, SceneBuilder builder) {
 int SceneManager::sceneCountInBuildSettings() {
   return static_cast<int>(Engine::Current().impl().buildList.size());
 }
+int SceneManager::GetBuildIndexByName(std::string_view name) {
+  return Engine::Current().impl().FindScene(name);
+}
 void SceneManager::LoadScene(std::string_view name) {
   auto& m = Engine::Current().impl();
   int index = m.FindScene(name);

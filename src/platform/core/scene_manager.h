@@ -36,6 +36,8 @@ class SceneManager {
   // Appends a scene to the build list; its build index is its position.
   static int AddToBuild(std::string name, SceneBuilder builder);
   static int sceneCountInBuildSettings();
+  // The build index of the scene named `name`, or -1 when the build list has none.
+  static int GetBuildIndexByName(std::string_view name);
   // Loads at the start of the next frame. Unknown names or indices log an error and do nothing.
   static void LoadScene(std::string_view name);
   static void LoadScene(int buildIndex);

@@ -30,6 +30,10 @@ DeviceClock::LocalTime DeviceClock::ToLocal(TimePoint t) {
                    .yearDay = tm.tm_yday};
 }
 
+void DeviceClock::SetOffset(std::chrono::system_clock::duration offset) {
+  Override() = [offset] { return std::chrono::system_clock::now() + offset; };
+}
+
 void DeviceClock::SetForTests(std::function<TimePoint()> now) { Override() = std::move(now); }
 void DeviceClock::Reset() { Override() = nullptr; }
 

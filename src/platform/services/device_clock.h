@@ -29,6 +29,10 @@ class DeviceClock {
   static LocalTime ToLocal(TimePoint t);
   static LocalTime LocalNow() { return ToLocal(Now()); }
 
+  // Shifts Now() by `offset` from the system clock (the program's --clock-offset), so a run
+  // can play as if days had passed. Replaced by SetForTests; Reset() clears it.
+  static void SetOffset(std::chrono::system_clock::duration offset);
+
   // Makes Now() return `now()` until Reset(). Main thread only.
   static void SetForTests(std::function<TimePoint()> now);
   static void Reset();

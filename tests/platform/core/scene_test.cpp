@@ -108,6 +108,12 @@ TEST_F(Scenes, UnknownScenesAreRejectedWithALogLine) {
   EXPECT_EQ(SceneManager::GetActiveScene().buildIndex, -1);
 }
 
+TEST_F(Scenes, ASceneNameGivesItsBuildIndexOrMinusOne) {
+  EXPECT_EQ(SceneManager::GetBuildIndexByName("Boot"), 0);
+  EXPECT_EQ(SceneManager::GetBuildIndexByName("Ingame1"), 2);
+  EXPECT_EQ(SceneManager::GetBuildIndexByName("Nowhere"), -1);
+}
+
 TEST_F(Scenes, InstantiateBuildsTheWholeTreeBeforeAwake) {
   // The parent's Awake must already see the child that the builder made after it.
   struct Parent : Component {

@@ -45,3 +45,18 @@ TEST(DeviceClock, TestsSetTheTimeAndLocalFieldsAreCalendarValuesInTheLocalZone) 
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(DeviceClock, AnOffsetShiftsTheSystemClockUntilReset) {
+  using std::chrono::abs;
+  DeviceClock::SetOffset(std::chrono::hours(25));
+  const auto shift = DeviceClock::Now() - std::chrono::system_clock::now();
+  EXPECT_LT(abs(shift - std::chrono::hours(25)), std::chrono::minutes(1));
+  DeviceClock::Reset();
+  EXPECT_LT(abs(DeviceClock::Now() - std::chrono::system_clock::now()), std::chrono::minutes(1));
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,163 @@
+#include "engagement/prompts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engagement_fixture.h"
+#include "platform/core/time.h"
+#include "platform/input/input.h"
+#include "platform/services/android_activity.h"
+#include "scenes/engagement_popups.h"
+
+namespace engagement {
+namespace {
+
+namespace log = platform::log;
+using platform::Application;
+using platform::PlayerPrefs;
+
+class PromptsTest : public testing_support::EngagementWorld {
+ protected:
+  void SetUp() override {
+    EngagementWorld::SetUp();
+    PlayerPrefs::SetInt("SessionCount", 1);
+    platform::AndroidActivity::currentActivity().Reset();
+    scenes::BuildStartupEngagement(manager);
+    Step();
+    rate = RatePage::instance.get();
+    share = SharePage::instance.get();
+    exit = ExitPopUp::instance.get();
+    ASSERT_TRUE(rate && share && exit);
+  }
+  void TearDown() override {
+    platform::Time::SetTimeScale(1.0f);
+    platform::AndroidActivity::currentActivity().Reset();
+    EngagementWorld::TearDown();
+  }
+  void BackKey() {
+    keys.TapKey(platform::KeyCode::kEscape);
+    Step(2);  // down, then up
+  }
+  // A menu's rate button, created now.
+  platform::Button* MakeRateButton() {
+    platform::GameObject* go = Make("Ratebutton");
+    auto* button = go->AddComponent<platform::Button>();
+    go->AddComponent<RateBtnHandler>();
+    return button;
+  }
+  platform::ScriptedInput keys;
+  RatePage* rate = nullptr;
+  SharePage* share = nullptr;
+  ExitPopUp* exit = nullptr;
+};
+
+TEST_F(PromptsTest, ThreeStarsLeadToTheThankYouWhichStoresTheRatingWithoutTheStore) {
+  rate->Open();
+  rate->StarClick(3);
+  EXPECT_TRUE(On(rate->ThankYouBtn));
+  EXPECT_FALSE(On(rate->RateBtn));
+  EXPECT_TRUE(On(rate->FillStars[2]));
+  EXPECT_FALSE(On(rate->FillStars[3]));
+  Click(rate->ThankYouBtn);
+  EXPECT_EQ(PlayerPrefs::GetString("IsRated"), "true");
+  EXPECT_TRUE(Application::OpenedUrls().empty());
+  EXPECT_FALSE(rate->IsOpen());
+}
+
+TEST_F(PromptsTest, FiveStarsLeadToTheStorePageOfThisApplication) {
+  rate->Open();
+  rate->StarClick(5);
+  EXPECT_TRUE(On(rate->RateBtn));
+  EXPECT_FALSE(On(rate->ThankYouBtn));
+  Click(rate->RateBtn);
+  EXPECT_EQ(PlayerPrefs::GetString("IsRated"), "true");
+  EXPECT_EQ(Application::OpenedUrls(),
+            std::vector<std::string>{"market://details?id=com.brightfield.skydive"});
+  EXPECT_FALSE(rate->IsOpen());
+}
+
+TEST_F(PromptsTest, ARateButtonStartsInertAfterRatingAndTurnsInertWhenThePlayerRates) {
+  platform::Button* before = MakeRateButton();
+  Step();
+  EXPECT_TRUE(before->interactable());
+  before->onClick.Invoke();  // through the manager
+  EXPECT_TRUE(rate->IsOpen());
+  rate->StarClick(4);
+  rate->RateClick();
+  EXPECT_FALSE(before->interactable());
+  platform::Button* after = MakeRateButton();
+  Step();
+  EXPECT_FALSE(after->interactable());
+}
+
+TEST_F(PromptsTest, ADisabledRateButtonIsNotToldOfTheRating) {
+  platform::Button* button = MakeRateButton();
+  Step();
+  button->GetComponent<RateBtnHandler>()->SetEnabled(false);
+  log::Capture capture;
+  rate->Open();
+  rate->ThankYouClick();
+  EXPECT_TRUE(button->interactable());
+  EXPECT_FALSE(capture.Contains("InAppSuccessCallBack"));
+}
+
+TEST_F(PromptsTest, SharingStoresTheFlagAndCloses) {
+  share->Open();
+  Click(share->ShareBtn);
+  EXPECT_EQ(PlayerPrefs::GetString("IsFBShared"), "true");
+  EXPECT_FALSE(share->IsOpen());
+}
+
+TEST_F(PromptsTest, TheBackKeyFreezesPlayAndResumesItButLeavesAPauseAlone) {
+  struct Case {
+    float scaleBefore;
+    float scaleAfterClose;
+  };
+  for (const Case c : {Case{1.0f, 1.0f}, Case{0.0f, 0.0f}}) {
+    SCOPED_TRACE(c.scaleBefore);
+    platform::Time::SetTimeScale(c.scaleBefore);
+    BackKey();
+    EXPECT_TRUE(exit->isNativeExtiOpened);
+    EXPECT_TRUE(On(exit->PopUp_NoAd));
+    EXPECT_EQ(platform::Time::timeScale(), 0.0f);
+    BackKey();
+    EXPECT_FALSE(exit->isNativeExtiOpened);
+    EXPECT_FALSE(On(exit->PopUp_NoAd));
+    EXPECT_EQ(platform::Time::timeScale(), c.scaleAfterClose);
+    EXPECT_FALSE(exit->IsTimeScalezeroAlready);
+  }
+  // "No" closes as the back key does.
+  platform::Time::SetTimeScale(1.0f);
+  BackKey();
+  exit->NoClick();
+  EXPECT_EQ(platform::Time::timeScale(), 1.0f);
+}
+
+TEST_F(PromptsTest, YesLeavesTheProgramThroughTheActivity) {
+  BackKey();
+  exit->YesClick();
+  auto& activity = platform::AndroidActivity::currentActivity();
+  EXPECT_EQ(activity.movedToBack(), 1);
+  EXPECT_EQ(activity.finished(), 1);
+  EXPECT_TRUE(Application::IsQuitting());
+}
+
+TEST_F(PromptsTest, TheExitAdOpensOnlyAConfiguredWebOrStoreAddress) {
+  exit->ExitAdClick();
+  EXPECT_TRUE(Application::OpenedUrls().empty());
+  log::Capture capture;
+  manager->M_Ad_Configs.ExitAdLinkTo = "https://127.0.0.1/more-games";
+  exit->ExitAdClick();
+  EXPECT_TRUE(capture.Contains("ExitadLink=https://127.0.0.1/more-games"));
+  for (const char* unsafe : {"file:///etc/passwd", "javascript:alert(1)", "https://a b"}) {
+    manager->M_Ad_Configs.ExitAdLinkTo = unsafe;
+    exit->ExitAdClick();
+  }
+  EXPECT_EQ(Application::OpenedUrls(),
+            std::vector<std::string>{"https://127.0.0.1/more-games"});
+}
+
+}  // namespace
+}  // namespace engagement
