@@ -15,6 +15,7 @@
 #include "platform/services/application.h"
 #include "platform/services/local_ad_network.h"
 #include "prefs_command.h"
+#include "sandbox_command.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ int Run(int argc, char** argv) {
                      "default: every network fills after 1 s and every video completes)")
           ->type_name("FILE");
   skydive::PrefsCommand prefs(app);
+  skydive::SandboxCommand sandbox(app);
 
   CLI::App* autoplay =
       app.add_subcommand("autoplay", "Play levels headless through the on-screen controls");
@@ -117,6 +119,7 @@ int Run(int argc, char** argv) {
     autoplayOptions.storeFile = platform::Application::DataPath() / "prefs.sqlite";
     return skydive::RunAutoplay(autoplayOptions, std::cout, std::cerr);
   }
+  if (sandbox.Chosen()) return sandbox.Run(std::cout, std::cerr);
   if (prefs.Chosen()) {
     // DataFolder: an action that only reads must not create the folder.
     return prefs.Run(platform::Application::DataFolder() / "prefs.sqlite", std::cout, std::cerr);
