@@ -161,7 +161,7 @@ void CarTrafficVehicle::ImpostorMode() {
 }
 
 bool CarTrafficVehicle::GetSplineMovementAllowed() const {
-  return Impostor && Impostor->activeSelf() && !forceImpostorStoppedIfExists;
+  return Impostor && Impostor->activeInHierarchy() && !forceImpostorStoppedIfExists;
 }
 
 void CarTrafficVehicle::MakeItReal(const std::string& reason) {

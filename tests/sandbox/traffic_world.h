@@ -44,6 +44,8 @@ class TrafficWorld : public TestWorld {
       auto* box = body->AddComponent<BoxCollider>();
       box->SetSize({2.0f, 1.4f, 4.0f});
       box->SetCenter({0.0f, 1.0f, 0.0f});
+      GameObject* wheel = CreateGameObject("Wheel", &body->transform());
+      wheel->AddComponent<sandbox::CarTrafficVehicleWheelsRotator>()->forward = true;
       if (withRealBody) {
         GameObject* real = CreateGameObject("Real", &root->transform());
         auto* realBox = real->AddComponent<BoxCollider>();
