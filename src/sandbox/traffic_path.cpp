@@ -109,6 +109,8 @@ bool GenericTrafficVehiclePool::ServesPath(const TrafficVehiclePath* path) const
 void TrafficVehiclePath::ResetShared() {
   PATH_INDEX = 0;
   GenericTrafficVehiclePoolList.clear();
+  // Pool containers are numbered afresh in every scene.
+  GenericTrafficVehiclePool::GENERIC_TRAFFIC_VEHICLE_POOL_INDEX = 0;
 }
 
 void TrafficVehiclePath::OnEnable() {

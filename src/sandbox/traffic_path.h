@@ -79,7 +79,8 @@ class TrafficVehiclePath : public platform::Component {
   static int PATH_INDEX;
   // Every vehicle pool of the scene, shared by all paths.
   static std::vector<std::shared_ptr<GenericTrafficVehiclePool>> GenericTrafficVehiclePoolList;
-  // Forgets the pools and the path count (a path's destruction does this too).
+  // Forgets the pools, their numbering and the path count (a path's destruction does this
+  // too).
   static void ResetShared();
 
   // Vehicle slots on the path, >= 0.

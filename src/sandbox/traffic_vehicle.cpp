@@ -133,6 +133,9 @@ void CarTrafficVehicle::Awake() {
 void CarTrafficVehicle::OnEnable() {
   GenericTrafficVehicle::OnEnable();
   canotBeMovedBySplineCounter = 0.0f;
+  // Switched on, a car is always a movable impostor, even when it left the pool as a loose
+  // body and the handler never saw it off.
+  forceImpostorStoppedIfExists = false;
   ImpostorMode();
 }
 
@@ -364,10 +367,22 @@ void TrafficVehicleKillerThrower::Throw(const Vector3& origin, const Vector3& di
 void TrafficVehicleKillerThrower::Update() {
   if (Input::GetKeyDown(keyToThrow)) Throw(transform()->position(), transform()->forward());
   if (autoThrowInterval <= 0.0f) return;
-  autoTimer_ -= Time::deltaTime();
+  const float dt = Time::deltaTime();
+  const Vector3 from = transform()->position();
+  // The frame after choosing a car: its speed is known, so aim where it will be.
+  if (CarTrafficVehicle* car = aimedCar_.get(); car && dt > 0.0f) {
+    aimedCar_.Reset();
+    const Vector3 now = car->transform()->position() + Vector3(0.0f, 0.8f, 0.0f);
+    const Vector3 velocity = (now - aimedFrom_) / dt;
+    const float flight = platform::Distance(from, now) / std::max(1.0f, throwSpeed);
+    Vector3 aim = now + velocity * flight;
+    aim.y += 0.5f * 9.81f * flight * flight;  // the sphere falls on its way
+    Throw(from, aim - from);
+    return;
+  }
+  autoTimer_ -= dt;
   if (autoTimer_ > 0.0f) return;
   autoTimer_ = autoThrowInterval;
-  const Vector3 from = transform()->position();
   CarTrafficVehicle* best = nullptr;
   float bestDistance = autoThrowRange;
   for (Collider* c : platform::Physics::OverlapSphere(from, autoThrowRange)) {
@@ -380,9 +395,8 @@ void TrafficVehicleKillerThrower::Update() {
     }
   }
   if (!best) return;
-  // Aim a little ahead of the car, at the height of its body.
-  const Vector3 aim = best->transform()->position() + best->moveDirection * 4.0f + Vector3(0, 0.8f, 0);
-  Throw(from, aim - from);
+  aimedCar_ = best;
+  aimedFrom_ = best->transform()->position() + Vector3(0.0f, 0.8f, 0.0f);
 }
 
 // ---- wheels ----

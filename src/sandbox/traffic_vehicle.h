@@ -169,6 +169,8 @@ class TrafficVehicleKillerThrower : public platform::Component {
   std::vector<platform::Ref<platform::GameObject>> spheres_;
   int next_ = 0;
   float autoTimer_ = 0.0f;
+  platform::Ref<CarTrafficVehicle> aimedCar_;
+  platform::Vector3 aimedFrom_{0.0f};
 };
 
 // Turns one wheel while its vehicle moves on the curve and is free to go.
