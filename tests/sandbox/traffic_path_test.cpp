@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "sandbox/traffic_vehicle.h"
@@ -89,6 +90,26 @@ TEST_F(TrafficPath, PathsSharingATemplateShareOnePoolThatNeverExceedsMaxPool) {
   auto other = Lay("Other", Circle(4, 120.0f), [](auto& laid) { laid.path->vehicleTemplates = {Car("Bus", false)}; });
   EXPECT_EQ(TrafficVehiclePath::GenericTrafficVehiclePoolList.size(), 2u);
   EXPECT_NE(other.path->TrafficPathSpline->slots()[0].linkedGenericTrafficVehicleList.get(), nullptr);
+}
+
+TEST_F(TrafficPath, TheFreeVehicleSearchTriesTheSharedPoolsInAShuffledOrder) {
+  auto laid = Lay("Ring", Circle(8, 40.0f), [](auto& l) {
+    l.path->vehicleTemplates = {Car("Red", false), Car("Blue", false), Car("Green", false)};
+    l.path->pathVehicledensity = 0;
+  });
+  ASSERT_EQ(TrafficVehiclePath::GenericTrafficVehiclePoolList.size(), 3u);
+  std::map<std::string, int> firsts;
+  for (int i = 0; i < 300; ++i) {
+    GenericTrafficVehicle* v = laid.path->GetFreeGenericTrafficVehiclePool();
+    ASSERT_NE(v, nullptr);
+    ++firsts[v->gameObject()->name()];
+  }
+  // Every pool comes first about a third of the time, always with its first free car.
+  ASSERT_EQ(firsts.size(), 3u);
+  for (const auto& [name, count] : firsts) {
+    EXPECT_TRUE(name == "Red_1" || name == "Blue_1" || name == "Green_1") << name;
+    EXPECT_GT(count, 60) << name;
+  }
 }
 
 TEST_F(TrafficPath, SlotsLetGoOfTheirCarsBeyondTheWorkingDistanceOfTheCurrentMainCamera) {

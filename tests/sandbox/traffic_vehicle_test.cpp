@@ -227,6 +227,19 @@ TEST_F(TrafficCar, AKillerHitsACarWithoutARealBodyLooseAndItsSlotStopsUntilItIsR
   EXPECT_GT(slot->lengthList, length);
 }
 
+TEST_F(TrafficCar, TheMainCharacterBumpingIntoAnImpostorLosesTheColliderThatHitIt) {
+  Lay(false);
+  car->canotBeMovedBySplineCounter = 100.0f;  // standing still
+  slot->speedListMultiplier = 0.0f;
+  GameObject* body = Make(sandbox::kCharacterRigidBodyName);
+  body->transform().SetPosition(car->ImpostorCarBody->transform().position() + Vector3(0.0f, 3.0f, 0.0f));
+  auto* collider = body->AddComponent<SphereCollider>();
+  body->AddComponent<Rigidbody>();
+  RunFor(1.0f);
+  EXPECT_FALSE(collider->enabled());
+  EXPECT_EQ(car->mode(), CarTrafficVehicle::Mode::kImpostor);
+}
+
 TEST_F(TrafficCar, TestKeysTuneTheImpostorsSpeedValuesWhileHeld) {
   Lay(false);
   car->speedControledByKeys = true;
