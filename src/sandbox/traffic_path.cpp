@@ -299,6 +299,16 @@ Vector3 TrafficPathSpline::GetRoutePosition(float distance) const {
                  (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * t3);
 }
 
+Vector3 TrafficPathSpline::GetStraightRoutePosition(float distance) const {
+  if (numPoints < 2 || Length <= 0.0f) return points.empty() ? Vector3(0.0f) : points.front();
+  distance = platform::mathf::Repeat(distance, Length);
+  int i = 1;
+  while (i < numPoints - 1 && distances[i] < distance) ++i;
+  const float span = distances[i] - distances[i - 1];
+  const float t = span > 0.0f ? (distance - distances[i - 1]) / span : 0.0f;
+  return platform::Lerp(points[static_cast<size_t>(i - 1)], points[static_cast<size_t>(i)], t);
+}
+
 void TrafficPathSpline::Create(bool firstTime, int density,
                                const std::vector<Ref<TrafficVehiclePathPoint>>& pathPoints) {
   TrafficVehiclePath* path = GetComponent<TrafficVehiclePath>();
@@ -329,9 +339,8 @@ void TrafficPathSpline::Create(bool firstTime, int density,
     const int count = std::max(1, path->subStepPointsNumber);
     const float step = Length / static_cast<float>(count);
     for (int j = 0; j < count && !ordered.empty(); ++j) {
-      const Vector3 p = smoothRoute ? GetRoutePosition(step * static_cast<float>(j) + 1.0f)
-                                    : points[std::min<size_t>(static_cast<size_t>(j),
-                                                              points.size() - 1)];
+      const float at = step * static_cast<float>(j) + 1.0f;
+      const Vector3 p = smoothRoute ? GetRoutePosition(at) : GetStraightRoutePosition(at);
       if (!closed && j > 0 && platform::Distance(p, ordered.back()) < 2.0f) break;
       const bool tooClose = std::any_of(steps.begin(), steps.end(), [&](const Vector3& q) {
         return platform::Distance(p, q) < 0.25f;
@@ -417,6 +426,15 @@ void TrafficPathSpline::UpdateSlot(Slot& slot, bool force, float dt) {
   const float d = force ? 0.0f : platform::Distance(camera->transform()->position(), mark.position());
 
   GenericTrafficVehicle* vehicle = slot.linkedGenericTrafficVehicleList.get();
+  if (movementSpline->pathCount() == 0) {
+    // No curve to carry a car along (a path without linked points): the slot stays empty.
+    if (vehicle && !vehicle->outofPathVehicle) {
+      vehicle->gameObject()->SetActive(false);
+      vehicle->canBeEnabled = false;
+      slot.linkedGenericTrafficVehicleList.Reset();
+    }
+    return;
+  }
   if (d < handler->workingDistance) {
     if (!vehicle && path) {
       if ((vehicle = path->GetFreeGenericTrafficVehiclePool())) {

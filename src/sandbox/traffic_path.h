@@ -156,6 +156,8 @@ class TrafficPathSpline : public platform::Component {
   void UpdateSlots(bool force);
   // Uniform Catmull-Rom position on the route cache at `distance` metres (wrapping).
   platform::Vector3 GetRoutePosition(float distance) const;
+  // The same position on the straight segments between the route's points.
+  platform::Vector3 GetStraightRoutePosition(float distance) const;
 
   std::vector<Slot>& slots() { return slots_; }
   const std::vector<Slot>& slots() const { return slots_; }

@@ -246,6 +246,20 @@ TEST_F(TrafficPath, StepPointsMakeTheCurveSpeedTheCarsMaximumSpeedInMetresPerSec
   for (const Vector3& p : spline.movementSpline->keyPoints()) {
     EXPECT_NEAR(Magnitude(Vector3(p.x, 0.0f, p.z)), 60.0f, 1.0f);
   }
+  // Without smoothing the step points lie on the polygon's straight sides.
+  auto polygon = Lay("Polygon", Circle(12, 60.0f), [](auto& l) { l.path->useStepSplinePoints = true; });
+  TrafficPathSpline& sides = *polygon.path->TrafficPathSpline;
+  sides.smoothRoute = false;
+  polygon.path->CreatePathSpline(false);
+  const float inscribed = 60.0f * std::cos(mathf::kPi / 12.0f);
+  bool insideTheCircle = false;
+  for (const Vector3& p : sides.movementSpline->keyPoints()) {
+    const float r = Magnitude(Vector3(p.x, 0.0f, p.z));
+    EXPECT_GE(r, inscribed - 0.01f);
+    EXPECT_LE(r, 60.01f);
+    insideTheCircle = insideTheCircle || r < 59.0f;
+  }
+  EXPECT_TRUE(insideTheCircle);
   Step(100);
   auto* car = spline.slots()[0].linkedGenericTrafficVehicleList.get();
   const Vector3 before = car->transform()->position();
@@ -282,10 +296,15 @@ TEST_F(TrafficPath, BrokenChainsOfPointsEndTheCurveWithALogLineInsteadOfLoopingF
   {
     BuildScope scope;
     GameObject* go = Make("Odd");
-    go->AddComponent<TrafficVehiclePath>();
+    go->AddComponent<TrafficVehiclePath>()->vehicleTemplates = {Car("Car", false)};
     Make("Lamp", &go->transform());
   }
   EXPECT_TRUE(capture.Contains("WARNING: Lamp is not a TrafficVehiclePathPoint but it's inside a TrafficVehiclePath Odd"));
+  // Without a curve its slots carry no car.
+  Step(2);
+  auto* odd = GameObject::Find("Odd")->GetComponent<TrafficVehiclePath>();
+  ASSERT_EQ(odd->TrafficPathSpline->slots().size(), 4u);
+  for (const auto& slot : odd->TrafficPathSpline->slots()) EXPECT_FALSE(slot.linkedGenericTrafficVehicleList);
 }
 
 TEST_F(TrafficPath, MovingAPointAfterItsGraceTimeRebuildsThePathKeepingTheSlots) {
