@@ -229,6 +229,47 @@ TEST_F(SlotUpdate, TheCarSitsOnTheGroundUnderItsSlotAndTiltsWithTheSlope) {
   EXPECT_NEAR(Angle(car->transform()->up(), ramp->transform().up()), 0.0f, 1.0f);
 }
 
+TEST_F(SlotUpdate, GroundRaysRunAtTheHandlersRateAndFarSlotsArePlacedLessOften) {
+  GameObject* ramp = Make("Ramp");
+  const Quaternion tilt = quat::LookRotation({0.0f, 1.0f, 10.0f});
+  ramp->transform().SetPositionAndRotation(tilt * Vector3(0.0f, -0.5f, 0.0f), tilt);
+  ramp->AddComponent<BoxCollider>()->SetSize({30.0f, 1.0f, 2000.0f});
+  Step(1);
+  auto heightChanges = [&](float seconds) {
+    int changes = 0;
+    float y = car->transform()->position().y;
+    for (int i = 0; i < static_cast<int>(seconds / kFrame); ++i) {
+      Step(1);
+      if (car->transform()->position().y != y) ++changes;
+      y = car->transform()->position().y;
+    }
+    return changes;
+  };
+  // A ray every step: the height follows the marker, which moves to a new sample every
+  // other step at this speed.
+  EXPECT_GE(heightChanges(1.0f), 20);
+  handler->timeRangeBetweenRayCasting = 0.5f;
+  EXPECT_LE(heightChanges(1.0f), 3);
+  // Beyond 75 % of the car's 400 m the slot places its car every timeRangeBetweenUpdates.y.
+  handler->timeRangeBetweenUpdates = {0.0f, 0.5f};
+  struct Case {
+    float cameraDistance;
+    bool placedEveryStep;
+  };
+  for (const Case& c : {Case{100.0f, true}, Case{350.0f, false}}) {
+    camera->transform()->SetPosition(car->transform()->position() + Vector3(c.cameraDistance, 0.0f, 0.0f));
+    Step(30);
+    int lagging = 0;
+    for (int i = 0; i < 25; ++i) {
+      Step(1);
+      const Vector3 marker = slot->positionListTransform->transform().position();
+      const Vector3 p = car->transform()->position();
+      if (std::abs(p.z - marker.z) > 1e-3f) ++lagging;
+    }
+    EXPECT_EQ(lagging == 0, c.placedEveryStep) << c.cameraDistance << " " << lagging;
+  }
+}
+
 TEST_F(TrafficPath, StepPointsMakeTheCurveSpeedTheCarsMaximumSpeedInMetresPerSecond) {
   auto laid = Lay("Ring", Circle(12, 60.0f), [](auto& l) {
     l.path->vehicleTemplates = {Car("Car", false)};
