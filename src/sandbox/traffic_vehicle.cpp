@@ -141,6 +141,8 @@ void CarTrafficVehicle::OnEnable() {
 
 void CarTrafficVehicle::ImpostorMode() {
   mode_ = Mode::kImpostor;
+  hasLastPosition_ = false;
+  impostorVelocity_ = Vector3(0.0f);
   lastPointSeen_.Reset();
   if (carController) carController->SetEnabled(false);
   if (Real) {
@@ -176,6 +178,8 @@ void CarTrafficVehicle::MakeItReal(const std::string& reason) {
     Real->SetActive(true);
     if (Impostor) Impostor->SetActive(false);
     if (carController) carController->SetEnabled(true);
+    // The physics car carries on at the speed the impostor had.
+    if (auto* body = Real->GetComponent<Rigidbody>()) body->SetVelocity(impostorVelocity_);
     mode_ = Mode::kReal;
     realTime_ = 0.0f;
     nextReturnCheck_ = 0.0f;
@@ -243,6 +247,20 @@ void CarTrafficVehicle::Update() {
   GenericTrafficVehicle::Update();
   const float dt = Time::deltaTime();
   firstDetectionTime -= dt;
+  if (mode_ == Mode::kImpostor) {
+    // Measured over a tenth of a second: a slot moves its car by whole curve samples, so
+    // from one frame to the next it may not move at all.
+    const Vector3 here = transform()->position();
+    if (!hasLastPosition_) {
+      lastPosition_ = here;
+      sampleTime_ = 0.0f;
+      hasLastPosition_ = true;
+    } else if ((sampleTime_ += dt) >= 0.1f) {
+      impostorVelocity_ = (here - lastPosition_) / sampleTime_;
+      lastPosition_ = here;
+      sampleTime_ = 0.0f;
+    }
+  }
   if (mode_ != Mode::kReal) return;
   realTime_ += dt;
   if (carController && AITarget && carController->Arrived()) {

@@ -126,6 +126,11 @@ class CarTrafficVehicle : public GenericTrafficVehicle {
   float nextReturnCheck_ = 0.0f;
   Mode mode_ = Mode::kImpostor;
   platform::Ref<TrafficVehiclePathPoint> lastPointSeen_;
+  // The impostor's recent speed (metres per second), handed to the real car.
+  platform::Vector3 impostorVelocity_{0.0f};
+  platform::Vector3 lastPosition_{0.0f};
+  float sampleTime_ = 0.0f;
+  bool hasLastPosition_ = false;
 };
 
 // On each impostor part: relays the trigger to its car and reacts to killers and the main

@@ -157,6 +157,8 @@ TEST_F(TrafficCar, ARealCarTouchingAnImpostorMakesItRealAndItDrivesOnAlongThePat
   intruder->AddComponent<sandbox::TrafficCarController>();
   Step(2);
   ASSERT_EQ(car->mode(), CarTrafficVehicle::Mode::kReal);
+  // It keeps the speed it had as an impostor.
+  EXPECT_GT(car->Real->GetComponent<Rigidbody>()->velocity().z, 3.0f);
   Destroy(intruder);
   const Vector3 start = car->Real->transform().position();
   RunFor(3.0f);
