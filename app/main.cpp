@@ -18,6 +18,7 @@
 #include "notifications_command.h"
 #include "platform/services/device_clock.h"
 #include "prefs_command.h"
+#include "sandbox_command.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ int Run(int argc, char** argv) {
                      "the daily gift, offline earnings and reminders as if time had passed")
           ->type_name("HOURS")
           ->check(CLI::Range(-876000.0, 876000.0));
+  skydive::SandboxCommand sandbox(app);
 
   CLI::App* autoplay =
       app.add_subcommand("autoplay", "Play levels headless through the on-screen controls");
@@ -137,6 +139,7 @@ int Run(int argc, char** argv) {
     autoplayOptions.storeFile = platform::Application::DataPath() / "prefs.sqlite";
     return skydive::RunAutoplay(autoplayOptions, std::cout, std::cerr);
   }
+  if (sandbox.Chosen()) return sandbox.Run(std::cout, std::cerr);
   if (prefs.Chosen()) {
     // DataFolder: an action that only reads must not create the folder.
     return prefs.Run(platform::Application::DataFolder() / "prefs.sqlite", std::cout, std::cerr);

@@ -1,4 +1,4 @@
-// The build list of scenes: 0 the start-up scene, 1 "Menu", 2 "Ingame1".
+// The build list of scenes: 0 the start-up scene, 1 "Menu", 2 "Ingame1", 3 "Sandbox".
 #pragma once
 
 namespace scenes {

@@ -1,0 +1,119 @@
+#include "sandbox_command.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <ostream>
+
+#include "command_line.h"
+#include "platform/core/core.h"
+#include "platform/input/input.h"
+#include "platform/physics/physics.h"
+#include "sandbox/traffic_handler.h"
+#include "sandbox/traffic_path.h"
+#include "scenes/build_list.h"
+#include "scenes/sandbox.h"
+
+namespace skydive {
+
+using namespace platform;
+
+namespace {
+constexpr float kFrame = 0.02f;  // seconds per headless frame
+constexpr float kLongestRun = 24.0f * 3600.0f;
+}  // namespace
+
+SandboxSummary RunSandbox(float seconds, uint64_t seed) {
+  SandboxSummary summary;
+  log::Capture capture;
+  {
+    EngineSettings settings;
+    settings.seed = seed;
+    Engine engine(settings);
+    engine.AddSystem<InputSystem>();
+    engine.AddSystem<PhysicsWorld>();
+    scenes::RegisterScenes();
+    bool loaded = false;
+    SceneManager::sceneLoaded().Add([&loaded](const Scene& scene) {
+      if (scene.name == scenes::kSandbox) loaded = true;
+    });
+    SceneManager::LoadScene(scenes::kSandbox);
+    engine.Frame(kFrame);
+    const float start = Time::time();
+    while (loaded && Time::time() - start < seconds) engine.Frame(kFrame);
+    summary.seconds = Time::time() - start;
+    if (auto* handler = sandbox::TrafficVehicleHandler::Instance.get()) {
+      const sandbox::TrafficStats& stats = handler->stats;
+      summary.metresTravelled = stats.metresTravelled;
+      summary.madeReal = stats.madeReal;
+      summary.madeImpostor = stats.madeImpostor;
+      summary.madeLoose = stats.madeLoose;
+      summary.redLightStops = stats.redLightStops;
+      summary.obstacleStops = stats.obstacleStops;
+      summary.lightPhaseChanges = stats.lightPhaseChanges;
+    }
+    for (GameObject* go : engine.AllObjects()) {
+      if (auto* spline = go->GetComponent<sandbox::TrafficPathSpline>()) {
+        for (const auto& slot : spline->slots()) {
+          ++summary.slots;
+          if (slot.linkedGenericTrafficVehicleList) ++summary.carsOnPaths;
+        }
+      }
+    }
+  }
+  for (const auto& line : capture.lines()) {
+    if (line.level == log::Level::kError) ++summary.errors;
+  }
+  return summary;
+}
+
+std::string FormatSandboxSummary(const SandboxSummary& s, bool json) {
+  if (json) {
+    nlohmann::json j = {{"seconds", std::round(s.seconds * 100.0f) / 100.0f},
+                        {"slots", s.slots},
+                        {"cars_on_paths", s.carsOnPaths},
+                        {"metres_travelled", std::round(s.metresTravelled)},
+                        {"made_real", s.madeReal},
+                        {"made_impostor", s.madeImpostor},
+                        {"made_loose", s.madeLoose},
+                        {"red_light_stops", s.redLightStops},
+                        {"obstacle_stops", s.obstacleStops},
+                        {"light_phase_changes", s.lightPhaseChanges},
+                        {"errors", s.errors}};
+    return j.dump();
+  }
+  return fmt::format(
+      "sandbox: {:.2f} s, cars on paths {}/{}, travelled {:.0f} m, made real {}, back to "
+      "impostor {}, loose {}, stops at red lights {}, stops behind cars or obstacles {}, light "
+      "phase changes {}, errors {}",
+      s.seconds, s.carsOnPaths, s.slots, s.metresTravelled, s.madeReal, s.madeImpostor,
+      s.madeLoose, s.redLightStops, s.obstacleStops, s.lightPhaseChanges, s.errors);
+}
+
+SandboxCommand::SandboxCommand(CLI::App& app) {
+  command_ = app.add_subcommand("sandbox", "Run the Sandbox scene headless and summarise its traffic");
+  command_->add_option("--seconds", seconds_, "Game seconds to run, above 0 and at most 86400 (default 60)");
+  command_->add_option("--seed", seedText_, "Seed of every random choice (default 0)");
+  command_->add_flag("--json", json_, "Print the summary as one JSON object");
+}
+
+bool SandboxCommand::Chosen() const { return command_->parsed(); }
+
+int SandboxCommand::Run(std::ostream& out, std::ostream& err) {
+  if (!std::isfinite(seconds_) || seconds_ <= 0.0f || seconds_ > kLongestRun) {
+    err << fmt::format("skydive: --seconds must be above 0 and at most {:.0f}\n", kLongestRun);
+    return 2;
+  }
+  uint64_t seed = 0;
+  std::string error;
+  if (!seedText_.empty() && !ParseSeed(seedText_, seed, error)) {
+    err << "skydive: " << error << "\n";
+    return 2;
+  }
+  const SandboxSummary summary = RunSandbox(seconds_, seed);
+  out << FormatSandboxSummary(summary, json_) << "\n";
+  return summary.errors == 0 ? 0 : 1;
+}
+
+}  // namespace skydive

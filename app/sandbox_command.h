@@ -1,0 +1,47 @@
+// `skydive sandbox [--seconds N] [--seed N] [--json]`: runs the "Sandbox" scene headless for N
+// seconds of game time and prints one summary line of what its traffic did.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+namespace skydive {
+
+// What a sandbox run saw, for the summary line and for tests.
+struct SandboxSummary {
+  float seconds = 0.0f;          // game time run
+  int slots = 0;                 // vehicle slots on all paths
+  int carsOnPaths = 0;           // slots holding a vehicle at the end
+  double metresTravelled = 0.0;  // by the slots that carried a vehicle
+  int64_t madeReal = 0;
+  int64_t madeImpostor = 0;
+  int64_t madeLoose = 0;
+  int64_t redLightStops = 0;
+  int64_t obstacleStops = 0;
+  int64_t lightPhaseChanges = 0;
+  size_t errors = 0;  // error lines logged during the run
+};
+
+// Runs the scene in a fresh engine; `seconds` > 0.
+SandboxSummary RunSandbox(float seconds, uint64_t seed);
+// The summary as one line: JSON, or "key value" pairs.
+std::string FormatSandboxSummary(const SandboxSummary& summary, bool json);
+
+class SandboxCommand {
+ public:
+  // Registers `sandbox` and its options on `app`; `app` must outlive this object.
+  explicit SandboxCommand(CLI::App& app);
+  bool Chosen() const;
+  // Returns the exit code: 0, 1 when errors were logged during the run, 2 for bad options.
+  int Run(std::ostream& out, std::ostream& err);
+
+ private:
+  CLI::App* command_;
+  float seconds_ = 60.0f;
+  std::string seedText_;
+  bool json_ = false;
+};
+
+}  // namespace skydive

@@ -1,0 +1,585 @@
+#include "sandbox/traffic_path.h"
+
+#include <algorithm>
+#include <limits>
+#include <unordered_set>
+
+#include "platform/physics/physics.h"
+#include "platform/render/render_state.h"
+#include "sandbox/traffic_handler.h"
+#include "sandbox/traffic_vehicle.h"
+#include "sandbox/zones.h"
+
+namespace sandbox {
+
+using platform::GameObject;
+using platform::Ref;
+using platform::Transform;
+using platform::Vector3;
+namespace log = platform::log;
+
+int GenericTrafficVehiclePool::GENERIC_TRAFFIC_VEHICLE_POOL_INDEX = 0;
+int TrafficVehiclePath::PATH_INDEX = 0;
+std::vector<std::shared_ptr<GenericTrafficVehiclePool>>
+    TrafficVehiclePath::GenericTrafficVehiclePoolList;
+
+GameObject* FindOrCreateContainer(const std::string& name, Transform* parent) {
+  if (parent) {
+    if (Transform* child = parent->Find(name)) return child->gameObject();
+  } else if (GameObject* found = GameObject::Find(name); found && !found->transform().parent()) {
+    return found;
+  }
+  return platform::CreateGameObject(name, parent);
+}
+
+// ---- path points ----
+
+void TrafficVehiclePathPoint::BuildTotalList() {
+  LinkedTotalTrafficVehiclePathPointList.clear();
+  if (LinkedNormalPathPoint) LinkedTotalTrafficVehiclePathPointList.push_back(LinkedNormalPathPoint);
+  for (const auto& branch : LinkedSpecialTrafficVehiclePathPointList) {
+    if (branch) LinkedTotalTrafficVehiclePathPointList.push_back(branch);
+  }
+  totalProbability = 0;
+  for (const auto& p : LinkedTotalTrafficVehiclePathPointList) {
+    totalProbability += std::max(0, p->probability);
+  }
+}
+
+void TrafficVehiclePathPoint::Awake() {
+  basePosition = transform()->position();
+  BuildTotalList();
+  for (auto* renderer : GetComponents<platform::Renderer>()) renderer->SetEnabled(false);
+  if (!GetComponent<platform::Rigidbody>()) {
+    gameObject()->AddComponent<platform::Rigidbody>()->SetIsKinematic(true);
+  }
+  // Vehicles learn their next point from this volume.
+  if (!GetComponent<platform::Collider>()) {
+    auto* sphere = gameObject()->AddComponent<platform::SphereCollider>();
+    sphere->SetRadius(1.0f);
+    sphere->SetIsTrigger(true);
+  }
+}
+
+void TrafficVehiclePathPoint::OnEnable() {
+  if (registered_) return;
+  registered_ = true;
+  if (TrafficVehicleHandler* handler = TrafficVehicleHandler::Instance.get()) {
+    handler->TrafficVehiclePathPointList.emplace_back(this);
+  } else {
+    log::Warning("Warning: There is no TrafficVehicleHandler in the scene!");
+  }
+}
+
+void TrafficVehiclePathPoint::Update() {
+  if (timeBeforeAllowChanges > 0.0f) {
+    timeBeforeAllowChanges -= platform::Time::deltaTime();
+    return;
+  }
+  const Vector3 now = transform()->position();
+  if (now != basePosition) {
+    basePosition = now;
+    if (linkedPath) linkedPath->CreatePathSpline(false);
+  }
+}
+
+TrafficVehiclePathPoint* TrafficVehiclePathPoint::PickPathPoint(int r) const {
+  if (LinkedTotalTrafficVehiclePathPointList.empty()) return nullptr;
+  int sum = 0;
+  for (const auto& p : LinkedTotalTrafficVehiclePathPointList) {
+    if (!p) continue;
+    sum += std::max(0, p->probability);
+    if (sum > r) return p.get();
+  }
+  return LinkedTotalTrafficVehiclePathPointList.front().get();
+}
+
+TrafficVehiclePathPoint* TrafficVehiclePathPoint::GetRandomPathPoint() {
+  if (LinkedTotalTrafficVehiclePathPointList.empty()) return nullptr;
+  return PickPathPoint(platform::Random::Range(0, totalProbability));
+}
+
+// ---- pools and paths ----
+
+bool GenericTrafficVehiclePool::ServesPath(const TrafficVehiclePath* path) const {
+  return std::any_of(linkedTrafficVehiclePath.begin(), linkedTrafficVehiclePath.end(),
+                     [path](const Ref<TrafficVehiclePath>& p) { return p.get() == path; });
+}
+
+void TrafficVehiclePath::ResetShared() {
+  PATH_INDEX = 0;
+  GenericTrafficVehiclePoolList.clear();
+  // Pool containers are numbered afresh in every scene.
+  GenericTrafficVehiclePool::GENERIC_TRAFFIC_VEHICLE_POOL_INDEX = 0;
+}
+
+void TrafficVehiclePath::OnEnable() {
+  if (started_) return;
+  started_ = true;
+  StartPath();
+}
+
+void TrafficVehiclePath::OnDestroy() { ResetShared(); }
+
+void TrafficVehiclePath::StartPath() {
+  ++PATH_INDEX;
+  NormalTrafficVehiclePathPointList.clear();
+  SpecialTrafficVehiclePathPointList.clear();
+  for (Transform* child : transform()->children()) {
+    auto* point = child->gameObject()->GetComponent<TrafficVehiclePathPoint>();
+    if (!point) {
+      log::Warning("WARNING: {} is not a TrafficVehiclePathPoint but it's inside a "
+                   "TrafficVehiclePath {}",
+                   child->name(), gameObject()->name());
+      continue;
+    }
+    point->linkedPath = this;
+    (point->type == TrafficVehiclePathPoint::cType::normal ? NormalTrafficVehiclePathPointList
+                                                           : SpecialTrafficVehiclePathPointList)
+        .emplace_back(point);
+  }
+  if (vehicleTemplates.empty()) {
+    log::Warning("TrafficVehiclePath {} has no vehicle templates; its slots stay empty",
+                 gameObject()->name());
+  }
+  for (const platform::Prefab& vehicleTemplate : vehicleTemplates) {
+    if (!vehicleTemplate) {
+      log::Warning("TrafficVehiclePath {} has an empty vehicle template; skipped",
+                   gameObject()->name());
+      continue;
+    }
+    auto existing = std::find_if(
+        GenericTrafficVehiclePoolList.begin(), GenericTrafficVehiclePoolList.end(),
+        [&](const auto& pool) { return pool->vehicleTemplate.name() == vehicleTemplate.name(); });
+    if (existing != GenericTrafficVehiclePoolList.end()) {
+      (*existing)->linkedTrafficVehiclePath.emplace_back(this);
+    } else {
+      CreatePool(vehicleTemplate);
+    }
+  }
+  TrafficPathSpline = gameObject()->AddComponent<sandbox::TrafficPathSpline>();
+  TrafficPathSpline->Create(true, pathVehicledensity, NormalTrafficVehiclePathPointList);
+}
+
+void TrafficVehiclePath::CreatePool(const platform::Prefab& vehicleTemplate) {
+  auto pool = std::make_shared<GenericTrafficVehiclePool>();
+  pool->vehicleTemplate = vehicleTemplate;
+  pool->linkedTrafficVehiclePath.emplace_back(this);
+  GenericTrafficVehiclePoolList.push_back(pool);
+  ++GenericTrafficVehiclePool::GENERIC_TRAFFIC_VEHICLE_POOL_INDEX;
+  TrafficVehicleHandler* handler = TrafficVehicleHandler::Instance.get();
+  if (!handler) {
+    log::Warning("Warning: There is no TrafficVehicleHandler in the scene!");
+    return;
+  }
+  GameObject* root = FindOrCreateContainer("TRAFFIC_VEHICLES_CONTAINER");
+  pool->container = FindOrCreateContainer(
+      vehicleTemplate.name() + "_Pool_" +
+          std::to_string(GenericTrafficVehiclePool::GENERIC_TRAFFIC_VEHICLE_POOL_INDEX),
+      &root->transform());
+  for (int k = 1; k <= handler->maxPool; ++k) {
+    GameObject* instance = platform::Instantiate(vehicleTemplate, Vector3(0.0f),
+                                                 platform::quat::kIdentity,
+                                                 &pool->container->transform());
+    if (!instance) continue;
+    instance->SetName(vehicleTemplate.name() + "_" + std::to_string(k));
+    instance->SetActive(false);
+    if (auto* vehicle = instance->GetComponent<GenericTrafficVehicle>()) {
+      pool->GenericTrafficVehicleList.emplace_back(vehicle);
+    } else {
+      log::Warning("TrafficVehiclePath {}: template {} has no GenericTrafficVehicle; its "
+                   "instance is not used",
+                   gameObject()->name(), vehicleTemplate.name());
+    }
+  }
+}
+
+GenericTrafficVehicle* TrafficVehiclePath::GetFreeGenericTrafficVehiclePool() {
+  auto& pools = GenericTrafficVehiclePoolList;
+  // Fisher-Yates: each position swaps with one drawn uniformly from itself to the end.
+  for (size_t i = 0; i + 1 < pools.size(); ++i) {
+    const size_t j = static_cast<size_t>(
+        platform::Random::Range(static_cast<int>(i), static_cast<int>(pools.size())));
+    std::swap(pools[i], pools[j]);
+  }
+  for (const auto& pool : pools) {
+    if (!pool->ServesPath(this)) continue;
+    for (const auto& vehicle : pool->GenericTrafficVehicleList) {
+      if (vehicle && !vehicle->gameObject()->activeSelf()) return vehicle.get();
+    }
+  }
+  return nullptr;
+}
+
+void TrafficVehiclePath::CreatePathSpline(bool firstTime) {
+  if (!TrafficPathSpline) return;
+  TrafficPathSpline->Create(firstTime, pathVehicledensity, NormalTrafficVehiclePathPointList);
+}
+
+// ---- curve and slots ----
+
+std::vector<Vector3> TrafficPathSpline::OrderedPositions(
+    const std::vector<Ref<TrafficVehiclePathPoint>>& list) const {
+  const std::string& pathName = gameObject()->name();
+  const size_t n = list.size();
+  size_t start = 0;
+  float best = -1.0f;
+  for (size_t i = 0; i < n; ++i) {
+    const TrafficVehiclePathPoint* a = list[i].get();
+    const TrafficVehiclePathPoint* b = list[(i + 1) % n].get();
+    float d = 0.0f;
+    if (!a || !b) {
+      log::Warning("NULL trafficVehiclePathPointList {}", a ? (i + 1) % n : i);
+    } else if (!a->LinkedNormalPathPointReverse || !b->LinkedNormalPathPointReverse) {
+      log::Warning("{} has some problem with the LinkedNormalPathPointReverse {} for {}", pathName,
+                   i + 1 < n ? "A" : "B", i);
+    } else {
+      d = platform::Distance(a->LinkedNormalPathPointReverse->transform()->position(),
+                             b->LinkedNormalPathPointReverse->transform()->position());
+    }
+    if (d > best) {
+      best = d;
+      start = i;
+    }
+  }
+  std::vector<Vector3> ordered;
+  if (n == 0 || !list[start]) return ordered;
+  // Walk the links from the start; a chain that never returns to it ends at the first repeat.
+  std::unordered_set<const TrafficVehiclePathPoint*> seen;
+  const TrafficVehiclePathPoint* first = list[start].get();
+  const TrafficVehiclePathPoint* p = first;
+  while (p) {
+    if (!seen.insert(p).second) {
+      log::Warning("{}: the chain of LinkedNormalPathPoint returns to {} without reaching its "
+                   "start; the curve ends there",
+                   pathName, p->gameObject()->name());
+      break;
+    }
+    if (static_cast<int>(ordered.size()) >= GenericSplineFunction::MAX_KEYPOINTS) {
+      log::Warning("{}: the chain of points is longer than {}; the rest is left out", pathName,
+                   GenericSplineFunction::MAX_KEYPOINTS);
+      break;
+    }
+    ordered.push_back(p->transform()->position());
+    if (!p->LinkedNormalPathPoint) {
+      log::Warning("{} has some problem with the LinkedNormalPathPoint A for {}", pathName,
+                   p->gameObject()->name());
+      break;
+    }
+    p = p->LinkedNormalPathPoint.get();
+    if (p == first) break;
+  }
+  return ordered;
+}
+
+void TrafficPathSpline::BuildRouteCache(const std::vector<Vector3>& ordered) {
+  points = ordered;
+  if (!ordered.empty()) points.push_back(ordered.front());
+  numPoints = static_cast<int>(points.size());
+  distances.assign(points.size(), 0.0f);
+  for (size_t i = 1; i < points.size(); ++i) {
+    distances[i] = distances[i - 1] + platform::Distance(points[i - 1], points[i]);
+  }
+  Length = distances.empty() ? 0.0f : distances.back();
+}
+
+Vector3 TrafficPathSpline::GetRoutePosition(float distance) const {
+  if (numPoints < 2 || Length <= 0.0f) return points.empty() ? Vector3(0.0f) : points.front();
+  distance = platform::mathf::Repeat(distance, Length);
+  int i = 1;
+  while (i < numPoints - 1 && distances[i] < distance) ++i;
+  // Segment from point i-1 to point i; the route's ends wrap (its last point is its first).
+  const int last = numPoints - 1;  // index of the repeated first point
+  auto at = [&](int k) { return points[static_cast<size_t>(((k % last) + last) % last)]; };
+  const Vector3 p0 = at(i - 2), p1 = at(i - 1), p2 = at(i), p3 = at(i + 1);
+  const float span = distances[i] - distances[i - 1];
+  const float t = span > 0.0f ? (distance - distances[i - 1]) / span : 0.0f;
+  const float t2 = t * t, t3 = t2 * t;
+  return 0.5f * ((2.0f * p1) + (-p0 + p2) * t + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * t2 +
+                 (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * t3);
+}
+
+Vector3 TrafficPathSpline::GetStraightRoutePosition(float distance) const {
+  if (numPoints < 2 || Length <= 0.0f) return points.empty() ? Vector3(0.0f) : points.front();
+  distance = platform::mathf::Repeat(distance, Length);
+  int i = 1;
+  while (i < numPoints - 1 && distances[i] < distance) ++i;
+  const float span = distances[i] - distances[i - 1];
+  const float t = span > 0.0f ? (distance - distances[i - 1]) / span : 0.0f;
+  return platform::Lerp(points[static_cast<size_t>(i - 1)], points[static_cast<size_t>(i)], t);
+}
+
+void TrafficPathSpline::Create(bool firstTime, int density,
+                               const std::vector<Ref<TrafficVehiclePathPoint>>& pathPoints) {
+  TrafficVehiclePath* path = GetComponent<TrafficVehiclePath>();
+  const std::string& pathName = gameObject()->name();
+  const std::vector<Vector3> ordered = OrderedPositions(pathPoints);
+  const bool closed = path ? path->closedPath : true;
+  if (!movementSpline) {
+    const float precision = path && path->splinePrecission > 0.0f ? path->splinePrecission : 1.0f;
+    const int perSegment =
+        pathPoints.size() <= 100 ? 100 : static_cast<int>(pathPoints.size());
+    movementSpline = std::make_unique<GenericSplineFunction>(
+        std::max(2, static_cast<int>(precision * static_cast<float>(perSegment))));
+  }
+  movementSpline->Clear();
+  if (ordered.size() < 2) {
+    log::Warning("{}: a path needs at least two linked points to make a curve; it has {}",
+                 pathName, ordered.size());
+  }
+  if (!path || !path->useStepSplinePoints) {
+    splineExtraSpeed = 0.025f;
+    for (size_t i = 0; i < ordered.size(); ++i) {
+      movementSpline->AddPoint(ordered[i], !closed && i + 1 == ordered.size());
+    }
+    if (closed && !ordered.empty()) movementSpline->AddPoint(ordered.front(), true);
+  } else {
+    BuildRouteCache(ordered);
+    std::vector<Vector3> steps;
+    const int count = std::max(1, path->subStepPointsNumber);
+    const float step = Length / static_cast<float>(count);
+    for (int j = 0; j < count && !ordered.empty(); ++j) {
+      const float at = step * static_cast<float>(j) + 1.0f;
+      const Vector3 p = smoothRoute ? GetRoutePosition(at) : GetStraightRoutePosition(at);
+      if (!closed && j > 0 && platform::Distance(p, ordered.back()) < 2.0f) break;
+      const bool tooClose = std::any_of(steps.begin(), steps.end(), [&](const Vector3& q) {
+        return platform::Distance(p, q) < 0.25f;
+      });
+      if (!tooClose) steps.push_back(p);
+    }
+    float sum = 0.0f;
+    for (size_t i = 1; i < steps.size(); ++i) sum += platform::Distance(steps[i - 1], steps[i]);
+    if (sum > 0.0f) {
+      splineExtraSpeed = 400.0f / sum * static_cast<float>(steps.size()) / 200.0f;
+    } else {
+      log::Warning("{}: the step points of the route lie on one spot; the curve speed stays "
+                   "{}",
+                   pathName, splineExtraSpeed);
+    }
+    for (size_t i = 0; i < steps.size(); ++i) {
+      movementSpline->AddPoint(steps[i], !closed && i + 1 == steps.size());
+    }
+    if (closed && !steps.empty()) movementSpline->AddPoint(steps.front(), true);
+    for (auto& marker : stepMarkers_) {
+      if (marker) platform::Destroy(marker.get());
+    }
+    stepMarkers_.clear();
+    if (path->showDebugStepPoints) {
+      GameObject* root = FindOrCreateContainer("_STEP_POINTS");
+      GameObject* holder = FindOrCreateContainer(pathName + "_StepSpline", &root->transform());
+      for (size_t j = 0; j < steps.size(); ++j) {
+        GameObject* marker =
+            platform::CreateGameObject("StepPoint_" + std::to_string(j), &holder->transform());
+        marker->transform().SetPosition(steps[j]);
+        auto* renderer = marker->AddComponent<platform::MeshRenderer>();
+        renderer->SetShape(platform::PrimitiveType::kCylinder, {0.5f, 0.5f, 0.5f});
+        renderer->material().color = {0.0f, 1.0f, 0.0f, 1.0f};
+        stepMarkers_.emplace_back(marker);
+      }
+    }
+  }
+
+  if (firstTime && !slotsMade_) {
+    slotsMade_ = true;
+    if (density > 0) {
+      GameObject* root = FindOrCreateContainer("_DEBUG");
+      GameObject* holder = FindOrCreateContainer(pathName + "_debug", &root->transform());
+      for (int k = 0; k < density; ++k) {
+        Slot slot;
+        slot.lengthList = movementSpline->totalLength() / static_cast<float>(density) *
+                          static_cast<float>(k);
+        GameObject* marker = platform::CreateGameObject(
+            pathName + "_pathVehicledensity_" + std::to_string(k + 1), &holder->transform());
+        marker->transform().SetLocalScale({1.0f, 1.0f, 2.0f});
+        auto* renderer = marker->AddComponent<platform::MeshRenderer>();
+        renderer->material().color = {0.0f, 0.0f, 0.0f, 1.0f};
+        renderer->SetEnabled(debugEnabled);
+        slot.positionList = movementSpline->GetPoint(slot.lengthList);
+        marker->transform().SetPosition(slot.positionList);
+        slot.positionListTransform = marker;
+        slots_.push_back(slot);
+      }
+    }
+  }
+  // Keep every slot on the rebuilt curve.
+  for (Slot& slot : slots_) {
+    if (slot.lengthList > movementSpline->totalLength()) slot.lengthList = 0.0f;
+  }
+  for (int i = 0; i < 20; ++i) UpdateSlots(true);
+}
+
+void TrafficPathSpline::FixedUpdate() { UpdateSlots(false); }
+
+void TrafficPathSpline::UpdateSlots(bool force) {
+  const float dt = force ? platform::Time::fixedDeltaTime() : platform::Time::deltaTime();
+  for (Slot& slot : slots_) UpdateSlot(slot, force, dt);
+}
+
+void TrafficPathSpline::UpdateSlot(Slot& slot, bool force, float dt) {
+  TrafficVehicleHandler* handler = TrafficVehicleHandler::Instance.get();
+  if (!handler || !movementSpline) return;
+  platform::Camera* camera = handler->ActiveCamera();
+  GameObject* marker = slot.positionListTransform.get();
+  if (!camera || !marker) return;
+  auto* path = GetComponent<TrafficVehiclePath>();
+  Transform& mark = marker->transform();
+  const float d = force ? 0.0f : platform::Distance(camera->transform()->position(), mark.position());
+
+  GenericTrafficVehicle* vehicle = slot.linkedGenericTrafficVehicleList.get();
+  if (movementSpline->pathCount() == 0) {
+    // No curve to carry a car along (a path without linked points): the slot stays empty.
+    if (vehicle && !vehicle->outofPathVehicle) {
+      vehicle->gameObject()->SetActive(false);
+      vehicle->canBeEnabled = false;
+      slot.linkedGenericTrafficVehicleList.Reset();
+    }
+    return;
+  }
+  if (d < handler->workingDistance) {
+    if (!vehicle && path) {
+      if ((vehicle = path->GetFreeGenericTrafficVehiclePool())) {
+        vehicle->canBeEnabled = true;
+        vehicle->linkedTrafficVehiclePath = path;
+        vehicle->transform()->SetPositionAndRotation(
+            mark.position() + Vector3(0.0f, -1.5f, 0.0f), mark.rotation());
+        vehicle->gameObject()->SetActive(true);
+        slot.linkedGenericTrafficVehicleList = vehicle;
+        slot.firstTImeHereCounterList = 1.0f;
+        slot.positionListLastY = TOO_FAR_POSITION;
+      }
+    }
+  } else if (vehicle && !vehicle->outofPathVehicle) {
+    vehicle->gameObject()->SetActive(false);
+    vehicle->canBeEnabled = false;
+    slot.linkedGenericTrafficVehicleList.Reset();
+    vehicle = nullptr;
+  }
+  if (!vehicle || !(vehicle->GetSplineMovementAllowed() || force)) return;
+
+  if (vehicle->CanBeMovedBySpline()) {
+    slot.speedListMultiplier += vehicle->impostorAceleration * dt;
+  } else {
+    const float e = vehicle->lastDetectedThing
+                        ? platform::Distance(vehicle->transform()->position(),
+                                             vehicle->lastDetectedThing->transform().position())
+                        : 999999.0f;
+    const float superBrake = handler->useGlobalSuperBrake
+                                 ? handler->globalMaxDistanceBeforeEnableSuperBrake
+                                 : vehicle->maxDistanceBeforeEnableSuperBrake;
+    slot.speedListMultiplier -= (e < superBrake ? 10000.0f : vehicle->impostorDeceleration) * dt;
+  }
+  slot.speedListMultiplier = platform::mathf::Clamp01(slot.speedListMultiplier);
+  const float pathFactor = path ? path->CarsSpeedMultiplier : 1.0f;
+  slot.speedList = splineExtraSpeed * 50.0f * vehicle->impostorMaxSpeed * slot.speedListMultiplier *
+                   pathFactor * handler->GlobalCarsSpeedMultiplier;
+  vehicle->actualImpostorSpeed = slot.speedList;
+  vehicle->actualImpostorAcceleration = slot.speedListMultiplier;
+  const float total = movementSpline->totalLength();
+  slot.lengthList += slot.speedList * dt;
+  if (total <= 0.0f) {
+    slot.lengthList = 0.0f;
+  } else {
+    while (slot.lengthList >= total) slot.lengthList -= total;
+  }
+
+  const Vector3 before = mark.position();
+  slot.positionList = movementSpline->GetPoint(slot.lengthList);
+  const Vector3 direction = slot.positionList - before;
+  mark.SetPosition(slot.positionList);
+  if (platform::SqrMagnitude(direction) > 0.0f) {
+    mark.SetRotation(platform::quat::LookRotation(direction));
+    vehicle->moveDirection = platform::Normalized(direction);
+    if (!force) handler->stats.metresTravelled += platform::Magnitude(direction);
+  }
+  PlaceOnGround(slot, *vehicle, force, d, dt);
+  slot.updateTimerList -= dt;
+  slot.rayCastingTimerList -= dt;
+  slot.firstTImeHereCounterList -= dt;
+}
+
+void TrafficPathSpline::PlaceOnGround(Slot& slot, GenericTrafficVehicle& vehicle, bool force,
+                                      float d, float dt) {
+  if (!(slot.updateTimerList <= 0.0f || force)) return;
+  TrafficVehicleHandler& handler = *TrafficVehicleHandler::Instance;
+  auto* path = GetComponent<TrafficVehiclePath>();
+  const float far = handler.workingDistancePercetangeToApplyRange / 100.0f *
+                    vehicle.GetWorkingDistance();
+  slot.updateTimerList = d > far ? handler.timeRangeBetweenUpdates.y
+                                 : handler.timeRangeBetweenUpdates.x;
+  Transform& mark = slot.positionListTransform->transform();
+  const bool terrain = handler.setToTerrainPosition || handler.setToTerrainNormals;
+  if (terrain && (slot.rayCastingTimerList <= 0.0f || force)) {
+    slot.rayCastingTimerList = handler.timeRangeBetweenRayCasting;
+    const Vector3 origin = mark.position() - transform()->forward() * vehicle.offsetToFaceNormals;
+    const auto hits = platform::Physics::RaycastAll(
+        origin, platform::vec3::kDown, 1000.0f, platform::kDefaultRaycastLayers,
+        platform::QueryTriggerInteraction::kIgnore);
+    const platform::RaycastHit* best = nullptr;
+    for (const auto& hit : hits) {
+      platform::Collider* collider = hit.collider.get();
+      if (!collider) continue;
+      const bool accepted = path && path->useTrafficRoadComponent
+                                ? collider->GetComponentInParent<TrafficRoad>() != nullptr
+                                : collider->GetComponentInParent<GenericTrafficVehicle>() == nullptr;
+      if (accepted && (!best || hit.point.y > best->point.y)) best = &hit;
+    }
+    if (best) {
+      if (handler.setToTerrainPosition) slot.positionListLastY = best->point.y;
+      if (handler.setToTerrainNormals) slot.positionListLastTerrainNormal = best->normal;
+    }
+  }
+  if (slot.positionListLastY == TOO_FAR_POSITION) slot.positionListLastY = mark.position().y - 1.5f;
+  const float y = terrain ? slot.positionListLastY : mark.position().y - 1.5f;
+  Transform* car = vehicle.transform();
+  car->SetPosition({mark.position().x, y, mark.position().z});
+
+  if (handler.setToTerrainNormals) {
+    const Vector3 normal = platform::Normalized(slot.positionListLastTerrainNormal);
+    const Vector3 along = platform::Cross(transform()->right(), normal);
+    const float heading = mark.eulerAngles().y;
+    const platform::Quaternion target =
+        platform::quat::AngleAxis(heading, platform::vec3::kUp) *
+        platform::quat::LookRotation(along, normal);
+    if (slot.firstTImeHereCounterList <= 0.0f && !force) {
+      car->SetRotation(platform::quat::Slerp(car->rotation(), target, handler.normalFacingSpeed * dt));
+    } else {
+      car->SetRotation(target);
+    }
+  } else {
+    car->SetRotation(mark.rotation());
+  }
+}
+
+float TrafficPathSpline::NearestLength(const Vector3& position, float* metres) const {
+  float best = std::numeric_limits<float>::max();
+  float length = 0.0f;
+  if (movementSpline) {
+    const auto& samples = movementSpline->pathVector();
+    for (size_t i = 0; i < samples.size(); ++i) {
+      const Vector3 delta = samples[i] - position;
+      const float flat = delta.x * delta.x + delta.z * delta.z;
+      if (flat < best) {
+        best = flat;
+        length = static_cast<float>(i);
+      }
+    }
+  }
+  if (metres) *metres = best == std::numeric_limits<float>::max() ? best : std::sqrt(best);
+  return length;
+}
+
+bool TrafficPathSpline::ReseatVehicle(const GenericTrafficVehicle& vehicle, const Vector3& position) {
+  for (Slot& slot : slots_) {
+    if (slot.linkedGenericTrafficVehicleList.get() != &vehicle) continue;
+    slot.lengthList = NearestLength(position, nullptr);
+    slot.speedListMultiplier = 0.0f;
+    slot.positionList = movementSpline->GetPoint(slot.lengthList);
+    if (slot.positionListTransform) slot.positionListTransform->transform().SetPosition(slot.positionList);
+    slot.positionListLastY = TOO_FAR_POSITION;
+    slot.firstTImeHereCounterList = 1.0f;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace sandbox
