@@ -369,9 +369,11 @@ MissionKit BuildMissionKit(const MissionSite& site) {
   });
   for (size_t i = 0; i < site.crateSpots.size(); ++i) {
     GameObject* go = CreateGameObject("Crate_" + std::to_string(i));
-    go->transform().SetPosition(site.crateSpots[i] + vec3::kUp * 0.5f);
-    Look(go, PrimitiveType::kCube, vec3::kOne, {0.6f, 0.4f, 0.2f, 1.0f});
-    go->AddComponent<BoxCollider>();
+    // A stack of crates as tall as a person, so shots at eye height hit it.
+    const Vector3 size{1.2f, 2.0f, 1.2f};
+    go->transform().SetPosition(site.crateSpots[i] + vec3::kUp * (size.y / 2.0f));
+    Look(go, PrimitiveType::kCube, size, {0.6f, 0.4f, 0.2f, 1.0f});
+    go->AddComponent<BoxCollider>()->SetSize(size);
     go->AddComponent<Rigidbody>()->SetMass(10.0f);
     auto* crate = go->AddComponent<weapons::DestructibleObject>();
     crate->destroyedObject = debris;
