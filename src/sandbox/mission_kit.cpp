@@ -136,6 +136,8 @@ weapons::Gun_Controller* BuildGun(const GunKind& kind, GameObject* parent, Missi
                                   player::CameraController* look, Camera* weaponCamera,
                                   GameObject* crosshair, GameObject* grenadeSlot, GameObject* hud) {
   GameObject* gunObject = Child(kind.name, parent, {0.25f, -0.25f, 0.5f});
+  // The gun turns itself half round when it starts: built facing back, it then faces forward.
+  gunObject->transform().SetLocalRotation(quat::Euler(0.0f, 180.0f, 0.0f));
   auto* gun = gunObject->AddComponent<weapons::Gun_Controller>();
   auto* animator = gunObject->AddComponent<Animator>();
   gun->animator = animator;

@@ -99,7 +99,9 @@ TEST_F(KitWorld, ThePlayerPicksTheRifleShootsTheCrateToPiecesSwitchesGunsThrowsA
   RunFor(1.2f);
   input->KeyUp(KeyCode::kG);
   EXPECT_EQ(kit.grenadeSlot->grenadeQuantity, 2);
-  EXPECT_NE(GameObject::Find("HandGrenade_Live"), nullptr) << "a live grenade flies";
+  GameObject* grenade = GameObject::Find("HandGrenade_Live");
+  ASSERT_NE(grenade, nullptr) << "a live grenade flies";
+  EXPECT_GT(grenade->transform().position().z, 2.0f) << "forward, the way the player looks";
 
   input->KeyDown(KeyCode::kS);
   StepUntil([&] { return kit.missions->playerMoney() > 0; }, 3.0f);
