@@ -274,3 +274,91 @@ TEST_F(GunSetWorld, TheShotgunLoadsOneShellPerLoopUntilTheClipIsFull) {
 
 }  // namespace
 }  // namespace weapons_test
+
+namespace weapons_test {
+namespace {
+
+TEST_F(GunSetWorld, TheInputStepsSetTheFlagsAPlayerExpects) {
+  struct Case {
+    std::string name;
+    std::vector<KeyCode> held;
+    bool crouching;
+    bool reloading;
+    bool Gun_Controller::*flag;
+    bool expected;
+  };
+  const std::vector<Case> cases = {
+      {"sprint", {KeyCode::kLeftShift, KeyCode::kW}, false, false, &Gun_Controller::FastMove, true},
+      {"no sprint while crouching", {KeyCode::kLeftShift, KeyCode::kW}, true, false,
+       &Gun_Controller::FastMove, false},
+      {"walk while crouching", {KeyCode::kLeftShift, KeyCode::kUpArrow}, true, false,
+       &Gun_Controller::Move, true},
+      {"melee", {KeyCode::kLeftAlt}, false, false, &Gun_Controller::MeleeAttack, true},
+      {"put away", {KeyCode::kKeypad0}, false, false, &Gun_Controller::PutAway, true},
+      {"no aiming while reloading", {KeyCode::kMouse1}, false, true, &Gun_Controller::isZoomed, false},
+      {"aiming", {KeyCode::kMouse1}, false, false, &Gun_Controller::isZoomed, true},
+      {"aimed walk", {KeyCode::kMouse1, KeyCode::kD}, false, false, &Gun_Controller::ZoomMove, true},
+  };
+  Gun_Controller* gun = MakeGun("Rifle");
+  RunFor(1.0f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    movement->isCrouching = c.crouching;
+    gun->Reload = c.reloading;
+    for (KeyCode k : c.held) {
+      if (k == KeyCode::kMouse1) {
+        Press(1);
+      } else {
+        input->KeyDown(k);
+      }
+    }
+    Step();
+    EXPECT_EQ(gun->*c.flag, c.expected);
+    for (KeyCode k : c.held) {
+      if (k == KeyCode::kMouse1) {
+        Release(1);
+      } else {
+        input->KeyUp(k);
+      }
+    }
+    Step(2);
+    gun->Deactivation();
+    gun->gameObject()->SetActive(true);
+    Step();
+  }
+}
+
+TEST_F(GunSetWorld, XTogglesTheAlternateModeWithItsIconsAndEndsTheSwitchAfterAFifthOfASecond) {
+  Gun_Controller* gun = MakeGun("Rifle");
+  gun->HasAlternateFireMode = true;
+  GameObject* icon1 = Make("Icon1");
+  GameObject* icon2 = Make("Icon2");
+  gun->AmmoIcon1 = icon1;
+  gun->AmmoIcon2 = icon2;
+  RunFor(1.0f);
+  EXPECT_TRUE(icon1->activeSelf());
+  EXPECT_FALSE(icon2->activeSelf());
+  input->TapKey(KeyCode::kX);
+  Step();
+  EXPECT_TRUE(gun->SwitchToAlt1);
+  EXPECT_TRUE(gun->AltToAndFrom);
+  EXPECT_FALSE(icon1->activeSelf());
+  EXPECT_TRUE(icon2->activeSelf());
+  RunFor(0.25f);
+  EXPECT_FALSE(gun->AltToAndFrom);
+  gun->clip = 5;
+  Press(0);
+  Step();
+  EXPECT_TRUE(gun->AltFire) << "alternate fire on the press";
+  EXPECT_FALSE(gun->Fire);
+  Release(0);
+  RunFor(1.0f);
+  input->TapKey(KeyCode::kX);
+  Step();
+  EXPECT_FALSE(gun->SwitchToAlt1);
+  EXPECT_TRUE(icon1->activeSelf());
+  EXPECT_FALSE(icon2->activeSelf());
+}
+
+}  // namespace
+}  // namespace weapons_test
