@@ -56,8 +56,12 @@ class ProblemLog {
 bool ReadLines(const fs::path& path, std::vector<std::string>& lines, ProblemLog& problems) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  std::string content(static_cast<size_t>(kMaxReadBytes), '\0');
-  in.read(content.data(), kMaxReadBytes);
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  std::streamsize want = kMaxReadBytes;
+  if (!ec && size < static_cast<uintmax_t>(kMaxReadBytes)) want = static_cast<std::streamsize>(size);
+  std::string content(static_cast<size_t>(want), '\0');
+  in.read(content.data(), want);
   content.resize(static_cast<size_t>(in.gcount()));
   if (in.peek() != std::char_traits<char>::eof()) {
     problems.File(fmt::format("larger than {} bytes; the rest is ignored", kMaxReadBytes));
