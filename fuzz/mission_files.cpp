@@ -18,16 +18,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Never freed, so the clean-up at exit can still read it.
 const fs::path& Folder() {
-  static const fs::path folder = [] {
+  static const fs::path* folder = [] {
     const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    fs::path f = base / ("skydive-fuzz-missions-" + std::to_string(::getpid()));
-    fs::create_directories(f);
-    platform::Application::SetDataPath(f);
+    auto* f = new fs::path(base / ("skydive-fuzz-missions-" + std::to_string(::getpid())));
+    fs::create_directories(*f);
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(Folder(), ec);
+    });
+    platform::Application::SetDataPath(*f);
     platform::log::SetEnabled(false);
     return f;
   }();
-  return folder;
+  return *folder;
 }
 
 void Put(const fs::path& path, const uint8_t* data, size_t size) {
