@@ -62,11 +62,17 @@ void MissionPilot::Update() {
 }
 
 void MissionPilot::Observe() {
-  for (const auto& ref : kit.missions ? kit.missions->missionList : std::vector<Ref<GenericMission>>{}) {
-    const GenericMission* m = ref.get();
+  if (!kit.missions) return;
+  for (const auto& ref : kit.missions->missionList) {
+    GenericMission* m = ref.get();
     if (!m) continue;
-    auto it = lastState_.find(m);
-    const cState before = it == lastState_.end() ? m->state : it->second;
+    auto it = std::find_if(lastState_.begin(), lastState_.end(),
+                           [m](const Seen& s) { return s.mission == m; });
+    if (it == lastState_.end()) {
+      lastState_.push_back({m, m->state});
+      continue;
+    }
+    const cState before = it->state;
     const std::string& name = m->gameObject()->name();
     if (before == cState::inactive && m->state != cState::inactive) {
       ++report_.missionsStarted;
@@ -80,9 +86,9 @@ void MissionPilot::Observe() {
       ++report_.missionsFailed;
       report_.events.push_back("failed " + name);
     }
-    lastState_[m] = m->state;
+    it->state = m->state;
   }
-  if (kit.missions) report_.money = kit.missions->playerMoney();
+  report_.money = kit.missions->playerMoney();
 }
 
 float MissionPilot::LookAt(const Vector3& point, bool aim) {

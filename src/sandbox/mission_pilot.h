@@ -5,7 +5,6 @@
 // what happened. Headless runs (`skydive sandbox`) and tests use it.
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -49,7 +48,11 @@ class MissionPilot : public platform::Component {
   void Tap(platform::KeyCode key);
 
   Report report_;
-  std::map<const GenericMission*, cState> lastState_;
+  struct Seen {
+    platform::Ref<GenericMission> mission;
+    cState state = cState::inactive;
+  };
+  std::vector<Seen> lastState_;
   std::vector<platform::KeyCode> held_;  // keys held this frame
   std::vector<platform::KeyCode> wasHeld_;
   bool fireHeld_ = false, wantFire_ = false;
