@@ -90,6 +90,30 @@ TEST_F(MissionWorld, StandingInAnOfferedMarkerShowsItsTextAndTheMKeyStartsIt) {
   EXPECT_LE(hud->description().timer, 0.0f);
 }
 
+TEST_F(MissionWorld, TheOnScreenStartButtonStartsTheMissionOnlyWhileTheCharacterIsInItsMarker) {
+  sandbox::Mission_GetCash* cash;
+  sandbox::FPCharacter* character;
+  {
+    BuildScope scope;
+    MakeHud();
+    cash = MakeMission<sandbox::Mission_GetCash>("Cash", 0, {0, 0, 0});
+    character = MakeCharacter({10, 0, 0});
+    MakeHandler();
+  }
+  Step(2);
+  Button* start = GameObject::Find("MainHUD")->transform().Find("MissionsContainer/MissionStartingButton")
+                      ->gameObject()->GetComponent<Button>();
+  ASSERT_NE(start, nullptr);
+  start->onClick.Invoke();
+  Step(2);
+  EXPECT_EQ(cash->state, cState::inactive) << "outside the marker";
+  character->GetComponent<CharacterController>()->Move({-10.0f, 0.0f, 0.0f});
+  Step(3);
+  start->onClick.Invoke();
+  Step(2);
+  EXPECT_EQ(cash->state, cState::working);
+}
+
 TEST_F(MissionWorld, ADriveMissionFinishesWithinFourUnitsAndItsTextsComeTwoSecondsApart) {
   sandbox::MainHUD* hud;
   sandbox::Mission_DriveToPlace* drive;
