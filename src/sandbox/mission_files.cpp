@@ -44,12 +44,30 @@ class ProblemLog {
   void Line(size_t number, const std::string& what) {
     if (++count_ <= kMaxLoggedProblems) Warning("{}: line {}: {}", path_, number, what);
   }
-  void File(const std::string& what) { Warning("{}: {}", path_, what); }
+  void File(const std::string& what) {
+    damaged_ = true;
+    Warning("{}: {}", path_, what);
+  }
+  bool damaged() const { return damaged_ || count_ > 0; }
 
  private:
   std::string path_;
   int count_ = 0;
+  bool damaged_ = false;
 };
+
+// Before a damaged file is written back clean, its old bytes are kept beside it (one copy, the
+// latest), so what the fallbacks replaced can still be looked at or recovered by hand.
+void KeepDamagedCopy(const fs::path& path) {
+  const fs::path copy = path.string() + ".damaged";
+  std::error_code ec;
+  fs::copy_file(path, copy, fs::copy_options::overwrite_existing, ec);
+  if (ec) {
+    Warning("{}: cannot keep the damaged file as {}: {}", path.string(), copy.string(), ec.message());
+  } else {
+    Warning("{}: the damaged file is kept as {}", path.string(), copy.string());
+  }
+}
 
 // The file's lines without their terminators (a trailing "\r" is dropped too). False when the
 // file could not be opened.
@@ -228,6 +246,7 @@ void MissionDiskSaver::Read() {
       problems.File(fmt::format("{} of {} missions missing (first {}); they count as still to do",
                                 missing, BasicDefines::MAX_MISSIONS, firstMissing));
     }
+    if (problems.damaged()) KeepDamagedCopy(path);
   }
   SaveConfig();
 }
@@ -320,6 +339,7 @@ void SavegamesHandler::Read() {
       p.lastLoadedScene.clear();
     }
     p.lastLoadedStartingPoint = integer(53);
+    if (problems.damaged()) KeepDamagedCopy(path);
   }
   for (int i = 0; i < 4; ++i) parameters.listOfItemsToUnlock[i] = 1;
   parameters.listOfItemsToUnlock[4] = 0;

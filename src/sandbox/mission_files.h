@@ -12,7 +12,8 @@
 //
 // Damaged content (lines without " = ", values that are not numbers, numbers out of range, stray
 // keys) is logged with the file, the line number and what was wrong; the value falls back to its
-// default, the readable rest is kept, and the next save writes the file clean.
+// default, the readable rest is kept, the old bytes are kept as "<file>.damaged", and the file
+// is written back clean.
 #pragma once
 
 #include <array>

@@ -79,6 +79,17 @@ TEST_P(DamagedMissionFileTest, KeepsWhatCanBeReadLogsTheLineAndRewritesTheFileCl
   } else {
     EXPECT_EQ(ReadFile(MissionDiskSaver::FilePath()), MissionFileText());
   }
+  EXPECT_EQ(ReadFile(MissionDiskSaver::FilePath().string() + ".damaged"), c.content)
+      << "the damaged bytes are kept beside the clean file";
+}
+
+TEST_F(FilesTest, AHealthyFileLeavesNoDamagedCopy) {
+  WriteFile(MissionDiskSaver::FilePath(), MissionFileText({1}));
+  WriteFile(SavegamesHandler::FilePath(), Repeat("0\n", 11) + "1\n1\n1\n1\n0\n" + Repeat("0\n", 35) + "\n0\n");
+  MissionDiskSaver::LoadIfNotExists();
+  SavegamesHandler::LoadIfNotExists();
+  EXPECT_FALSE(fs::exists(MissionDiskSaver::FilePath().string() + ".damaged"));
+  EXPECT_FALSE(fs::exists(SavegamesHandler::FilePath().string() + ".damaged"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -177,6 +188,7 @@ TEST_F(SavegameFileTest, DamagedLinesFallBackToZeroWithTheLineNamedAndTheRestKep
     EXPECT_EQ(p.lastLoadedScene, c.scene);
     const std::string written = ReadFile(SavegamesHandler::FilePath());
     EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 53);
+    EXPECT_EQ(ReadFile(SavegamesHandler::FilePath().string() + ".damaged"), c.content);
   }
 }
 
