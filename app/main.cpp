@@ -11,6 +11,7 @@
 #include "autoplay.h"
 #include "battle/level_data.h"
 #include "command_line.h"
+#include "desktop/play_command.h"
 #include "platform/core/log.h"
 #include "platform/services/application.h"
 #include "platform/services/local_ad_network.h"
@@ -62,6 +63,7 @@ int Run(int argc, char** argv) {
                      "default: every network fills after 1 s and every video completes)")
           ->type_name("FILE");
   skydive::PrefsCommand prefs(app);
+  desktop::PlayCommand play(app);
 
   CLI::App* autoplay =
       app.add_subcommand("autoplay", "Play levels headless through the on-screen controls");
@@ -116,6 +118,10 @@ int Run(int argc, char** argv) {
     }
     autoplayOptions.storeFile = platform::Application::DataPath() / "prefs.sqlite";
     return skydive::RunAutoplay(autoplayOptions, std::cout, std::cerr);
+  }
+  if (play.Chosen()) {
+    return play.Run(platform::Application::DataPath() / "prefs.sqlite",
+                    battle::ShippedLevelTables().LevelCount(), std::cout, std::cerr);
   }
   if (prefs.Chosen()) {
     // DataFolder: an action that only reads must not create the folder.
