@@ -41,7 +41,8 @@ struct Binding {
   std::array<platform::KeyCode, 2> keys{platform::KeyCode::kNone, platform::KeyCode::kNone};
   Action action = Action::kJump;
   const char* control = "";      // as a person names it: "W", "Left mouse", "Pad A"
-  const char* description = "";  // what it does, as the help and the hints say it
+  const char* description = "";  // what it does, as the help says it
+  const char* hint = "";         // the short line of the first level's hints; "" for none
 };
 
 // Every binding, keyboard first, then mouse, then game pad. A key appears at most once.

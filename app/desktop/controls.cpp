@@ -246,11 +246,13 @@ void Controls::UpdateStick() {
       stickName_ = name;
       input_.TouchDown(kStickFinger, point);
       stickDown_ = true;
-      return;  // pushed from the next frame on: the press lands on the stick first
+      stickFresh_ = true;
+      return;
     }
     return;
   }
-  input_.TouchMove(kStickFinger, stickCentre_ + push * stickRadius_);
+  // Pushed from the frame after the press on: the press lands on the stick first.
+  if (!stickFresh_) input_.TouchMove(kStickFinger, stickCentre_ + push * stickRadius_);
 }
 
 void Controls::StartLook() {
@@ -305,6 +307,7 @@ void Controls::Update(float dt) {
     stickDown_ = false;
   }
   UpdateStick();
+  stickFresh_ = false;
   const bool padLooking = glm::length(padLook_) > 0.0f;
   if ((lookWanted_ || padLooking) && !lookDown_) {
     StartLook();

@@ -367,30 +367,27 @@ bool HintsWanted() {
 }
 
 void AppendHints(std::vector<UiItem>& items, int viewWidth, int viewHeight) {
-  (void)viewWidth;
   std::string text;
   int lines = 0;
   for (const Binding& b : Bindings()) {
-    // The game pad's controls and the upgrade page's digits stay in the help.
-    if (b.action == Action::kPadMove || b.action == Action::kPadLook || b.action == Action::kPickGun ||
-        std::string_view(b.control).rfind("Pad", 0) == 0) {
-      continue;
-    }
-    text += fmt::format("{}: {}\n", b.control, b.description);
+    if (*b.hint == '\0') continue;
+    text += fmt::format("{}\n", b.hint);
     ++lines;
   }
+  // Right of the view below the map, clear of the sticks and buttons at the bottom.
   const float size = 12.0f;
-  const float left = 10.0f, width = 420.0f;
-  const float height = static_cast<float>(lines) * size * 1.2f + 16.0f;
-  const float top = static_cast<float>(viewHeight) - 90.0f;
+  const float width = 230.0f;
+  const float right = static_cast<float>(viewWidth) - 10.0f, left = right - width;
+  const float height = static_cast<float>(lines) * size * 1.2f + 14.0f;
+  const float top = static_cast<float>(viewHeight) - 250.0f;
   const float bottom = top - height;
-  const std::array<Vector2, 4> panel{Vector2{left, bottom}, Vector2{left, top},
-                                     Vector2{left + width, top}, Vector2{left + width, bottom}};
-  AddQuad(items, panel, {0.0f, 0.0f, 0.0f, 0.45f}, "Controlhints");
+  const std::array<Vector2, 4> panel{Vector2{left, bottom}, Vector2{left, top}, Vector2{right, top},
+                                     Vector2{right, bottom}};
+  AddQuad(items, panel, {0.0f, 0.0f, 0.0f, 0.4f}, "Controlhints");
   UiItem item;
   item.kind = UiItem::Kind::kText;
-  item.corners = {panel[0] + Vector2(8, 8), panel[1] + Vector2(8, -8), panel[2] + Vector2(-8, -8),
-                  panel[3] + Vector2(-8, 8)};
+  item.corners = {panel[0] + Vector2(8, 7), panel[1] + Vector2(8, -7), panel[2] + Vector2(-8, -7),
+                  panel[3] + Vector2(-8, 7)};
   item.color = {1.0f, 1.0f, 1.0f, 0.95f};
   item.text = text;
   item.pixelSize = size;
