@@ -379,8 +379,8 @@ void AppendHints(std::vector<UiItem>& items, int viewWidth, int viewHeight) {
   const float width = 230.0f;
   const float right = static_cast<float>(viewWidth) - 10.0f, left = right - width;
   const float height = static_cast<float>(lines) * size * 1.2f + 14.0f;
-  const float top = static_cast<float>(viewHeight) - 250.0f;
-  const float bottom = top - height;
+  const float bottom = std::max(10.0f, static_cast<float>(viewHeight) - 250.0f - height);
+  const float top = bottom + height;
   const std::array<Vector2, 4> panel{Vector2{left, bottom}, Vector2{left, top}, Vector2{right, top},
                                      Vector2{right, bottom}};
   AddQuad(items, panel, {0.0f, 0.0f, 0.0f, 0.4f}, "Controlhints");

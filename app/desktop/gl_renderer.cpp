@@ -55,7 +55,7 @@ void main() {
   float sun = max(dot(n, uTowardsSun), 0.0);
   float up = 0.5 + 0.5 * n.y;
   // Sky light from above, a little bounce from below: shaded sides keep their shape.
-  vec3 ambient = max(uAmbient, vec3(0.25)) * (0.9 + 0.5 * up) + vec3(0.12, 0.13, 0.16) * up;
+  vec3 ambient = max(uAmbient, vec3(0.38)) * (0.8 + 0.5 * up) + vec3(0.10, 0.11, 0.14) * up;
   vec3 color = vColor.rgb * (ambient + uSun * sun * 0.85);
   float d = length(toEye);
   float keep = 1.0;

@@ -60,6 +60,16 @@ std::unique_ptr<Window> Window::Open(int width, int height, bool fullScreen, boo
             SDL_GetError();
     return nullptr;
   }
+  // With no display SDL falls back to its offscreen driver: a window nobody sees. That is
+  // only wanted when asked for by name (recordings, tests).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      (!asked || SDL_strcasecmp(asked, driver) != 0)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    error = "no display available (set DISPLAY or use SDL_VIDEODRIVER=offscreen)";
+    return nullptr;
+  }
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // no pad support is no reason to stop
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
