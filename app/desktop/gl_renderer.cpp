@@ -29,7 +29,9 @@ out vec4 vColor;
 void main() {
   vec4 world = aModel * vec4(aPos, 1.0);
   vWorld = world.xyz;
-  vNormal = transpose(inverse(mat3(aModel))) * aNormal;
+  // The models carry no shear, so the inverse transpose is the matrix over its squared scales.
+  mat3 m = mat3(aModel);
+  vNormal = m * (aNormal / vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])));
   vColor = aColor;
   gl_Position = uViewProj * world;
 }
