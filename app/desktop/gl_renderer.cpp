@@ -163,7 +163,7 @@ void SphereData(std::vector<float>& v, std::vector<unsigned>& idx) {
   for (int r = 0; r < kRings; ++r) {
     for (int s = 0; s < kSegments; ++s) {
       const auto a = static_cast<unsigned>(r * (kSegments + 1) + s), b = a + kSegments + 1;
-      idx.insert(idx.end(), {a, b, a + 1, a + 1, b, b + 1});
+      idx.insert(idx.end(), {a, a + 1, b, a + 1, b + 1, b});
     }
   }
 }
@@ -187,7 +187,13 @@ void CylinderData(std::vector<float>& v, std::vector<unsigned>& idx) {
       const float theta = 2 * mathf::kPi * static_cast<float>(s) / kSegments;
       Push(v, {0.5f * std::cos(theta), y, 0.5f * std::sin(theta)}, {0, y * 2, 0});
     }
-    for (unsigned s = 0; s < kSegments; ++s) idx.insert(idx.end(), {centre, centre + 1 + s, centre + 2 + s});
+    for (unsigned s = 0; s < kSegments; ++s) {
+      if (y > 0.0f) {
+        idx.insert(idx.end(), {centre, centre + 2 + s, centre + 1 + s});
+      } else {
+        idx.insert(idx.end(), {centre, centre + 1 + s, centre + 2 + s});
+      }
+    }
   }
 }
 
@@ -195,7 +201,7 @@ void PlaneData(std::vector<float>& v, std::vector<unsigned>& idx) {
   for (const auto& [x, z] : {std::pair{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}}) {
     Push(v, {x, 0, z}, {0, 1, 0});
   }
-  idx.insert(idx.end(), {0, 1, 2, 0, 2, 3});
+  idx.insert(idx.end(), {0, 2, 1, 0, 3, 2});
 }
 
 }  // namespace
@@ -357,7 +363,12 @@ void GlRenderer::DrawWorld(const World& world, DrawStats& stats) {
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
-  glDisable(GL_CULL_FACE);
+  // Every model turns its triangles counter-clockwise seen from outside (by the right-hand
+  // rule); the engine's mirrored z axis shows them clockwise. Only outsides are drawn, so a
+  // camera inside a shape (the helicopter's cabin) sees out.
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);
   for (const CameraPass& pass : world.cameras) {
     glViewport(pass.x, pass.y, pass.width, pass.height);
     glEnable(GL_SCISSOR_TEST);
@@ -412,6 +423,7 @@ void GlRenderer::DrawWorld(const World& world, DrawStats& stats) {
   }
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
   glBindVertexArray(0);
 }
 
