@@ -3,7 +3,8 @@
 // at level 30 with 40 ground bots fighting, its 90 buildings and the terrain, seen from behind
 // the squads and from high over the town, with the level's interface over it.
 //   BM_DrawLists    reading the scene into draw lists (CPU only)
-//   BM_DrawFrame    lists plus drawing, waited for with glFinish: the drawing alone
+//   BM_DrawFrame    lists plus drawing, waited for with glFinish: the drawing alone (second
+//                   argument 1: with the sun's shadow map, which software OpenGL leaves off)
 //   BM_PlayFrame    one simulated frame plus its drawing: what `skydive play` does per frame
 // frames/s is the rate one core of the machine's OpenGL reaches for that work.
 #include <benchmark/benchmark.h>
@@ -167,6 +168,8 @@ void BM_DrawFrame(benchmark::State& state) {
   }
   Level& level = TheLevel();
   level.View(static_cast<int>(state.range(0)));
+  const bool shadows = gl.renderer->shadows();
+  gl.renderer->SetShadows(state.range(1) != 0);
   desktop::World world;
   desktop::DrawStats stats;
   for (auto _ : state) {
@@ -174,9 +177,10 @@ void BM_DrawFrame(benchmark::State& state) {
     stats = gl.renderer->Draw(world, desktop::BuildInterface(), kWidth, kHeight);
     glFinish();
   }
+  gl.renderer->SetShadows(shadows);
   Report(state, world, stats);
 }
-BENCHMARK(BM_DrawFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawFrame)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PlayFrame(benchmark::State& state) {
   Gl& gl = Gl::Get();

@@ -23,12 +23,15 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 aModel;
 layout(location = 6) in vec4 aColor;
 uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
+out vec4 vLight;
 void main() {
   vec4 world = aModel * vec4(aPos, 1.0);
   vWorld = world.xyz;
+  vLight = uLightViewProj * world;
   // The models carry no shear, so the inverse transpose is the matrix over its squared scales.
   mat3 m = mat3(aModel);
   vNormal = m * (aNormal / vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])));
@@ -41,6 +44,9 @@ constexpr const char* kWorldFragment = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
+in vec4 vLight;
+uniform sampler2DShadow uShadow;
+uniform int uShadowOn;
 uniform vec3 uTowardsSun;
 uniform vec3 uSun;
 uniform vec3 uAmbient;
@@ -55,6 +61,13 @@ void main() {
   // Surfaces are lit on the side the eye sees, whichever way their triangles turn.
   if (dot(n, toEye) < 0.0) n = -n;
   float sun = max(dot(n, uTowardsSun), 0.0);
+  // The sun's shadow map (the linear compare filter softens its edge); outside it all is lit.
+  if (uShadowOn == 1 && sun > 0.0) {
+    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0) {
+      sun *= texture(uShadow, p);
+    }
+  }
   float up = 0.5 + 0.5 * n.y;
   // Sky light from above, a little bounce from below: shaded sides keep their shape.
   vec3 ambient = max(uAmbient, vec3(0.38)) * (0.8 + 0.5 * up) + vec3(0.10, 0.11, 0.14) * up;
@@ -67,6 +80,21 @@ void main() {
   fragColor = vec4(mix(uFogColor, color, keep), vColor.a);
 }
 )";
+
+constexpr const char* kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in mat4 aModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * aModel * vec4(aPos, 1.0); }
+)";
+
+constexpr const char* kShadowFragment = R"(#version 330 core
+void main() {}
+)";
+
+constexpr int kShadowSize = 1024;        // texels of the sun's depth map on each side
+constexpr float kShadowReach = 70.0f;    // metres around the point the camera looks at
+constexpr float kShadowDepth = 500.0f;   // metres along the sun's rays the map spans
 
 constexpr const char* kUiVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
@@ -218,6 +246,9 @@ GlRenderer::~GlRenderer() {
   for (auto& [key, entry] : meshes_) drop(entry.model);
   if (worldProgram_) glDeleteProgram(worldProgram_);
   if (uiProgram_) glDeleteProgram(uiProgram_);
+  if (shadowProgram_) glDeleteProgram(shadowProgram_);
+  if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+  if (shadowTexture_) glDeleteTextures(1, &shadowTexture_);
   if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
   if (uiVbo_) glDeleteBuffers(1, &uiVbo_);
   if (uiVao_) glDeleteVertexArrays(1, &uiVao_);
@@ -230,6 +261,35 @@ bool GlRenderer::Init(Font* font, std::string& error) {
   if (!worldProgram_) return false;
   uiProgram_ = Link(kUiVertex, kUiFragment, error);
   if (!uiProgram_) return false;
+  shadowProgram_ = Link(kShadowVertex, kShadowFragment, error);
+  if (!shadowProgram_) return false;
+  glGenTextures(1, &shadowTexture_);
+  glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
+               GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &shadowFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  const bool shadowReady = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  // A software OpenGL spends about as long on the shadow as on the rest of the frame.
+  const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  shadows_ = renderer.find("llvmpipe") == std::string::npos &&
+             renderer.find("softpipe") == std::string::npos &&
+             renderer.find("SWR") == std::string::npos;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!shadowReady) {
+    log::Warning("the sun's shadow map is not available on this OpenGL; drawing without shadows");
+    glDeleteFramebuffers(1, &shadowFbo_);
+    shadowFbo_ = 0;
+  }
   glGenBuffers(1, &instanceVbo_);
   std::vector<float> v;
   std::vector<unsigned> i;
@@ -346,9 +406,87 @@ GlRenderer::Model& GlRenderer::MeshModel(const std::shared_ptr<const MeshData>& 
   return meshes_.emplace(mesh.get(), std::move(entry)).first->second.model;
 }
 
+GlRenderer::Model* GlRenderer::ModelOf(const Batch& batch) {
+  if (batch.shape != Shape::kTriangles) return &shapes_[batch.shape];
+  return batch.mesh ? &MeshModel(batch.mesh) : nullptr;
+}
+
+void GlRenderer::DrawBatch(const Batch& batch, Model& model) {
+  scratch_.resize(batch.instances.size() * 20);
+  float* out = scratch_.data();
+  for (const Instance& inst : batch.instances) {
+    std::memcpy(out, glm::value_ptr(inst.model), 16 * sizeof(float));
+    out[16] = inst.color.r;
+    out[17] = inst.color.g;
+    out[18] = inst.color.b;
+    out[19] = inst.color.a;
+    out += 20;
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)),
+               scratch_.data(), GL_STREAM_DRAW);
+  glBindVertexArray(model.vao);
+  glDrawElementsInstanced(GL_TRIANGLES, model.indexCount, GL_UNSIGNED_INT, nullptr,
+                          static_cast<GLsizei>(batch.instances.size()));
+}
+
+bool GlRenderer::DrawShadowMap(const World& world, Matrix4& lightViewProj, DrawStats& stats) {
+  if (!shadowFbo_ || !shadows_) return false;
+  // The sun's view around the point the busiest whole-view camera looks at.
+  const CameraPass* busiest = nullptr;
+  for (const CameraPass& pass : world.cameras) {
+    if (!busiest || pass.instanceCount > busiest->instanceCount) busiest = &pass;
+  }
+  if (!busiest || busiest->instanceCount == 0) return false;
+  const Vector3 towards = glm::normalize(world.lighting.towardsSun);
+  if (towards.y <= 0.05f) return false;  // a sun at or under the horizon casts nothing useful
+  const Matrix4 cameraWorld = glm::inverse(busiest->view);
+  const Vector3 forward = -Vector3(cameraWorld[2]);
+  const Vector3 centre = busiest->eye + forward * (kShadowReach * 0.5f);
+  const Vector3 up = std::fabs(towards.y) > 0.99f ? Vector3(0, 0, 1) : Vector3(0, 1, 0);
+  const Matrix4 lightView =
+      glm::lookAt(centre + towards * (kShadowDepth * 0.5f), centre, up);
+  const Matrix4 lightProjection =
+      glm::ortho(-kShadowReach, kShadowReach, -kShadowReach, kShadowReach, 0.0f, kShadowDepth);
+  lightViewProj = lightProjection * lightView;
+
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glViewport(0, 0, kShadowSize, kShadowSize);
+  glDisable(GL_SCISSOR_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2.0f, 4.0f);  // keeps lit surfaces from shadowing themselves
+  glUseProgram(shadowProgram_);
+  glUniformMatrix4fv(glGetUniformLocation(shadowProgram_, "uLightViewProj"), 1, GL_FALSE,
+                     glm::value_ptr(lightViewProj));
+  for (const Batch& batch : busiest->batches) {
+    // The terrain only receives: its gentle hills would cost the whole map's area to cast.
+    if (batch.instances.empty() || batch.transparent || batch.shape == Shape::kTriangles) continue;
+    Model* model = ModelOf(batch);
+    if (!model) continue;
+    DrawBatch(batch, *model);
+    ++stats.drawCalls;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return true;
+}
+
 void GlRenderer::DrawWorld(const World& world, DrawStats& stats) {
   const Lighting& l = world.lighting;
+  Matrix4 lightViewProj(1.0f);
+  const bool shadows = DrawShadowMap(world, lightViewProj, stats);
   glUseProgram(worldProgram_);
+  glUniform1i(glGetUniformLocation(worldProgram_, "uShadowOn"), shadows ? 1 : 0);
+  glUniform1i(glGetUniformLocation(worldProgram_, "uShadow"), 1);
+  glUniformMatrix4fv(glGetUniformLocation(worldProgram_, "uLightViewProj"), 1, GL_FALSE,
+                     glm::value_ptr(lightViewProj));
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+  glActiveTexture(GL_TEXTURE0);
   glUniform3f(glGetUniformLocation(worldProgram_, "uTowardsSun"), l.towardsSun.x, l.towardsSun.y,
               l.towardsSun.z);
   glUniform3f(glGetUniformLocation(worldProgram_, "uSun"), l.sun.r, l.sun.g, l.sun.b);
@@ -386,13 +524,8 @@ void GlRenderer::DrawWorld(const World& world, DrawStats& stats) {
     glUniform3f(eye, pass.eye.x, pass.eye.y, pass.eye.z);
     for (const Batch& batch : pass.batches) {
       if (batch.instances.empty()) continue;
-      Model* model = nullptr;
-      if (batch.shape == Shape::kTriangles) {
-        if (!batch.mesh) continue;
-        model = &MeshModel(batch.mesh);
-      } else {
-        model = &shapes_[batch.shape];
-      }
+      Model* model = ModelOf(batch);
+      if (!model) continue;
       if (batch.transparent) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -401,22 +534,7 @@ void GlRenderer::DrawWorld(const World& world, DrawStats& stats) {
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
       }
-      scratch_.resize(batch.instances.size() * 20);
-      float* out = scratch_.data();
-      for (const Instance& inst : batch.instances) {
-        std::memcpy(out, glm::value_ptr(inst.model), 16 * sizeof(float));
-        out[16] = inst.color.r;
-        out[17] = inst.color.g;
-        out[18] = inst.color.b;
-        out[19] = inst.color.a;
-        out += 20;
-      }
-      glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)),
-                   scratch_.data(), GL_STREAM_DRAW);
-      glBindVertexArray(model->vao);
-      glDrawElementsInstanced(GL_TRIANGLES, model->indexCount, GL_UNSIGNED_INT, nullptr,
-                              static_cast<GLsizei>(batch.instances.size()));
+      DrawBatch(batch, *model);
       ++stats.drawCalls;
       stats.instances += static_cast<int>(batch.instances.size());
     }
