@@ -230,11 +230,15 @@ Vector2 Controls::StickPush() const {
 void Controls::UpdateStick() {
   const Vector2 push = StickPush();
   if (glm::length(push) == 0.0f) {
-    if (stickDown_) input_.TouchUp(kStickFinger);
+    if (stickDown_) {
+      input_.TouchUp(kStickFinger);
+      stickLifted_ = true;
+    }
     stickDown_ = false;
     return;
   }
   if (!stickDown_) {
+    if (stickLifted_) return;  // the lift shows in the next frame; the new press after it
     for (const char* name : {"Joystick", "Flyjoystick"}) {
       Vector2 point;
       if (!ControlPoint(name, point)) continue;
@@ -256,6 +260,7 @@ void Controls::UpdateStick() {
 }
 
 void Controls::StartLook() {
+  if (lookLifted_) return;  // as for the stick: the lift first, the new press a frame later
   lookAnchor_ = FreeLookPoint();
   lookPoint_ = lookAnchor_;
   input_.TouchDown(kLookFinger, lookPoint_);
@@ -263,7 +268,10 @@ void Controls::StartLook() {
 }
 
 void Controls::StopLook() {
-  if (lookDown_) input_.TouchUp(kLookFinger);
+  if (lookDown_) {
+    input_.TouchUp(kLookFinger);
+    lookLifted_ = true;
+  }
   lookDown_ = false;
 }
 
@@ -305,6 +313,7 @@ void Controls::Update(float dt) {
     // The stick went away (the level changed phase): lift and look for the new one.
     input_.TouchUp(kStickFinger);
     stickDown_ = false;
+    stickLifted_ = true;
   }
   UpdateStick();
   stickFresh_ = false;
@@ -317,6 +326,8 @@ void Controls::Update(float dt) {
     MoveLook(padLook_ * kPadLookSpeed * dt);
   }
   UpdateGunPick();
+  // What was lifted before this frame may be put down again after it.
+  stickLifted_ = lookLifted_ = false;
 }
 
 void Controls::ReleaseAll() {
@@ -326,7 +337,10 @@ void Controls::ReleaseAll() {
   buttonFingers_.clear();
   moveKeys_.clear();
   padMove_ = padLook_ = Vector2(0.0f);
-  if (stickDown_) input_.TouchUp(kStickFinger);
+  if (stickDown_) {
+    input_.TouchUp(kStickFinger);
+    stickLifted_ = true;
+  }
   stickDown_ = false;
   rightHeld_ = false;
   lookWanted_ = mouseLook_;

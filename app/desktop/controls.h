@@ -74,7 +74,9 @@ class Controls {
   std::set<int> buttonFingers_;      // fingers down on on-screen buttons
   std::set<platform::KeyCode> keysFed_;  // keys passed to the game and not yet released
   bool stickDown_ = false;
-  bool stickFresh_ = false;  // put down since the last Update: not pushed yet
+  bool stickFresh_ = false;   // put down since the last Update: not pushed yet
+  bool stickLifted_ = false;  // lifted since the last Update: not put down again yet
+  bool lookLifted_ = false;
   platform::Vector2 stickCentre_{0.0f};
   float stickRadius_ = 60.0f;
   std::string stickName_;

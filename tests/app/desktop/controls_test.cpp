@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/log.h"
 #include "platform/ui/ui.h"
 #include "support/test_world.h"
 
@@ -103,6 +104,32 @@ TEST_F(DesktopControls, TwoMoveKeysShareOneFingerAndWithoutAStickTheKeysReachThe
   controls.KeyUp(KeyCode::kW);
   Frame();
   EXPECT_FALSE(Input::GetKey(KeyCode::kW));
+}
+
+TEST_F(DesktopControls, WhenTheStickChangesTheHeldKeyMovesItsFingerToTheNewOneAFrameLater) {
+  GameObject* air = MakeImage("Flyjoystick", {200, 150}, {200, 200})->gameObject();
+  GameObject* ground = MakeImage("Joystick", {300, 200}, {200, 200})->gameObject();
+  ground->SetActive(false);
+  log::Capture log;
+  controls.KeyDown(KeyCode::kW);
+  Frame();
+  Frame();
+  EXPECT_EQ(Only().phase, TouchPhase::kMoved);
+  // The player lands: the flight stick goes, the ground stick comes, in one frame.
+  air->SetActive(false);
+  ground->SetActive(true);
+  Frame();
+  EXPECT_EQ(Only().phase, TouchPhase::kEnded);
+  Frame();
+  const Touch again = Only();
+  EXPECT_EQ(again.phase, TouchPhase::kBegan);
+  EXPECT_FLOAT_EQ(again.position.x, 300.0f);
+  EXPECT_FALSE(log.Contains(log::Level::kError, "already down")) << "never pressed twice";
+  controls.KeyUp(KeyCode::kW);
+  controls.KeyDown(KeyCode::kW);  // a quick release and press before one frame
+  Frame();
+  Frame();
+  EXPECT_FALSE(log.Contains(log::Level::kError, "already down"));
 }
 
 TEST_F(DesktopControls, AMouseClickOrABoundKeyPressesItsButtonOnce) {
