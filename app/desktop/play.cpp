@@ -135,8 +135,9 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
       err << "skydive: no OpenGL 3.3: " << error << "\n";
       return 1;
     }
-    // A recording needs no sound; anything else plays it when a device is there.
-    std::unique_ptr<SoundOut> sound = recording ? nullptr : SoundOut::Open();
+    // A run of a set number of frames is a recording or a check: no sound. Live play has it
+    // when a device is there.
+    std::unique_ptr<SoundOut> sound = options.frames > 0 ? nullptr : SoundOut::Open();
 
     if (options.autopilot) {
       skydive::AutoplayOptions autoplay;
@@ -169,9 +170,19 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
         engine.AddSystem<FrontEnd>(options, *window, renderer, sound.get(), err, pictureFailed);
     PlayerPrefs::Use(std::shared_ptr<KeyValueStore>(OpenSqliteStore(options.storeFile)));
     scenes::RegisterScenes();
-    SceneManager::LoadScene(0);
+    if (options.scene.empty()) {
+      SceneManager::LoadScene(0);
+    } else {
+      SceneManager::LoadScene(options.scene);
+      engine.Frame(kStep);
+      if (SceneManager::GetActiveScene().name != options.scene) {
+        err << "skydive: --scene: the build list holds no scene named '" << options.scene
+            << "' (Startup, Menu, Ingame1, ...)\n";
+        code = 2;
+      }
+    }
     auto last = Clock::now();
-    while (!front.stopped()) {
+    while (code == 0 && !front.stopped()) {
       const auto now = Clock::now();
       float dt = std::chrono::duration<float>(now - last).count();
       last = now;
@@ -185,7 +196,7 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
         if (spent < std::chrono::milliseconds(8)) std::this_thread::sleep_for(std::chrono::milliseconds(8) - spent);
       }
     }
-    code = pictureFailed ? 1 : 0;
+    if (code == 0 && pictureFailed) code = 1;
   }
   PlayerPrefs::Use(nullptr);  // closes the store: every change is on disk
   window.reset();

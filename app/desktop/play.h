@@ -15,6 +15,7 @@ struct PlayOptions {
   bool autopilot = false;      // the autoplay pilot plays, a person watches
   int firstLevel = 1, lastLevel = 1;
   uint64_t seed = 1;
+  std::string scene;       // the scene to open by name; empty for the start-up scene
   std::string screenshot;  // PNG of the last frame of a --frames run
   int frames = 0;          // frames to run, 0 for no limit
   std::filesystem::path storeFile;
@@ -23,7 +24,7 @@ struct PlayOptions {
 
 // Runs the window until it is closed, the game quits, or `frames` frames were drawn. 0 on a
 // normal end; 1 (with the reason on `err`) when there is no display, no OpenGL 3.3, no font,
-// or the picture could not be written.
+// or the picture could not be written; 2 for a scene name the build list does not hold.
 int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace desktop

@@ -60,6 +60,10 @@ PlayCommand::PlayCommand(CLI::App& app) {
                       ->type_name("A-B");
   seedOption_ = command_->add_option("--seed", seed_,
                                      "Seed of every random choice, 0 to 18446744073709551615 (default 1)");
+  command_->add_option("--scene", scene_,
+                       "Open this scene of the build list instead of the start-up scene "
+                       "(Menu, Ingame1, ...)")
+      ->type_name("NAME");
   command_->add_option("--screenshot", screenshot_,
                        "Write the last frame of a --frames run to FILE as a PNG")
       ->type_name("FILE");
@@ -93,6 +97,10 @@ int PlayCommand::Run(const std::filesystem::path& storeFile, int levelCount, std
     err << "skydive: --screenshot needs --frames N: the frame to write is the last of N\n";
     return 2;
   }
+  if (!scene_.empty() && autopilot_) {
+    err << "skydive: --scene and --autopilot exclude each other: the pilot starts at start-up\n";
+    return 2;
+  }
   if (levelsOption_->count() > 0 && !autopilot_) {
     err << "skydive: --levels is for --autopilot; a person chooses levels in the menu\n";
     return 2;
@@ -118,6 +126,7 @@ int PlayCommand::Run(const std::filesystem::path& storeFile, int levelCount, std
   options.lastLevel = last;
   options.seed = seed;
   options.screenshot = screenshot_;
+  options.scene = scene_;
   options.frames = frames_;
   options.storeFile = storeFile;
   return RunPlay(options, out, err);

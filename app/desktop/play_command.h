@@ -32,6 +32,7 @@ class PlayCommand {
   std::string levels_ = "1";
   std::string seed_;
   std::string screenshot_;
+  std::string scene_;
   int frames_ = 0;
   bool fullScreen_ = false;
   bool autopilot_ = false;

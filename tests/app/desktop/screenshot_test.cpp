@@ -94,6 +94,18 @@ TEST_F(Screenshot, AFrameOfTheLevelShowsSkyTerrainTownAndTheHud) {
   EXPECT_GT(p.Count(White), 30) << "the HUD's texts";
 }
 
+TEST_F(Screenshot, AnUnknownSceneIsRefusedWithItsName) {
+  const flows_support::Finished run = flows_support::Run(
+      folder.path(), "scene",
+      {"--data-dir", (folder.path() / "scene").string(), "--log", "off", "play", "--scene",
+       "Nowhere", "--frames", "3"});
+  if (run.code == 1 && run.err.find("no display available") != std::string::npos) {
+    GTEST_SKIP() << "this machine has no OpenGL (" << run.err << ")";
+  }
+  EXPECT_EQ(run.code, 2);
+  EXPECT_NE(run.err.find("no scene named 'Nowhere'"), std::string::npos) << run.err;
+}
+
 }  // namespace
 
 #endif
