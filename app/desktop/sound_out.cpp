@@ -20,14 +20,16 @@ constexpr SoundKind kAllKinds[] = {SoundKind::kShot,  SoundKind::kExplosion, Sou
 constexpr size_t kMaxVoices = 48;
 }  // namespace
 
-std::unique_ptr<SoundOut> SoundOut::Open() {
+std::unique_ptr<SoundOut> SoundOut::Open() { return Open(48000); }
+
+std::unique_ptr<SoundOut> SoundOut::Open(int rate) {
   if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     log::Warning("no audio device ({}): the game plays silent", SDL_GetError());
     return nullptr;
   }
   std::unique_ptr<SoundOut> out(new SoundOut());
   SDL_AudioSpec want{}, have{};
-  want.freq = 48000;
+  want.freq = rate;
   want.format = AUDIO_F32SYS;
   want.channels = 1;
   want.samples = 1024;
@@ -102,7 +104,9 @@ void SoundOut::Update() {
       v.main = main;
       v.source = ref;
       v.gain = GainOf(*source);
-      if (!v.samples->empty()) started.push_back(v);
+      // Several one-shots in one frame are as many voices (a burst of fire); a few at most.
+      const int starts = v.loop ? 1 : std::clamp(source->playCount() - before, 1, 4);
+      if (!v.samples->empty()) started.insert(started.end(), static_cast<size_t>(starts), v);
     }
   }
   tracked_ = std::move(seen);
@@ -112,12 +116,14 @@ void SoundOut::Update() {
     const bool ended = !v.loop && v.position >= static_cast<double>(v.samples->size());
     return ended || !v.source || (v.main && !v.source->isPlaying());
   });
-  for (Voice& v : started) {
+  // A source that starts its own clip again cuts the last start short, as Play restarts it;
+  // the starts of this frame all sound.
+  for (const Voice& v : started) {
     if (v.main) {
       std::erase_if(voices_, [&](const Voice& o) { return o.main && o.source == v.source; });
     }
-    voices_.push_back(v);
   }
+  voices_.insert(voices_.end(), started.begin(), started.end());
   for (Voice& v : voices_) {
     if (v.source) v.gain = GainOf(*v.source) * 0.6f;
   }
@@ -127,6 +133,19 @@ void SoundOut::Update() {
   SDL_UnlockAudioDevice(device_);
 }
 
-int SoundOut::VoiceCount() const { return static_cast<int>(voices_.size()); }
+int SoundOut::VoiceCount() const {
+  SDL_LockAudioDevice(device_);
+  const int n = static_cast<int>(voices_.size());
+  SDL_UnlockAudioDevice(device_);
+  return n;
+}
+
+float SoundOut::Loudness() const {
+  SDL_LockAudioDevice(device_);
+  float sum = 0.0f;
+  for (const Voice& v : voices_) sum += v.gain;
+  SDL_UnlockAudioDevice(device_);
+  return sum;
+}
 
 }  // namespace desktop

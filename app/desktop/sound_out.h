@@ -20,12 +20,15 @@ class SoundOut {
   // Opens the default output device; null (with one log line saying why, the game then plays
   // silent) when there is none.
   static std::unique_ptr<SoundOut> Open();
+  // Opens the device with a given output rate in Hz (Open uses 48000).
+  static std::unique_ptr<SoundOut> Open(int rate);
   ~SoundOut();
 
   // Once per frame, on the main thread.
   void Update();
-  // Voices playing now (for logs and checks).
+  // Voices playing now, and the sum of their loudness 0..1 each (for logs and checks).
   int VoiceCount() const;
+  float Loudness() const;
 
  private:
   SoundOut() = default;
