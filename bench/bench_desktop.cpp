@@ -2,6 +2,7 @@
 // has (Mesa's llvmpipe without a GPU, through SDL's offscreen driver): the level scene "Ingame1"
 // at level 30 with 40 ground bots fighting, its 90 buildings and the terrain, seen from behind
 // the squads and from high over the town, with the level's interface over it.
+// Views (first argument): 0 behind the squads, 1 over the town, 2 the level's own cameras.
 //   BM_DrawLists    reading the scene into draw lists (CPU only)
 //   BM_DrawFrame    lists plus drawing, waited for with glFinish: the drawing alone (second
 //                   argument 1: with the sun's shadow map, which software OpenGL leaves off)
@@ -77,6 +78,8 @@ struct Level {
   GameObject* camera = nullptr;
   Vector3 from{0.0f}, ahead = vec3::kForward;
 
+  std::vector<Ref<Camera>> sceneCameras;
+
   Level() {
     PlayerPrefs::Use(std::make_shared<MemoryStore>());
     battle::Upgradepage::Initializedata();
@@ -115,7 +118,10 @@ struct Level {
       if (properties->_Healthscriptref) properties->_Healthscriptref->health = 1e9f;
     }
     engine.RunFrames(100, kFrame);
-    for (Camera* c : Camera::allCameras()) c->SetEnabled(false);
+    for (Camera* c : Camera::allCameras()) {
+      sceneCameras.emplace_back(c);
+      c->SetEnabled(false);
+    }
     camera = CreateGameObject("Benchcamera");
     auto* cam = camera->AddComponent<Camera>();
     cam->SetFarClipPlane(1500.0f);
@@ -123,8 +129,13 @@ struct Level {
   }
   ~Level() { PlayerPrefs::Use(nullptr); }
 
-  // 0: behind and above the squads; 1: high over the town, seeing most of it.
+  // 0: behind and above the squads; 1: high over the town, seeing most of it; 2: the level's
+  // own cameras as they are at the start (the helicopter's view, the map in its corner).
   void View(int view) {
+    camera->GetComponent<Camera>()->SetEnabled(view != 2);
+    for (const Ref<Camera>& c : sceneCameras) {
+      if (c) c->SetEnabled(view == 2);
+    }
     const Vector3 target = from + ahead * 60.0f;
     const Vector3 eye = view == 0 ? from + ahead * 25.0f + Vector3(0, 12, 0)
                                   : from - ahead * 150.0f + Vector3(0, 260, 0);
@@ -180,7 +191,7 @@ void BM_DrawFrame(benchmark::State& state) {
   gl.renderer->SetShadows(shadows);
   Report(state, world, stats);
 }
-BENCHMARK(BM_DrawFrame)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawFrame)->Args({0, 0})->Args({1, 0})->Args({2, 0})->Args({0, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PlayFrame(benchmark::State& state) {
   Gl& gl = Gl::Get();

@@ -166,7 +166,10 @@ bool Window::Pump(Controls& controls, bool feed) {
         if (e.key.repeat) break;
         const bool down = e.type == SDL_KEYDOWN;
         if (e.key.keysym.scancode == SDL_SCANCODE_F11) {
-          if (down) SetFullScreen(!fullScreen_), Screen::fullScreen = fullScreen_;
+          if (down) {
+            SetFullScreen(!fullScreen_);
+            Screen::fullScreen = fullScreen_;  // the game's flag follows the window
+          }
           break;
         }
         const KeyCode key = KeyOf(e.key.keysym.scancode);
