@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/upgradepage.h"
 #include "platform/core/log.h"
 #include "platform/ui/ui.h"
 #include "support/test_world.h"
@@ -192,6 +193,32 @@ TEST_F(DesktopControls, MouseLookTurnsWithoutAButtonAndTheLeftButtonFires) {
   controls.MouseButton(0, false, {640, 360});
   Frame();
   EXPECT_FALSE(fire->isPressed());
+}
+
+TEST_F(DesktopControls, ADigitStepsTheUpgradePageToThatGunAndStopsAtTheEndOfTheList) {
+  int& index = battle::Upgradepage::Gunindexvalue;
+  index = 0;
+  constexpr int kGuns = 4;
+  int clicks = 0;
+  MakeButton("Gunnextbutton", {1200, 360}, clicks)->onClick.Add([&] {
+    if (index < kGuns - 1) ++index;
+  });
+  MakeButton("Gunprevbutton", {80, 360}, clicks)->onClick.Add([&] {
+    if (index > 0) --index;
+  });
+  const struct {
+    KeyCode key;
+    int gun;  // index the page ends on
+  } cases[] = {{KeyCode::kAlpha3, 2}, {KeyCode::kKeypad1, 0}, {KeyCode::kAlpha9, kGuns - 1},
+               {KeyCode::kAlpha2, 1}};
+  for (const auto& c : cases) {
+    controls.KeyDown(c.key);
+    controls.KeyUp(c.key);
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(index, c.gun) << static_cast<int>(c.key);
+    EXPECT_EQ(Input::touchCount(), 0) << "no finger left on the page";
+  }
+  index = 0;
 }
 
 }  // namespace
