@@ -222,6 +222,7 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
   Engine engine(settings);
   engine.AddSystem<InputSystem>();
   engine.AddSystem<PhysicsWorld>();
+  if (options.attach) options.attach(engine);
   PlayerPrefs::Use(options.storeFile.empty()
                        ? std::shared_ptr<KeyValueStore>(std::make_shared<MemoryStore>())
                        : std::shared_ptr<KeyValueStore>(OpenSqliteStore(options.storeFile)));

@@ -4,10 +4,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <string>
 #include <vector>
+
+namespace platform {
+class Engine;
+}
 
 namespace skydive {
 
@@ -19,6 +24,9 @@ struct AutoplayOptions {
   float levelTimeLimit = 900.0f;  // simulated seconds a level may take before autoplay gives up
   int retries = 2;                // replays of a failed level
   std::filesystem::path storeFile;  // empty: an in-memory store
+  // Called once the engine exists, before the first scene loads (the desktop window adds its
+  // drawing to the engine's frame here).
+  std::function<void(platform::Engine&)> attach;
 };
 
 struct LevelResult {

@@ -12,6 +12,7 @@
 #include "autoplay.h"
 #include "battle/level_data.h"
 #include "command_line.h"
+#include "desktop/play_command.h"
 #include "platform/core/log.h"
 #include "platform/services/application.h"
 #include "platform/services/local_ad_network.h"
@@ -75,6 +76,7 @@ int Run(int argc, char** argv) {
           ->type_name("HOURS")
           ->check(CLI::Range(-876000.0, 876000.0));
   skydive::SandboxCommand sandbox(app);
+  desktop::PlayCommand play(app);
 
   CLI::App* autoplay =
       app.add_subcommand("autoplay", "Play levels headless through the on-screen controls");
@@ -140,6 +142,10 @@ int Run(int argc, char** argv) {
     return skydive::RunAutoplay(autoplayOptions, std::cout, std::cerr);
   }
   if (sandbox.Chosen()) return sandbox.Run(std::cout, std::cerr);
+  if (play.Chosen()) {
+    return play.Run(platform::Application::DataPath() / "prefs.sqlite",
+                    battle::ShippedLevelTables().LevelCount(), std::cout, std::cerr);
+  }
   if (prefs.Chosen()) {
     // DataFolder: an action that only reads must not create the folder.
     return prefs.Run(platform::Application::DataFolder() / "prefs.sqlite", std::cout, std::cerr);

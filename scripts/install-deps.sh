@@ -9,6 +9,10 @@ packages=(
   libspdlog-dev libfmt-dev libcli11-dev nlohmann-json3-dev libglm-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libstb-dev libcpp-httplib-dev
+  # The desktop front end (skydive play) and its offscreen picture tests: SDL2, OpenGL through
+  # libepoxy, SDL2_ttf with DejaVu Sans, and Mesa's software OpenGL (llvmpipe) for machines
+  # without a GPU.
+  libsdl2-dev libepoxy-dev libsdl2-ttf-dev fonts-dejavu-core libgl1-mesa-dri libegl-mesa0
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,94 @@
+#include "desktop/bindings.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace desktop {
+
+using platform::KeyCode;
+
+namespace {
+
+constexpr KeyCode kNo = KeyCode::kNone;
+
+constexpr std::array kBindings{
+    Binding{{KeyCode::kW, KeyCode::kUpArrow}, Action::kMoveUp, "W / Up arrow",
+            "move forward (a finger on the move stick)", "W A S D / arrows: move"},
+    Binding{{KeyCode::kS, KeyCode::kDownArrow}, Action::kMoveDown, "S / Down arrow", "move back"},
+    Binding{{KeyCode::kA, KeyCode::kLeftArrow}, Action::kMoveLeft, "A / Left arrow", "move left"},
+    Binding{{KeyCode::kD, KeyCode::kRightArrow}, Action::kMoveRight, "D / Right arrow",
+            "move right"},
+    Binding{{KeyCode::kSpace, kNo}, Action::kJump, "Space",
+            "jump; leave the helicopter; open the parachute",
+            "Space: jump, parachute"},
+    Binding{{KeyCode::kC, kNo}, Action::kCrouch, "C", "crouch", "C: crouch"},
+    Binding{{KeyCode::kR, kNo}, Action::kReload, "R", "reload", "R: reload"},
+    Binding{{KeyCode::kG, kNo}, Action::kGrenade, "G", "throw a grenade", "G: grenade"},
+    Binding{{KeyCode::kQ, kNo}, Action::kLauncher, "Q", "rocket launcher", "Q: launcher"},
+    Binding{{KeyCode::kZ, kNo}, Action::kZoom, "Z", "zoom (hold)", "Z: zoom"},
+    Binding{{KeyCode::kF, kNo}, Action::kFire, "F", "fire (hold)", "F / left mouse in mouse look: fire"},
+    Binding{{KeyCode::kEscape, kNo}, Action::kBack, "Escape", "back (the exit prompt)", "Esc: back"},
+    Binding{{KeyCode::kP, kNo}, Action::kPause, "P", "pause", "P: pause"},
+    Binding{{KeyCode::kTab, kNo}, Action::kMouseLookToggle, "Tab",
+            "mouse look on/off (the mouse turns the view, the left button fires)", "Tab: mouse look"},
+    Binding{{kNo, kNo}, Action::kFullScreenToggle, "F11", "full screen on/off"},
+    Binding{{kNo, kNo}, Action::kPickGun, "1..9", "pick that gun on the upgrade page"},
+    Binding{{kNo, kNo}, Action::kTouch, "Left mouse", "a finger: buttons, the stick, drags",
+            "left mouse: touch"},
+    Binding{{kNo, kNo}, Action::kLook, "Right mouse + move", "look around",
+            "right mouse drag: look"},
+    Binding{{kNo, kNo}, Action::kPadMove, "Pad left stick", "move"},
+    Binding{{kNo, kNo}, Action::kPadLook, "Pad right stick", "look around"},
+    Binding{{kNo, kNo}, Action::kFire, "Pad right trigger", "fire"},
+    Binding{{kNo, kNo}, Action::kZoom, "Pad left trigger", "zoom"},
+    Binding{{kNo, kNo}, Action::kJump, "Pad A", "jump"},
+    Binding{{kNo, kNo}, Action::kReload, "Pad X", "reload"},
+    Binding{{kNo, kNo}, Action::kGrenade, "Pad Y", "throw a grenade"},
+    Binding{{kNo, kNo}, Action::kCrouch, "Pad left shoulder", "crouch"},
+    Binding{{kNo, kNo}, Action::kLauncher, "Pad right shoulder", "rocket launcher"},
+    Binding{{kNo, kNo}, Action::kBack, "Pad B / Back", "back"},
+    Binding{{kNo, kNo}, Action::kPause, "Pad Start", "pause"},
+};
+
+}  // namespace
+
+std::span<const Binding> Bindings() { return kBindings; }
+
+int DigitOfKey(KeyCode key) {
+  const int k = static_cast<int>(key);
+  for (int d = 1; d <= 9; ++d) {
+    if (k == static_cast<int>(KeyCode::kAlpha0) + d ||
+        k == static_cast<int>(KeyCode::kKeypad0) + d) {
+      return d;
+    }
+  }
+  return 0;
+}
+
+bool ActionOfKey(KeyCode key, Action& action) {
+  if (key == kNo) return false;
+  if (DigitOfKey(key) != 0) {
+    action = Action::kPickGun;
+    return true;
+  }
+  for (const Binding& b : kBindings) {
+    if (b.keys[0] == key || b.keys[1] == key) {
+      action = b.action;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string BindingsHelp() {
+  size_t width = 0;
+  for (const Binding& b : kBindings) width = std::max(width, std::string_view(b.control).size());
+  std::string text;
+  for (const Binding& b : kBindings) {
+    text += fmt::format("  {:<{}}  {}\n", b.control, width, b.description);
+  }
+  return text;
+}
+
+}  // namespace desktop

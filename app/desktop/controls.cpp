@@ -1,0 +1,359 @@
+#include "desktop/controls.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "battle/upgradepage.h"
+#include "platform/core/core.h"
+#include "platform/render/camera.h"
+#include "platform/ui/ui.h"
+
+namespace desktop {
+
+using namespace platform;
+
+namespace {
+
+// The on-screen controls a bound action taps or holds, in the order they are tried: the first
+// one shown takes the finger.
+std::vector<std::string> ButtonsOf(Action action) {
+  switch (action) {
+    case Action::kJump: return {"Jumpbutton", "Groundjumpbutton"};
+    case Action::kCrouch: return {"Crouchbutton"};
+    case Action::kGrenade: return {"Grenadebutton"};
+    case Action::kLauncher: return {"Launcherbutton"};
+    case Action::kPause: return {"Pausebutton"};
+    case Action::kReload: return {"Reloadbutton"};
+    case Action::kFire: return {"Shootbutton"};
+    default: return {};
+  }
+}
+
+bool IsMove(Action a) {
+  return a == Action::kMoveUp || a == Action::kMoveDown || a == Action::kMoveLeft ||
+         a == Action::kMoveRight;
+}
+
+constexpr int kGunPickFinger = kButtonFingerBase + 60;
+constexpr float kLookSpan = 220.0f;      // pixels the look finger travels before it is re-placed
+constexpr float kPadLookSpeed = 900.0f;  // pixels per second of look drag at full right stick
+
+// A point on open screen (no interface element under it) for the look finger: right of the
+// centre first, where a phone player's thumb looks.
+Vector2 FreeLookPoint() {
+  const float w = static_cast<float>(ViewSize::width());
+  const float h = static_cast<float>(ViewSize::height());
+  const std::array<Vector2, 6> tries{Vector2{0.62f, 0.55f}, {0.5f, 0.5f}, {0.7f, 0.7f},
+                                     {0.4f, 0.65f}, {0.75f, 0.4f}, {0.3f, 0.5f}};
+  for (const Vector2& t : tries) {
+    const Vector2 p{t.x * w, t.y * h};
+    if (EventSystem::RaycastAll(p).empty()) return p;
+  }
+  return {tries[0].x * w, tries[0].y * h};
+}
+
+}  // namespace
+
+bool ControlPoint(const std::string& name, Vector2& point) {
+  GameObject* go = GameObject::Find(name);
+  if (!go || !go->activeInHierarchy()) return false;
+  RectTransform* rect = go->GetComponent<RectTransform>();
+  if (!rect) return false;
+  const auto corners = rect->GetWorldCorners();
+  if (corners[0] == corners[2]) return false;  // scaled to nothing
+  auto ours = [go](Vector2 p) {
+    const auto hits = EventSystem::RaycastAll(p);
+    return !hits.empty() && hits.front().gameObject &&
+           hits.front().gameObject->transform().IsChildOf(go->transform());
+  };
+  const Vector3 centre = (corners[0] + corners[2]) * 0.5f;
+  point = {centre.x, centre.y};
+  if (ours(point)) return true;
+  for (int i = 1; i < 8; ++i) {
+    for (int j = 1; j < 8; ++j) {
+      const Vector2 p{mathf::Lerp(corners[0].x, corners[2].x, static_cast<float>(i) / 8.0f),
+                      mathf::Lerp(corners[0].y, corners[2].y, static_cast<float>(j) / 8.0f)};
+      if (ours(p)) {
+        point = p;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+Controls::Controls(InputSystem& input) : input_(input) { input_.SetMouseAsFinger(true); }
+
+void Controls::KeyDown(KeyCode key) {
+  Action action;
+  const bool bound = ActionOfKey(key, action);
+  if (bound && IsMove(action)) {
+    moveKeys_[key] = action;
+    UpdateStick();
+    if (stickDown_) return;  // the stick carries it
+  }
+  if (!keysFed_.count(key)) {
+    keysFed_.insert(key);
+    input_.KeyDown(key);
+  }
+  if (!bound || IsMove(action)) return;
+  if (action == Action::kPickGun) {
+    gunTarget_ = DigitOfKey(key) - 1;
+    gunSteps_ = 40;
+    gunLastIndex_ = -1;
+    return;
+  }
+  Act(action, true);
+}
+
+void Controls::KeyUp(KeyCode key) {
+  if (keysFed_.erase(key)) input_.KeyUp(key);
+  Action action;
+  if (!ActionOfKey(key, action)) return;
+  if (IsMove(action)) {
+    moveKeys_.erase(key);
+    UpdateStick();
+    return;
+  }
+  if (action != Action::kPickGun) Act(action, false);
+}
+
+void Controls::Act(Action action, bool down) {
+  switch (action) {
+    case Action::kMouseLookToggle:
+      if (down) SetMouseLook(!mouseLook_);
+      return;
+    case Action::kFullScreenToggle:
+      if (down) fullScreenToggle_ = true;
+      return;
+    case Action::kZoom:
+    case Action::kBack:
+      return;  // the game reads the key itself (Z, Escape)
+    default: HoldButton(action, down);
+  }
+}
+
+void Controls::HoldButton(Action action, bool down) {
+  const int finger = kButtonFingerBase + static_cast<int>(action);
+  if (!down) {
+    if (buttonFingers_.erase(finger)) input_.TouchUp(finger);
+    return;
+  }
+  if (buttonFingers_.count(finger)) return;
+  Vector2 point;
+  for (const std::string& name : ButtonsOf(action)) {
+    if (ControlPoint(name, point)) {
+      input_.TouchDown(finger, point);
+      buttonFingers_.insert(finger);
+      return;
+    }
+  }
+}
+
+void Controls::MouseMove(Vector2 position, Vector2 motion) {
+  input_.MouseMove(position);
+  if (lookDown_) MoveLook(motion);
+}
+
+void Controls::MouseButton(int button, bool down, Vector2 position) {
+  input_.MouseMove(position);
+  if (button == 1) {
+    rightHeld_ = down;
+    lookWanted_ = rightHeld_ || mouseLook_;
+    if (!lookWanted_) StopLook();
+    return;
+  }
+  if (button == 0 && mouseLook_) HoldButton(Action::kFire, down);
+  down ? input_.MouseButtonDown(button) : input_.MouseButtonUp(button);
+}
+
+void Controls::Scroll(float notches) { input_.Scroll(notches); }
+
+void Controls::SetMouseLook(bool on) {
+  mouseLook_ = on;
+  // With the mouse turning the view the pointer is no finger: the left button fires instead.
+  input_.SetMouseAsFinger(!on);
+  lookWanted_ = rightHeld_ || mouseLook_;
+  if (!lookWanted_) StopLook();
+}
+
+void Controls::PadStick(int stick, Vector2 value) {
+  value = {std::clamp(value.x, -1.0f, 1.0f), std::clamp(value.y, -1.0f, 1.0f)};
+  if (glm::length(value) < 0.19f) value = Vector2(0.0f);  // the stick's rest wobble
+  if (stick == 0) {
+    padMove_ = value;
+    UpdateStick();
+  } else {
+    padLook_ = value;
+  }
+}
+
+void Controls::PadTrigger(int trigger, float value) {
+  const bool down = value > 0.5f;
+  if (trigger == 1 && down != padFire_) {
+    padFire_ = down;
+    down ? input_.KeyDown(KeyCode::kF) : input_.KeyUp(KeyCode::kF);
+    HoldButton(Action::kFire, down);
+  }
+  if (trigger == 0 && down != padZoom_) {
+    padZoom_ = down;
+    down ? input_.KeyDown(KeyCode::kZ) : input_.KeyUp(KeyCode::kZ);
+  }
+}
+
+void Controls::PadButton(Action action, bool down) {
+  if (action == Action::kJump) down ? input_.KeyDown(KeyCode::kSpace) : input_.KeyUp(KeyCode::kSpace);
+  if (action == Action::kBack) {
+    down ? input_.KeyDown(KeyCode::kEscape) : input_.KeyUp(KeyCode::kEscape);
+    return;
+  }
+  Act(action, down);
+}
+
+Vector2 Controls::StickPush() const {
+  Vector2 push = padMove_;
+  // Two keys of one direction (W and the up arrow) push no further than one.
+  auto held = [this](Action a) {
+    return std::any_of(moveKeys_.begin(), moveKeys_.end(),
+                       [a](const auto& k) { return k.second == a; });
+  };
+  if (held(Action::kMoveUp)) push.y += 1.0f;
+  if (held(Action::kMoveDown)) push.y -= 1.0f;
+  if (held(Action::kMoveRight)) push.x += 1.0f;
+  if (held(Action::kMoveLeft)) push.x -= 1.0f;
+  const float length = glm::length(push);
+  return length > 1.0f ? push / length : push;
+}
+
+void Controls::UpdateStick() {
+  const Vector2 push = StickPush();
+  if (glm::length(push) == 0.0f) {
+    if (stickDown_) {
+      input_.TouchUp(kStickFinger);
+      stickLifted_ = true;
+    }
+    stickDown_ = false;
+    return;
+  }
+  if (!stickDown_) {
+    if (stickLifted_) return;  // the lift shows in the next frame; the new press after it
+    for (const char* name : {"Joystick", "Flyjoystick"}) {
+      Vector2 point;
+      if (!ControlPoint(name, point)) continue;
+      RectTransform* rect = GameObject::Find(name)->GetComponent<RectTransform>();
+      const auto corners = rect->GetWorldCorners();
+      const Vector3 centre = (corners[0] + corners[2]) * 0.5f;
+      stickCentre_ = {centre.x, centre.y};
+      stickRadius_ = std::max(40.0f, std::fabs(corners[2].x - corners[0].x) * 0.5f);
+      stickName_ = name;
+      input_.TouchDown(kStickFinger, point);
+      stickDown_ = true;
+      stickFresh_ = true;
+      return;
+    }
+    return;
+  }
+  // Pushed from the frame after the press on: the press lands on the stick first.
+  if (!stickFresh_) input_.TouchMove(kStickFinger, stickCentre_ + push * stickRadius_);
+}
+
+void Controls::StartLook() {
+  if (lookLifted_) return;  // as for the stick: the lift first, the new press a frame later
+  lookAnchor_ = FreeLookPoint();
+  lookPoint_ = lookAnchor_;
+  input_.TouchDown(kLookFinger, lookPoint_);
+  lookDown_ = true;
+}
+
+void Controls::StopLook() {
+  if (lookDown_) {
+    input_.TouchUp(kLookFinger);
+    lookLifted_ = true;
+  }
+  lookDown_ = false;
+}
+
+void Controls::MoveLook(Vector2 motion) {
+  lookPoint_ += motion;
+  if (glm::distance(lookPoint_, lookAnchor_) > kLookSpan) {
+    // Lift and put the finger back at the anchor in the next frame, as a thumb does at the
+    // edge of the screen.
+    StopLook();
+    return;
+  }
+  input_.TouchMove(kLookFinger, lookPoint_);
+}
+
+void Controls::UpdateGunPick() {
+  if (gunTarget_ < 0) return;
+  if (gunTapDown_) {
+    input_.TouchUp(kGunPickFinger);
+    gunTapDown_ = false;
+    return;
+  }
+  const int index = battle::Upgradepage::Gunindexvalue;
+  if (index == gunTarget_ || --gunSteps_ <= 0 || index == gunLastIndex_) {
+    gunTarget_ = -1;  // reached, or the list ends before it
+    return;
+  }
+  Vector2 point;
+  if (!ControlPoint(index < gunTarget_ ? "Gunnextbutton" : "Gunprevbutton", point)) {
+    gunTarget_ = -1;  // not on the upgrade page
+    return;
+  }
+  gunLastIndex_ = index;
+  input_.TouchDown(kGunPickFinger, point);
+  gunTapDown_ = true;
+}
+
+void Controls::Update(float dt) {
+  if (stickDown_ && !GameObject::Find(stickName_)) {
+    // The stick went away (the level changed phase): lift and look for the new one.
+    input_.TouchUp(kStickFinger);
+    stickDown_ = false;
+    stickLifted_ = true;
+  }
+  UpdateStick();
+  stickFresh_ = false;
+  const bool padLooking = glm::length(padLook_) > 0.0f;
+  if ((lookWanted_ || padLooking) && !lookDown_) {
+    StartLook();
+  } else if (!lookWanted_ && !padLooking && lookDown_) {
+    StopLook();
+  } else if (padLooking && lookDown_) {
+    MoveLook(padLook_ * kPadLookSpeed * dt);
+  }
+  UpdateGunPick();
+  // What was lifted before this frame may be put down again after it.
+  stickLifted_ = lookLifted_ = false;
+}
+
+void Controls::ReleaseAll() {
+  for (KeyCode k : keysFed_) input_.KeyUp(k);
+  keysFed_.clear();
+  for (int f : buttonFingers_) input_.TouchUp(f);
+  buttonFingers_.clear();
+  moveKeys_.clear();
+  padMove_ = padLook_ = Vector2(0.0f);
+  if (stickDown_) {
+    input_.TouchUp(kStickFinger);
+    stickLifted_ = true;
+  }
+  stickDown_ = false;
+  rightHeld_ = false;
+  lookWanted_ = mouseLook_;
+  StopLook();
+  if (gunTapDown_) input_.TouchUp(kGunPickFinger);
+  gunTapDown_ = false;
+  gunTarget_ = -1;
+}
+
+bool Controls::TakeFullScreenToggle() {
+  const bool t = fullScreenToggle_;
+  fullScreenToggle_ = false;
+  return t;
+}
+
+}  // namespace desktop

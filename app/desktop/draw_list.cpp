@@ -1,0 +1,399 @@
+#include "desktop/draw_list.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+#include <fmt/format.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "battle/uicontrol.h"
+#include "desktop/bindings.h"
+#include "platform/core/core.h"
+#include "platform/physics/collider.h"
+#include "platform/render/camera.h"
+#include "platform/ui/ui.h"
+#include "scenes/ingame1.h"
+
+namespace desktop {
+
+using namespace platform;
+
+namespace {
+
+struct Drawable {
+  Shape shape;
+  std::shared_ptr<const MeshData> mesh;
+  Matrix4 model;
+  Color color;
+  int layer;
+  Vector3 centre;
+  float radius;  // bounding sphere; negative: never culled
+};
+
+float BoundingRadius(const Matrix4& m) {
+  const float a = glm::length(Vector3(m[0])), b = glm::length(Vector3(m[1])),
+              c = glm::length(Vector3(m[2]));
+  return 0.5f * std::sqrt(a * a + b * b + c * c);
+}
+
+void AddShape(std::vector<Drawable>& out, Shape shape, const Matrix4& model, const Color& color,
+              int layer) {
+  out.push_back({shape, nullptr, model, color, layer, Vector3(model[3]), BoundingRadius(model)});
+}
+
+// A capsule's long axis is its largest size; its ends are half spheres of the other two sizes.
+void AddCapsule(std::vector<Drawable>& out, const Matrix4& world, const Vector3& size,
+                const Color& color, int layer) {
+  int axis = 1;
+  if (size.x > size.y && size.x >= size.z) axis = 0;
+  if (size.z > size.y && size.z > size.x) axis = 2;
+  Matrix4 align(1.0f);  // turns the capsule's own y axis onto `axis`
+  Vector3 across{size.x, size.z, 0.0f};
+  if (axis == 0) {
+    align = glm::rotate(Matrix4(1.0f), -mathf::kPi / 2, Vector3(0, 0, 1));
+    across = {size.y, size.z, 0.0f};
+  } else if (axis == 2) {
+    align = glm::rotate(Matrix4(1.0f), mathf::kPi / 2, Vector3(1, 0, 0));
+    across = {size.x, size.y, 0.0f};
+  }
+  const float length = size[axis];
+  const float diameter = 0.5f * (across.x + across.y);
+  const float middle = std::max(0.0f, length - diameter);
+  const Matrix4 base = world * align;
+  if (middle > 0.0f) {
+    AddShape(out, Shape::kCylinder, glm::scale(base, {across.x, middle, across.y}), color, layer);
+  }
+  for (float end : {-0.5f, 0.5f}) {
+    const Matrix4 m = glm::translate(base, {0.0f, end * middle, 0.0f});
+    AddShape(out, Shape::kSphere, glm::scale(m, {across.x, std::min(diameter, length), across.y}),
+             color, layer);
+  }
+}
+
+std::vector<Drawable> CollectDrawables() {
+  std::vector<Drawable> out;
+  for (GameObject* go : Engine::Current().AllObjects()) {
+    if (!go->activeInHierarchy()) continue;
+    for (Renderer* r : go->GetComponents<Renderer>()) {
+      if (!r->isVisible()) continue;
+      const Matrix4 world = go->transform().localToWorldMatrix();
+      const Color& color = r->sharedMaterial()->color;
+      const Vector3& size = r->size();
+      switch (r->shape()) {
+        case PrimitiveType::kCube:
+          AddShape(out, Shape::kCube, glm::scale(world, size), color, go->layer());
+          break;
+        case PrimitiveType::kSphere:
+          AddShape(out, Shape::kSphere, glm::scale(world, size), color, go->layer());
+          break;
+        case PrimitiveType::kCylinder:
+          AddShape(out, Shape::kCylinder, glm::scale(world, size), color, go->layer());
+          break;
+        case PrimitiveType::kPlane:
+          AddShape(out, Shape::kPlane, glm::scale(world, {size.x, 1.0f, size.z}), color,
+                   go->layer());
+          break;
+        case PrimitiveType::kCapsule: AddCapsule(out, world, size, color, go->layer()); break;
+        case PrimitiveType::kMesh: {
+          // A static mesh draws the triangles its collider holds; without one, its bounds.
+          auto* collider = go->GetComponent<MeshCollider>();
+          if (collider && collider->mesh() && !collider->mesh()->indices.empty()) {
+            out.push_back({Shape::kTriangles, collider->mesh(), world, color, go->layer(),
+                           Vector3(world[3]), -1.0f});
+          } else {
+            AddShape(out, Shape::kCube, glm::scale(world, size), color, go->layer());
+          }
+          break;
+        }
+      }
+    }
+  }
+  return out;
+}
+
+// The six planes of a view-projection matrix, each (normal, offset) with the inside positive.
+std::array<Vector4, 6> FrustumPlanes(const Matrix4& vp) {
+  const Matrix4 t = glm::transpose(vp);
+  std::array<Vector4, 6> planes{t[3] + t[0], t[3] - t[0], t[3] + t[1],
+                                t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+  for (Vector4& p : planes) p /= glm::length(Vector3(p));
+  return planes;
+}
+
+bool InFrustum(const std::array<Vector4, 6>& planes, const Vector3& centre, float radius) {
+  if (radius < 0.0f) return true;
+  for (const Vector4& p : planes) {
+    if (glm::dot(Vector3(p), centre) + p.w < -radius) return false;
+  }
+  return true;
+}
+
+CameraPass PassOf(const Camera& camera, bool first) {
+  CameraPass pass;
+  const Transform& t = *camera.transform();
+  const Matrix4 camWorld = glm::translate(Matrix4(1.0f), t.position()) * glm::mat4_cast(t.rotation());
+  // The engine's cameras look along +z; OpenGL's along -z.
+  pass.view = glm::scale(Matrix4(1.0f), {1.0f, 1.0f, -1.0f}) * glm::inverse(camWorld);
+  const float aspect = camera.aspect();
+  if (camera.orthographic()) {
+    const float h = camera.orthographicSize();
+    pass.projection =
+        glm::ortho(-h * aspect, h * aspect, -h, h, camera.nearClipPlane(), camera.farClipPlane());
+  } else {
+    pass.projection = glm::perspective(camera.fieldOfView() * mathf::kDeg2Rad, aspect,
+                                       camera.nearClipPlane(), camera.farClipPlane());
+  }
+  pass.eye = t.position();
+  const ViewportRect& r = camera.rect();
+  pass.x = static_cast<int>(std::lround(r.x * ViewSize::width()));
+  pass.y = static_cast<int>(std::lround(r.y * ViewSize::height()));
+  pass.width = camera.pixelWidth();
+  pass.height = camera.pixelHeight();
+  // A camera over the whole view after the first adds to the picture (the gun over the look);
+  // one in a part of the view (the map in its corner) paints its own background there.
+  const bool wholeView = r.width >= 0.99f && r.height >= 0.99f;
+  pass.clearColor = first || !wholeView;
+  pass.background = camera.backgroundColor();
+  return pass;
+}
+
+}  // namespace
+
+World BuildWorld() {
+  World world;
+  Lighting& l = world.lighting;
+  l.ambient = RenderSettings::ambientLight();
+  l.fog = RenderSettings::fog();
+  l.fogMode = RenderSettings::fogMode();
+  l.fogStart = RenderSettings::fogStartDistance();
+  l.fogEnd = RenderSettings::fogEndDistance();
+  l.fogDensity = RenderSettings::fogDensity();
+  l.fogColor = RenderSettings::fogColor();
+  if (!Engine::HasCurrent()) return world;
+  for (GameObject* go : Engine::Current().AllObjects()) {
+    if (!go->activeInHierarchy()) continue;
+    Light* light = go->GetComponent<Light>();
+    if (!light || !light->enabled() || light->type != LightType::kDirectional) continue;
+    l.towardsSun = -go->transform().forward();
+    l.sun = {light->color.r * light->intensity, light->color.g * light->intensity,
+             light->color.b * light->intensity, 1.0f};
+    break;
+  }
+
+  std::vector<Camera*> cameras = Camera::allCameras();
+  std::stable_sort(cameras.begin(), cameras.end(),
+                   [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
+  const std::vector<Drawable> drawables = CollectDrawables();
+  for (const Camera* camera : cameras) {
+    CameraPass pass = PassOf(*camera, world.cameras.empty());
+    const std::array<Vector4, 6> planes = FrustumPlanes(pass.projection * pass.view);
+    const uint32_t mask = camera->cullingMask().value;
+    std::map<std::tuple<bool, int, const MeshData*>, size_t> index;
+    for (const Drawable& d : drawables) {
+      if ((mask & (1u << d.layer)) == 0) continue;
+      if (!InFrustum(planes, d.centre, d.radius)) continue;
+      const bool transparent = d.color.a < 0.999f;
+      if (d.color.a <= 0.0f) continue;
+      const auto key = std::make_tuple(transparent, static_cast<int>(d.shape), d.mesh.get());
+      auto it = index.find(key);
+      if (it == index.end()) {
+        it = index.emplace(key, pass.batches.size()).first;
+        pass.batches.push_back({d.shape, d.mesh, transparent, {}});
+      }
+      pass.batches[it->second].instances.push_back({d.model, d.color});
+      ++pass.instanceCount;
+    }
+    // Opaque batches first; blended ones back to front.
+    std::stable_sort(pass.batches.begin(), pass.batches.end(),
+                     [](const Batch& a, const Batch& b) { return !a.transparent && b.transparent; });
+    for (Batch& b : pass.batches) {
+      if (!b.transparent) continue;
+      const Vector3 eye = pass.eye;
+      std::sort(b.instances.begin(), b.instances.end(), [&](const Instance& p, const Instance& q) {
+        return glm::distance(Vector3(p.model[3]), eye) > glm::distance(Vector3(q.model[3]), eye);
+      });
+    }
+    world.cameras.push_back(std::move(pass));
+  }
+  return world;
+}
+
+namespace {
+
+Color Tint(const Color& c, float rgb, float alpha) {
+  return {c.r * rgb, c.g * rgb, c.b * rgb, c.a * alpha};
+}
+
+std::array<Vector2, 4> Corners(const RectTransform& rect) {
+  const auto w = rect.GetWorldCorners();
+  return {Vector2(w[0]), Vector2(w[1]), Vector2(w[2]), Vector2(w[3])};
+}
+
+// The part of a rectangle from `from` to `to` (0..1) along its width or height.
+std::array<Vector2, 4> Part(const std::array<Vector2, 4>& c, float from, float to, bool vertical) {
+  auto lerp = [](Vector2 a, Vector2 b, float f) { return a + (b - a) * f; };
+  if (vertical) {  // bottom-left -> top-left is the way up
+    return {lerp(c[0], c[1], from), lerp(c[0], c[1], to), lerp(c[3], c[2], to),
+            lerp(c[3], c[2], from)};
+  }
+  return {lerp(c[0], c[3], from), lerp(c[1], c[2], from), lerp(c[1], c[2], to),
+          lerp(c[0], c[3], to)};
+}
+
+void AddQuad(std::vector<UiItem>& items, const std::array<Vector2, 4>& corners, const Color& color,
+             const std::string& source) {
+  if (color.a <= 0.0f) return;
+  UiItem item;
+  item.corners = corners;
+  item.color = color;
+  item.source = source;
+  items.push_back(std::move(item));
+}
+
+void AddGraphic(std::vector<UiItem>& items, Graphic& g) {
+  GameObject* go = g.gameObject();
+  RectTransform* rect = g.rectTransform();
+  if (!rect) return;
+  const auto corners = Corners(*rect);
+  Color color = g.color();
+  // The default colour tints of a control whose look this graphic is.
+  for (Selectable* s : go->GetComponents<Selectable>()) {
+    if (s->targetGraphic() != &g) continue;
+    if (!s->interactable()) color = Tint(color, 0.78f, 0.5f);
+    else if (s->isPressed()) color = Tint(color, 0.78f, 1.0f);
+  }
+  if (auto* image = dynamic_cast<Image*>(&g)) {
+    if (image->sprite()) {
+      const Color& s = image->sprite()->color;
+      color = {color.r * s.r, color.g * s.g, color.b * s.b, color.a * s.a};
+    }
+    if (image->type() == ImageType::kFilled) {
+      // Tall bars fill from the bottom, others from the left.
+      const float w = glm::distance(corners[0], corners[3]), h = glm::distance(corners[0], corners[1]);
+      AddQuad(items, Part(corners, 0.0f, image->fillAmount(), h > w), color, go->name());
+    } else {
+      AddQuad(items, corners, color, go->name());
+    }
+  } else if (auto* raw = dynamic_cast<RawImage*>(&g)) {
+    // Pictures carry no pixels here: a framed panel with the picture's name shows where it is.
+    AddQuad(items, corners, Tint(color, 0.35f, 1.0f), go->name());
+    const float inset = 3.0f;
+    std::array<Vector2, 4> inner = corners;
+    inner[0] += Vector2(inset, inset);
+    inner[1] += Vector2(inset, -inset);
+    inner[2] += Vector2(-inset, -inset);
+    inner[3] += Vector2(-inset, inset);
+    AddQuad(items, inner, color, go->name());
+    if (raw->texture() && !raw->texture()->name.empty()) {
+      UiItem label;
+      label.kind = UiItem::Kind::kText;
+      label.corners = corners;
+      label.color = {0.1f, 0.1f, 0.1f, color.a};
+      label.text = raw->texture()->name;
+      label.pixelSize = std::clamp(glm::distance(corners[0], corners[1]) * 0.2f, 10.0f, 28.0f);
+      label.alignment = TextAnchor::kMiddleCenter;
+      label.source = go->name();
+      items.push_back(std::move(label));
+    }
+  } else if (auto* text = dynamic_cast<Text*>(&g)) {
+    if (text->text().empty() || color.a <= 0.0f) return;
+    UiItem item;
+    item.kind = UiItem::Kind::kText;
+    item.corners = corners;
+    item.color = color;
+    item.text = text->text();
+    const float rectHeight = rect->rect().height;
+    const float scale =
+        rectHeight > 0.0f ? glm::distance(corners[0], corners[1]) / rectHeight : 1.0f;
+    item.pixelSize = std::max(1.0f, static_cast<float>(text->fontSize()) * scale);
+    item.alignment = text->alignment();
+    item.source = go->name();
+    items.push_back(std::move(item));
+  }
+}
+
+void AddSlider(std::vector<UiItem>& items, const Slider& slider) {
+  RectTransform* rect = RectTransform::Of(slider.gameObject());
+  const auto corners = Corners(*rect);
+  const float v = slider.normalizedValue();
+  const bool vertical = slider.direction() == SliderDirection::kBottomToTop ||
+                        slider.direction() == SliderDirection::kTopToBottom;
+  const bool reversed = slider.direction() == SliderDirection::kRightToLeft ||
+                        slider.direction() == SliderDirection::kTopToBottom;
+  const float alpha = slider.interactable() ? 0.9f : 0.45f;
+  const float from = reversed ? 1.0f - v : 0.0f, to = reversed ? 1.0f : v;
+  AddQuad(items, Part(corners, from, to, vertical), {0.95f, 0.75f, 0.2f, alpha},
+          slider.gameObject()->name());
+  const float at = reversed ? 1.0f - v : v;
+  AddQuad(items, Part(corners, std::max(0.0f, at - 0.02f), std::min(1.0f, at + 0.02f), vertical),
+          {1.0f, 1.0f, 1.0f, alpha}, slider.gameObject()->name());
+}
+
+void Walk(std::vector<UiItem>& items, GameObject& go) {
+  if (!go.activeInHierarchy()) return;
+  if (auto* sub = go.GetComponent<Canvas>(); sub && !sub->enabled()) return;
+  for (Graphic* g : go.GetComponents<Graphic>()) {
+    if (g->enabled()) AddGraphic(items, *g);
+  }
+  if (auto* slider = go.GetComponent<Slider>(); slider && slider->enabled()) {
+    AddSlider(items, *slider);
+  }
+  for (Transform* child : go.transform().children()) Walk(items, *child->gameObject());
+}
+
+}  // namespace
+
+std::vector<UiItem> BuildInterface() {
+  std::vector<Canvas*> roots;
+  for (Canvas* c : Canvas::all()) {
+    if (c->isRootCanvas() && c->enabled() && c->gameObject() &&
+        c->gameObject()->activeInHierarchy()) {
+      roots.push_back(c);
+    }
+  }
+  std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
+    return a->sortingOrder() < b->sortingOrder();
+  });
+  std::vector<UiItem> items;
+  for (Canvas* c : roots) Walk(items, *c->gameObject());
+  return items;
+}
+
+bool HintsWanted() {
+  return Engine::HasCurrent() && SceneManager::GetActiveScene().name == scenes::kIngame1 &&
+         battle::UIcontrol::Obj && battle::UIcontrol::Levelselected == 1;
+}
+
+void AppendHints(std::vector<UiItem>& items, int viewWidth, int viewHeight) {
+  std::string text;
+  int lines = 0;
+  for (const Binding& b : Bindings()) {
+    if (*b.hint == '\0') continue;
+    text += fmt::format("{}\n", b.hint);
+    ++lines;
+  }
+  // Right of the view below the map, clear of the sticks and buttons at the bottom.
+  const float size = 12.0f;
+  const float width = 230.0f;
+  const float right = static_cast<float>(viewWidth) - 10.0f, left = right - width;
+  const float height = static_cast<float>(lines) * size * 1.2f + 14.0f;
+  const float bottom = std::max(10.0f, static_cast<float>(viewHeight) - 250.0f - height);
+  const float top = bottom + height;
+  const std::array<Vector2, 4> panel{Vector2{left, bottom}, Vector2{left, top}, Vector2{right, top},
+                                     Vector2{right, bottom}};
+  AddQuad(items, panel, {0.0f, 0.0f, 0.0f, 0.4f}, "Controlhints");
+  UiItem item;
+  item.kind = UiItem::Kind::kText;
+  item.corners = {panel[0] + Vector2(8, 7), panel[1] + Vector2(8, -7), panel[2] + Vector2(-8, -7),
+                  panel[3] + Vector2(-8, 7)};
+  item.color = {1.0f, 1.0f, 1.0f, 0.95f};
+  item.text = text;
+  item.pixelSize = size;
+  item.alignment = TextAnchor::kUpperLeft;
+  item.source = "Controlhints";
+  items.push_back(std::move(item));
+}
+
+}  // namespace desktop

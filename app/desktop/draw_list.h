@@ -1,0 +1,96 @@
+// What one frame shows, read from the scene's state: for every camera the shapes it sees,
+// grouped so each kind of shape is one instanced draw, and the interface as a list of coloured
+// quads and texts in drawing order. Building it needs no window, so tests check it headless;
+// the OpenGL renderer only turns it into draw calls.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/render/render_state.h"
+#include "platform/ui/graphic.h"
+
+namespace platform {
+struct MeshData;
+}
+
+namespace desktop {
+
+// The shapes the renderer keeps one model of. Capsules are drawn as a cylinder between two
+// spheres, so their round ends stay round however long they are.
+enum class Shape { kCube, kSphere, kCylinder, kPlane, kTriangles };
+
+struct Instance {
+  platform::Matrix4 model{1.0f};  // unit shape to world
+  platform::Color color;
+};
+
+struct Batch {
+  Shape shape = Shape::kCube;
+  // The triangles of a kTriangles batch (in the object's own space), shared with its collider.
+  std::shared_ptr<const platform::MeshData> mesh;
+  bool transparent = false;  // alpha below 1: drawn after the opaque batches, blended
+  std::vector<Instance> instances;
+};
+
+// One camera's view. Pixel rectangles have their origin at the bottom-left of the view.
+struct CameraPass {
+  platform::Matrix4 view{1.0f};        // world to the camera's space (OpenGL's: looking down -z)
+  platform::Matrix4 projection{1.0f};  // OpenGL clip space
+  platform::Vector3 eye{0.0f};
+  int x = 0, y = 0, width = 1, height = 1;
+  bool clearColor = true;  // false: draws over the cameras before it, clearing depth only
+  platform::Color background;
+  std::vector<Batch> batches;  // opaque ones first
+  int instanceCount = 0;
+};
+
+struct Lighting {
+  platform::Vector3 towardsSun{0.3f, 0.8f, 0.5f};  // unit vector from the ground to the light
+  platform::Color sun{1.0f, 0.96f, 0.88f, 1.0f};   // colour times intensity
+  platform::Color ambient{0.35f, 0.38f, 0.45f, 1.0f};
+  bool fog = false;
+  platform::FogMode fogMode = platform::FogMode::kLinear;
+  float fogStart = 0.0f, fogEnd = 300.0f, fogDensity = 0.01f;
+  platform::Color fogColor{0.5f, 0.5f, 0.5f, 1.0f};
+};
+
+struct World {
+  Lighting lighting;
+  std::vector<CameraPass> cameras;  // in drawing order (by depth)
+};
+
+// Every enabled camera on an active object, by depth (then creation), each with the visible
+// renderers on the layers of its culling mask that lie inside its view.
+World BuildWorld();
+
+// The interface, in drawing order.
+struct UiItem {
+  enum class Kind { kQuad, kText };
+  Kind kind = Kind::kQuad;
+  // Corners in view pixels: bottom-left, top-left, top-right, bottom-right.
+  std::array<platform::Vector2, 4> corners{};
+  platform::Color color;
+  // Texts: the string, the pixel height of the font and the alignment within the corners.
+  std::string text;
+  float pixelSize = 14.0f;
+  platform::TextAnchor alignment = platform::TextAnchor::kUpperLeft;
+  std::string source;  // the element's object name, for tests and logs
+};
+
+// Every drawn interface element of every enabled root canvas, canvases by sorting order (then
+// creation), inside each depth first in hierarchy order. Images show their colour times their
+// sprite's; filled images only their filled part; controls look pressed or disabled as the
+// engine's default colour tints do; sliders add their filled part and handle.
+std::vector<UiItem> BuildInterface();
+
+// The control hints: a panel of the bindings at the left of a view of this size.
+void AppendHints(std::vector<UiItem>& items, int viewWidth, int viewHeight);
+
+// Whether the hints belong on screen now: the first level's scene is running.
+bool HintsWanted();
+
+}  // namespace desktop

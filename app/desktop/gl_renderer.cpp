@@ -1,0 +1,659 @@
+#include "desktop/gl_renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <cmath>
+#include <cstring>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/core/log.h"
+#include "platform/physics/collider.h"
+
+namespace desktop {
+
+using namespace platform;
+
+namespace {
+
+constexpr const char* kWorldVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in mat4 aModel;
+layout(location = 6) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
+out vec4 vLight;
+void main() {
+  vec4 world = aModel * vec4(aPos, 1.0);
+  vWorld = world.xyz;
+  vLight = uLightViewProj * world;
+  // The models carry no shear, so the inverse transpose is the matrix over its squared scales.
+  mat3 m = mat3(aModel);
+  vNormal = m * (aNormal / vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])));
+  vColor = aColor;
+  gl_Position = uViewProj * world;
+}
+)";
+
+constexpr const char* kWorldFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+in vec4 vLight;
+uniform sampler2DShadow uShadow;
+uniform int uShadowOn;
+uniform vec3 uTowardsSun;
+uniform vec3 uSun;
+uniform vec3 uAmbient;
+uniform vec3 uEye;
+uniform int uFogMode;  // 0 none, 1 linear, 2 exponential, 3 exponential squared
+uniform vec3 uFog;     // start, end, density
+uniform vec3 uFogColor;
+out vec4 fragColor;
+void main() {
+  vec3 n = normalize(vNormal);
+  vec3 toEye = uEye - vWorld;
+  // Surfaces are lit on the side the eye sees, whichever way their triangles turn.
+  if (dot(n, toEye) < 0.0) n = -n;
+  float sun = max(dot(n, uTowardsSun), 0.0);
+  // The sun's shadow map (the linear compare filter softens its edge); outside it all is lit.
+  if (uShadowOn == 1 && sun > 0.0) {
+    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0) {
+      sun *= texture(uShadow, p);
+    }
+  }
+  float up = 0.5 + 0.5 * n.y;
+  // Sky light from above, a little bounce from below: shaded sides keep their shape.
+  vec3 ambient = max(uAmbient, vec3(0.38)) * (0.8 + 0.5 * up) + vec3(0.10, 0.11, 0.14) * up;
+  vec3 color = vColor.rgb * (ambient + uSun * sun * 0.85);
+  float d = length(toEye);
+  float keep = 1.0;
+  if (uFogMode == 1) keep = clamp((uFog.y - d) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+  else if (uFogMode == 2) keep = exp(-uFog.z * d);
+  else if (uFogMode == 3) keep = exp(-(uFog.z * d) * (uFog.z * d));
+  fragColor = vec4(mix(uFogColor, color, keep), vColor.a);
+}
+)";
+
+constexpr const char* kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in mat4 aModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * aModel * vec4(aPos, 1.0); }
+)";
+
+constexpr const char* kShadowFragment = R"(#version 330 core
+void main() {}
+)";
+
+constexpr int kShadowSize = 1024;        // texels of the sun's depth map on each side
+constexpr float kShadowReach = 70.0f;    // metres around the point the camera looks at
+constexpr float kShadowDepth = 500.0f;   // metres along the sun's rays the map spans
+
+constexpr const char* kUiVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uView;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = vec4(aPos / uView * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kUiFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor.rgb, vColor.a * texture(uTex, vUv).r); }
+)";
+
+unsigned Compile(GLenum type, const char* source, std::string& error) {
+  const GLuint shader = glCreateShader(type);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    error = std::string("shader did not compile: ") + log;
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+unsigned Link(const char* vertex, const char* fragment, std::string& error) {
+  const unsigned vs = Compile(GL_VERTEX_SHADER, vertex, error);
+  if (!vs) return 0;
+  const unsigned fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
+  if (!fs) {
+    glDeleteShader(vs);
+    return 0;
+  }
+  const GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetProgramInfoLog(program, sizeof log, nullptr, log);
+    error = std::string("shaders did not link: ") + log;
+    glDeleteProgram(program);
+    return 0;
+  }
+  return program;
+}
+
+// Vertices are position and normal, six floats each.
+void Push(std::vector<float>& v, Vector3 p, Vector3 n) {
+  v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+}
+
+void CubeData(std::vector<float>& v, std::vector<unsigned>& idx) {
+  const Vector3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  for (const Vector3& n : normals) {
+    const Vector3 a = std::fabs(n.y) > 0.5f ? Vector3(1, 0, 0) : Vector3(0, 1, 0);
+    const Vector3 b = glm::cross(n, a);
+    const auto base = static_cast<unsigned>(v.size() / 6);
+    for (const auto& [s, t] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}) {
+      Push(v, (n + a * static_cast<float>(s) + b * static_cast<float>(t)) * 0.5f, n);
+    }
+    idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  }
+}
+
+void SphereData(std::vector<float>& v, std::vector<unsigned>& idx) {
+  constexpr int kSegments = 18, kRings = 10;
+  for (int r = 0; r <= kRings; ++r) {
+    const float phi = mathf::kPi * static_cast<float>(r) / kRings;
+    for (int s = 0; s <= kSegments; ++s) {
+      const float theta = 2 * mathf::kPi * static_cast<float>(s) / kSegments;
+      const Vector3 n{std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta)};
+      Push(v, n * 0.5f, n);
+    }
+  }
+  for (int r = 0; r < kRings; ++r) {
+    for (int s = 0; s < kSegments; ++s) {
+      const auto a = static_cast<unsigned>(r * (kSegments + 1) + s), b = a + kSegments + 1;
+      idx.insert(idx.end(), {a, a + 1, b, a + 1, b + 1, b});
+    }
+  }
+}
+
+void CylinderData(std::vector<float>& v, std::vector<unsigned>& idx) {
+  constexpr int kSegments = 18;
+  for (int s = 0; s <= kSegments; ++s) {
+    const float theta = 2 * mathf::kPi * static_cast<float>(s) / kSegments;
+    const Vector3 n{std::cos(theta), 0, std::sin(theta)};
+    Push(v, n * 0.5f + Vector3(0, -0.5f, 0), n);
+    Push(v, n * 0.5f + Vector3(0, 0.5f, 0), n);
+  }
+  for (unsigned s = 0; s < kSegments; ++s) {
+    const unsigned a = s * 2;
+    idx.insert(idx.end(), {a, a + 1, a + 2, a + 2, a + 1, a + 3});
+  }
+  for (float y : {-0.5f, 0.5f}) {
+    const auto centre = static_cast<unsigned>(v.size() / 6);
+    Push(v, {0, y, 0}, {0, y * 2, 0});
+    for (int s = 0; s <= kSegments; ++s) {
+      const float theta = 2 * mathf::kPi * static_cast<float>(s) / kSegments;
+      Push(v, {0.5f * std::cos(theta), y, 0.5f * std::sin(theta)}, {0, y * 2, 0});
+    }
+    for (unsigned s = 0; s < kSegments; ++s) {
+      if (y > 0.0f) {
+        idx.insert(idx.end(), {centre, centre + 2 + s, centre + 1 + s});
+      } else {
+        idx.insert(idx.end(), {centre, centre + 1 + s, centre + 2 + s});
+      }
+    }
+  }
+}
+
+void PlaneData(std::vector<float>& v, std::vector<unsigned>& idx) {
+  for (const auto& [x, z] : {std::pair{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}}) {
+    Push(v, {x, 0, z}, {0, 1, 0});
+  }
+  idx.insert(idx.end(), {0, 2, 1, 0, 3, 2});
+}
+
+}  // namespace
+
+GlRenderer::GlRenderer() = default;
+
+GlRenderer::~GlRenderer() {
+  auto drop = [](Model& m) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ebo);
+  };
+  for (auto& [shape, model] : shapes_) drop(model);
+  for (auto& [key, entry] : meshes_) drop(entry.model);
+  if (worldProgram_) glDeleteProgram(worldProgram_);
+  if (uiProgram_) glDeleteProgram(uiProgram_);
+  if (shadowProgram_) glDeleteProgram(shadowProgram_);
+  if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+  if (shadowTexture_) glDeleteTextures(1, &shadowTexture_);
+  if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
+  if (uiVbo_) glDeleteBuffers(1, &uiVbo_);
+  if (uiVao_) glDeleteVertexArrays(1, &uiVao_);
+  if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
+}
+
+bool GlRenderer::Init(Font* font, std::string& error) {
+  font_ = font;
+  worldProgram_ = Link(kWorldVertex, kWorldFragment, error);
+  if (!worldProgram_) return false;
+  uiProgram_ = Link(kUiVertex, kUiFragment, error);
+  if (!uiProgram_) return false;
+  shadowProgram_ = Link(kShadowVertex, kShadowFragment, error);
+  if (!shadowProgram_) return false;
+  glGenTextures(1, &shadowTexture_);
+  glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
+               GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &shadowFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  const bool shadowReady = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  // A software OpenGL spends about as long on the shadow as on the rest of the frame.
+  const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  shadows_ = renderer.find("llvmpipe") == std::string::npos &&
+             renderer.find("softpipe") == std::string::npos &&
+             renderer.find("SWR") == std::string::npos;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!shadowReady) {
+    log::Warning("the sun's shadow map is not available on this OpenGL; drawing without shadows");
+    glDeleteFramebuffers(1, &shadowFbo_);
+    shadowFbo_ = 0;
+  }
+  glGenBuffers(1, &instanceVbo_);
+  std::vector<float> v;
+  std::vector<unsigned> i;
+  CubeData(v, i);
+  shapes_[Shape::kCube] = MakeModel(v, i);
+  v.clear(), i.clear();
+  SphereData(v, i);
+  shapes_[Shape::kSphere] = MakeModel(v, i);
+  v.clear(), i.clear();
+  CylinderData(v, i);
+  shapes_[Shape::kCylinder] = MakeModel(v, i);
+  v.clear(), i.clear();
+  PlaneData(v, i);
+  shapes_[Shape::kPlane] = MakeModel(v, i);
+
+  glGenVertexArrays(1, &uiVao_);
+  glGenBuffers(1, &uiVbo_);
+  glBindVertexArray(uiVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  constexpr GLsizei kStride = 8 * sizeof(float);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, kStride, nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(2 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(4 * sizeof(float)));
+  glBindVertexArray(0);
+
+  const uint8_t white = 255;
+  glGenTextures(1, &whiteTexture_);
+  glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  const GLenum status = glGetError();
+  if (status != GL_NO_ERROR) {
+    error = "OpenGL reported error " + std::to_string(status) + " while setting up";
+    return false;
+  }
+  return true;
+}
+
+GlRenderer::Model GlRenderer::MakeModel(const std::vector<float>& vertices,
+                                        const std::vector<unsigned>& indices) {
+  Model m;
+  glGenVertexArrays(1, &m.vao);
+  glGenBuffers(1, &m.vbo);
+  glGenBuffers(1, &m.ebo);
+  glBindVertexArray(m.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)),
+               vertices.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                        reinterpret_cast<void*>(3 * sizeof(float)));
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(unsigned)),
+               indices.data(), GL_STATIC_DRAW);
+  m.indexCount = static_cast<int>(indices.size());
+  BindInstances(m);
+  glBindVertexArray(0);
+  return m;
+}
+
+// Per-instance attributes: the model matrix in four columns, then the colour.
+void GlRenderer::BindInstances(Model& m) {
+  glBindVertexArray(m.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  constexpr GLsizei kStride = 20 * sizeof(float);
+  for (int c = 0; c < 5; ++c) {
+    const auto location = static_cast<GLuint>(2 + c);
+    glEnableVertexAttribArray(location);
+    glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, kStride,
+                          reinterpret_cast<void*>(static_cast<size_t>(c) * 4 * sizeof(float)));
+    glVertexAttribDivisor(location, 1);
+  }
+}
+
+GlRenderer::Model& GlRenderer::MeshModel(const std::shared_ptr<const MeshData>& mesh) {
+  auto it = meshes_.find(mesh.get());
+  if (it != meshes_.end() && it->second.data.lock() == mesh) return it->second.model;
+  if (it != meshes_.end()) {
+    glDeleteVertexArrays(1, &it->second.model.vao);
+    glDeleteBuffers(1, &it->second.model.vbo);
+    glDeleteBuffers(1, &it->second.model.ebo);
+    meshes_.erase(it);
+  }
+  // Smooth normals: each vertex takes the area-weighted normals of its triangles.
+  std::vector<Vector3> normals(mesh->vertices.size(), Vector3(0.0f));
+  std::vector<unsigned> indices;
+  indices.reserve(mesh->indices.size());
+  const size_t count = mesh->vertices.size();
+  for (size_t t = 0; t + 2 < mesh->indices.size(); t += 3) {
+    const int a = mesh->indices[t], b = mesh->indices[t + 1], c = mesh->indices[t + 2];
+    if (a < 0 || b < 0 || c < 0 || static_cast<size_t>(a) >= count ||
+        static_cast<size_t>(b) >= count || static_cast<size_t>(c) >= count) {
+      continue;  // the collider logs bad meshes; draw what is sound
+    }
+    const Vector3 n = glm::cross(mesh->vertices[static_cast<size_t>(b)] - mesh->vertices[static_cast<size_t>(a)],
+                                 mesh->vertices[static_cast<size_t>(c)] - mesh->vertices[static_cast<size_t>(a)]);
+    for (int k : {a, b, c}) normals[static_cast<size_t>(k)] += n;
+    indices.insert(indices.end(), {static_cast<unsigned>(a), static_cast<unsigned>(b), static_cast<unsigned>(c)});
+  }
+  std::vector<float> v;
+  v.reserve(count * 6);
+  for (size_t k = 0; k < count; ++k) {
+    const float len = glm::length(normals[k]);
+    Push(v, mesh->vertices[k], len > 0.0f ? normals[k] / len : Vector3(0, 1, 0));
+  }
+  MeshEntry entry{mesh, MakeModel(v, indices)};
+  return meshes_.emplace(mesh.get(), std::move(entry)).first->second.model;
+}
+
+GlRenderer::Model* GlRenderer::ModelOf(const Batch& batch) {
+  if (batch.shape != Shape::kTriangles) return &shapes_[batch.shape];
+  return batch.mesh ? &MeshModel(batch.mesh) : nullptr;
+}
+
+void GlRenderer::DrawBatch(const Batch& batch, Model& model) {
+  scratch_.resize(batch.instances.size() * 20);
+  float* out = scratch_.data();
+  for (const Instance& inst : batch.instances) {
+    std::memcpy(out, glm::value_ptr(inst.model), 16 * sizeof(float));
+    out[16] = inst.color.r;
+    out[17] = inst.color.g;
+    out[18] = inst.color.b;
+    out[19] = inst.color.a;
+    out += 20;
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)),
+               scratch_.data(), GL_STREAM_DRAW);
+  glBindVertexArray(model.vao);
+  glDrawElementsInstanced(GL_TRIANGLES, model.indexCount, GL_UNSIGNED_INT, nullptr,
+                          static_cast<GLsizei>(batch.instances.size()));
+}
+
+bool GlRenderer::DrawShadowMap(const World& world, Matrix4& lightViewProj, DrawStats& stats) {
+  if (!shadowFbo_ || !shadows_) return false;
+  // The sun's view around the point the busiest whole-view camera looks at.
+  const CameraPass* busiest = nullptr;
+  for (const CameraPass& pass : world.cameras) {
+    if (!busiest || pass.instanceCount > busiest->instanceCount) busiest = &pass;
+  }
+  if (!busiest || busiest->instanceCount == 0) return false;
+  const Vector3 towards = glm::normalize(world.lighting.towardsSun);
+  if (towards.y <= 0.05f) return false;  // a sun at or under the horizon casts nothing useful
+  const Matrix4 cameraWorld = glm::inverse(busiest->view);
+  const Vector3 forward = -Vector3(cameraWorld[2]);
+  const Vector3 centre = busiest->eye + forward * (kShadowReach * 0.5f);
+  const Vector3 up = std::fabs(towards.y) > 0.99f ? Vector3(0, 0, 1) : Vector3(0, 1, 0);
+  const Matrix4 lightView =
+      glm::lookAt(centre + towards * (kShadowDepth * 0.5f), centre, up);
+  const Matrix4 lightProjection =
+      glm::ortho(-kShadowReach, kShadowReach, -kShadowReach, kShadowReach, 0.0f, kShadowDepth);
+  lightViewProj = lightProjection * lightView;
+
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glViewport(0, 0, kShadowSize, kShadowSize);
+  glDisable(GL_SCISSOR_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2.0f, 4.0f);  // keeps lit surfaces from shadowing themselves
+  glUseProgram(shadowProgram_);
+  glUniformMatrix4fv(glGetUniformLocation(shadowProgram_, "uLightViewProj"), 1, GL_FALSE,
+                     glm::value_ptr(lightViewProj));
+  for (const Batch& batch : busiest->batches) {
+    // The terrain only receives: its gentle hills would cost the whole map's area to cast.
+    if (batch.instances.empty() || batch.transparent || batch.shape == Shape::kTriangles) continue;
+    Model* model = ModelOf(batch);
+    if (!model) continue;
+    DrawBatch(batch, *model);
+    ++stats.drawCalls;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return true;
+}
+
+void GlRenderer::DrawWorld(const World& world, DrawStats& stats) {
+  const Lighting& l = world.lighting;
+  Matrix4 lightViewProj(1.0f);
+  const bool shadows = DrawShadowMap(world, lightViewProj, stats);
+  glUseProgram(worldProgram_);
+  glUniform1i(glGetUniformLocation(worldProgram_, "uShadowOn"), shadows ? 1 : 0);
+  glUniform1i(glGetUniformLocation(worldProgram_, "uShadow"), 1);
+  glUniformMatrix4fv(glGetUniformLocation(worldProgram_, "uLightViewProj"), 1, GL_FALSE,
+                     glm::value_ptr(lightViewProj));
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+  glActiveTexture(GL_TEXTURE0);
+  glUniform3f(glGetUniformLocation(worldProgram_, "uTowardsSun"), l.towardsSun.x, l.towardsSun.y,
+              l.towardsSun.z);
+  glUniform3f(glGetUniformLocation(worldProgram_, "uSun"), l.sun.r, l.sun.g, l.sun.b);
+  glUniform3f(glGetUniformLocation(worldProgram_, "uAmbient"), l.ambient.r, l.ambient.g, l.ambient.b);
+  const int fogMode = !l.fog ? 0 : l.fogMode == FogMode::kLinear ? 1
+                                 : l.fogMode == FogMode::kExponential ? 2 : 3;
+  glUniform1i(glGetUniformLocation(worldProgram_, "uFogMode"), fogMode);
+  glUniform3f(glGetUniformLocation(worldProgram_, "uFog"), l.fogStart, l.fogEnd, l.fogDensity);
+  glUniform3f(glGetUniformLocation(worldProgram_, "uFogColor"), l.fogColor.r, l.fogColor.g, l.fogColor.b);
+  const GLint viewProj = glGetUniformLocation(worldProgram_, "uViewProj");
+  const GLint eye = glGetUniformLocation(worldProgram_, "uEye");
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  // Every model turns its triangles counter-clockwise seen from outside (by the right-hand
+  // rule); the engine's mirrored z axis shows them clockwise. Only outsides are drawn, so a
+  // camera inside a shape (the helicopter's cabin) sees out.
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);
+  for (const CameraPass& pass : world.cameras) {
+    glViewport(pass.x, pass.y, pass.width, pass.height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(pass.x, pass.y, pass.width, pass.height);
+    glDepthMask(GL_TRUE);
+    if (pass.clearColor) {
+      glClearColor(pass.background.r, pass.background.g, pass.background.b, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+      glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    const Matrix4 vp = pass.projection * pass.view;
+    glUniformMatrix4fv(viewProj, 1, GL_FALSE, glm::value_ptr(vp));
+    glUniform3f(eye, pass.eye.x, pass.eye.y, pass.eye.z);
+    for (const Batch& batch : pass.batches) {
+      if (batch.instances.empty()) continue;
+      Model* model = ModelOf(batch);
+      if (!model) continue;
+      if (batch.transparent) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+      } else {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+      }
+      DrawBatch(batch, *model);
+      ++stats.drawCalls;
+      stats.instances += static_cast<int>(batch.instances.size());
+    }
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(0);
+}
+
+unsigned GlRenderer::TextureOf(GlyphSet& glyphs) {
+  if (glyphs.texture) return glyphs.texture;
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, glyphs.width, glyphs.height, 0, GL_RED, GL_UNSIGNED_BYTE,
+               glyphs.alpha.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glyphs.texture = texture;
+  return texture;
+}
+
+void GlRenderer::DrawInterface(const std::vector<UiItem>& ui, int width, int height,
+                               DrawStats& stats) {
+  glViewport(0, 0, width, height);
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(uiProgram_);
+  glUniform2f(glGetUniformLocation(uiProgram_, "uView"), static_cast<float>(width),
+              static_cast<float>(height));
+  glUniform1i(glGetUniformLocation(uiProgram_, "uTex"), 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(uiVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+
+  // Consecutive items with one texture go in one draw.
+  std::vector<float>& v = scratch_;
+  v.clear();
+  unsigned current = whiteTexture_;
+  auto flush = [&]() {
+    if (v.empty()) return;
+    glBindTexture(GL_TEXTURE_2D, current);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size() / 8));
+    ++stats.drawCalls;
+    v.clear();
+  };
+  auto vertex = [&](Vector2 p, float u, float t, const Color& c) {
+    v.insert(v.end(), {p.x, p.y, u, t, c.r, c.g, c.b, c.a});
+  };
+  for (const UiItem& item : ui) {
+    ++stats.uiItems;
+    if (item.kind == UiItem::Kind::kQuad) {
+      if (current != whiteTexture_) {
+        flush();
+        current = whiteTexture_;
+      }
+      const auto& c = item.corners;
+      vertex(c[0], 0, 0, item.color);
+      vertex(c[1], 0, 0, item.color);
+      vertex(c[2], 0, 0, item.color);
+      vertex(c[0], 0, 0, item.color);
+      vertex(c[2], 0, 0, item.color);
+      vertex(c[3], 0, 0, item.color);
+      continue;
+    }
+    if (!font_) continue;
+    GlyphSet& glyphs = font_->Glyphs(item.pixelSize);
+    const unsigned texture = TextureOf(glyphs);
+    if (texture != current) {
+      flush();
+      current = texture;
+    }
+    for (const GlyphQuad& q : LayoutText(glyphs, item.text, item.pixelSize, item.corners, item.alignment)) {
+      vertex({q.x0, q.y0}, q.u0, q.v1, item.color);
+      vertex({q.x0, q.y1}, q.u0, q.v0, item.color);
+      vertex({q.x1, q.y1}, q.u1, q.v0, item.color);
+      vertex({q.x0, q.y0}, q.u0, q.v1, item.color);
+      vertex({q.x1, q.y1}, q.u1, q.v0, item.color);
+      vertex({q.x1, q.y0}, q.u1, q.v1, item.color);
+    }
+  }
+  flush();
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+}
+
+DrawStats GlRenderer::Draw(const World& world, const std::vector<UiItem>& ui, int viewWidth,
+                           int viewHeight) {
+  DrawStats stats;
+  glViewport(0, 0, viewWidth, viewHeight);
+  if (world.cameras.empty()) {
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  DrawWorld(world, stats);
+  DrawInterface(ui, viewWidth, viewHeight, stats);
+  return stats;
+}
+
+std::vector<uint8_t> GlRenderer::ReadPixels(int width, int height) {
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  // OpenGL's rows start at the bottom; pictures start at the top.
+  const size_t row = static_cast<size_t>(width) * 4;
+  std::vector<uint8_t> flipped(pixels.size());
+  for (int y = 0; y < height; ++y) {
+    std::memcpy(flipped.data() + static_cast<size_t>(y) * row,
+                pixels.data() + static_cast<size_t>(height - 1 - y) * row, row);
+  }
+  for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
+  return flipped;
+}
+
+}  // namespace desktop

@@ -1,0 +1,77 @@
+// Turns a frame's draw lists into OpenGL 3.3 core draw calls: one instanced call per kind of
+// shape and camera, lit by the scene's sun (with a shadow map around where the main camera
+// looks) and a sky/ground ambient, fogged as the scene says; then the interface over it. Needs a current OpenGL 3.3 context on the calling thread.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "desktop/draw_list.h"
+#include "desktop/text_atlas.h"
+
+namespace desktop {
+
+struct DrawStats {
+  int drawCalls = 0;
+  int instances = 0;
+  int uiItems = 0;
+};
+
+class GlRenderer {
+ public:
+  GlRenderer();
+  ~GlRenderer();
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  // Compiles the shaders and makes the shape models; false with `error` saying what failed.
+  // `font` (may be null: texts are then not drawn) must outlive the renderer.
+  bool Init(Font* font, std::string& error);
+
+  // Draws into the current framebuffer of `viewWidth` x `viewHeight` pixels.
+  DrawStats Draw(const World& world, const std::vector<UiItem>& ui, int viewWidth, int viewHeight);
+
+  // The sun's shadows: on by default with a hardware OpenGL, off with a software one (Mesa's
+  // llvmpipe), where they would cost about 40% of the frame.
+  bool shadows() const { return shadows_; }
+  void SetShadows(bool on) { shadows_ = on; }
+
+  // The framebuffer's pixels as RGBA rows, top row first, alpha 255.
+  static std::vector<uint8_t> ReadPixels(int width, int height);
+
+ private:
+  struct Model {
+    unsigned vao = 0, vbo = 0, ebo = 0;
+    int indexCount = 0;
+  };
+  Model MakeModel(const std::vector<float>& vertices, const std::vector<unsigned>& indices);
+  void BindInstances(Model& model);
+  Model& MeshModel(const std::shared_ptr<const platform::MeshData>& mesh);
+  Model* ModelOf(const Batch& batch);
+  // Uploads the batch's instances and draws them with the bound program.
+  void DrawBatch(const Batch& batch, Model& model);
+  // Renders the sun's depth map; false when there is nothing to shadow or no map.
+  bool DrawShadowMap(const World& world, platform::Matrix4& lightViewProj, DrawStats& stats);
+  void DrawWorld(const World& world, DrawStats& stats);
+  void DrawInterface(const std::vector<UiItem>& ui, int width, int height, DrawStats& stats);
+  unsigned TextureOf(GlyphSet& glyphs);
+
+  Font* font_ = nullptr;
+  unsigned worldProgram_ = 0, uiProgram_ = 0, shadowProgram_ = 0;
+  unsigned shadowFbo_ = 0, shadowTexture_ = 0;
+  bool shadows_ = true;
+  unsigned instanceVbo_ = 0;
+  std::map<Shape, Model> shapes_;
+  // Static meshes by their data; the weak pointer notices a mesh that went away.
+  struct MeshEntry {
+    std::weak_ptr<const platform::MeshData> data;
+    Model model;
+  };
+  std::map<const platform::MeshData*, MeshEntry> meshes_;
+  unsigned uiVao_ = 0, uiVbo_ = 0, whiteTexture_ = 0;
+  std::vector<float> scratch_;
+};
+
+}  // namespace desktop

@@ -1,0 +1,207 @@
+#include "desktop/play.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <ostream>
+#include <thread>
+
+#include "autoplay.h"
+#include "desktop/controls.h"
+#include "desktop/draw_list.h"
+#include "desktop/gl_renderer.h"
+#include "desktop/sound_out.h"
+#include "desktop/window.h"
+#include "platform/core/core.h"
+#include "platform/core/log.h"
+#include "platform/input/input.h"
+#include "platform/physics/physics.h"
+#include "platform/services/application.h"
+#include "platform/services/kv_store.h"
+#include "platform/services/screen.h"
+#include "scenes/build_list.h"
+
+#ifndef SKYDIVE_FONT_FILE
+#define SKYDIVE_FONT_FILE "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+#endif
+
+namespace desktop {
+
+using namespace platform;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr float kStep = 0.02f;  // seconds per frame of a recorded or piloted run
+
+// Thrown out of the engine's frame to end an autopilot run early (the window closed, the
+// frames of a screenshot run are done); the frame has finished when it is thrown.
+struct StopPlaying {};
+
+// The window's part of each engine frame: after everything else, draw what the scene holds,
+// show it, play the sounds, and take the window's events for the next frame.
+class FrontEnd : public EngineSystem {
+ public:
+  FrontEnd(const PlayOptions& options, Window& window, GlRenderer& renderer, SoundOut* sound,
+           std::ostream& err, bool& failed)
+      : options_(options), window_(window), renderer_(renderer), sound_(sound), err_(err),
+        failed_(failed), controls_(InputSystem::Get()) {
+    followedFullScreen_ = Screen::fullScreen;
+    last_ = Clock::now();
+  }
+
+  void EndFrame() override {
+    if (!options_.windowedAsked && Screen::fullScreen != followedFullScreen_) {
+      followedFullScreen_ = Screen::fullScreen;
+      window_.SetFullScreen(followedFullScreen_);
+    }
+    std::vector<UiItem> ui = BuildInterface();
+    if (HintsWanted()) AppendHints(ui, window_.width(), window_.height());
+    renderer_.Draw(BuildWorld(), ui, window_.width(), window_.height());
+    ++frames_;
+    if (options_.frames > 0 && frames_ >= options_.frames) {
+      if (!options_.screenshot.empty()) {
+        std::string error;
+        if (!WritePng(options_.screenshot, window_.width(), window_.height(),
+                      GlRenderer::ReadPixels(window_.width(), window_.height()), error)) {
+          err_ << "skydive: " << error << "\n";
+          failed_ = true;
+        }
+      }
+      stop_ = true;
+    }
+    window_.Swap();
+    if (sound_) sound_->Update();
+    // The pilot plays alone: the window's own keys and mouse only close it or switch full screen.
+    if (!window_.Pump(controls_, !options_.autopilot)) stop_ = true;
+    if (Application::IsQuitting()) stop_ = true;
+    const auto now = Clock::now();
+    const float dt = std::chrono::duration<float>(now - last_).count();
+    last_ = now;
+    if (!options_.autopilot) controls_.Update(dt);
+    if (options_.autopilot && options_.frames == 0) Pace();
+    if (stop_ && options_.autopilot) throw StopPlaying{};
+  }
+
+  bool stopped() const { return stop_; }
+
+ private:
+  // Piloted frames are fixed steps of game time: hold each one to its share of real time.
+  void Pace() {
+    next_ += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<float>(kStep));
+    const auto now = Clock::now();
+    if (next_ < now - std::chrono::milliseconds(200)) next_ = now;  // fell behind: no catch-up rush
+    if (next_ > now) std::this_thread::sleep_until(next_);
+  }
+
+  const PlayOptions& options_;
+  Window& window_;
+  GlRenderer& renderer_;
+  SoundOut* sound_;
+  std::ostream& err_;
+  bool& failed_;  // the picture could not be written
+  Controls controls_;
+  bool followedFullScreen_ = false;
+  int frames_ = 0;
+  bool stop_ = false;
+  Clock::time_point last_;
+  Clock::time_point next_ = Clock::now();
+};
+
+}  // namespace
+
+int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
+  std::string error;
+  const std::string fontFile = options.fontFile.empty() ? SKYDIVE_FONT_FILE : options.fontFile;
+  std::unique_ptr<Font> font = Font::Open(fontFile, error);
+  if (!font) {
+    err << "skydive: " << error << "\n";
+    return 1;
+  }
+  Screen::fullScreen = options.fullScreen;
+  const bool recording = options.frames > 0 && !options.screenshot.empty();
+  std::unique_ptr<Window> window =
+      Window::Open(options.width, options.height, options.fullScreen, recording, error);
+  if (!window) {
+    err << "skydive: " << error << "\n";
+    SDL_Quit();
+    return 1;
+  }
+  int code = 0;
+  bool pictureFailed = false;
+  {
+    GlRenderer renderer;
+    if (!renderer.Init(font.get(), error)) {
+      err << "skydive: no OpenGL 3.3: " << error << "\n";
+      return 1;
+    }
+    // A run of a set number of frames is a recording or a check: no sound. Live play has it
+    // when a device is there.
+    std::unique_ptr<SoundOut> sound = options.frames > 0 ? nullptr : SoundOut::Open();
+
+    if (options.autopilot) {
+      skydive::AutoplayOptions autoplay;
+      autoplay.firstLevel = options.firstLevel;
+      autoplay.lastLevel = options.lastLevel;
+      autoplay.seed = options.seed;
+      autoplay.storeFile = options.storeFile;
+      FrontEnd* front = nullptr;
+      autoplay.attach = [&](Engine& engine) {
+        front = &engine.AddSystem<FrontEnd>(options, *window, renderer, sound.get(), err,
+                                          pictureFailed);
+      };
+      try {
+        code = skydive::RunAutoplay(autoplay, out, err);
+      } catch (const StopPlaying&) {
+        code = 0;
+      }
+      if (front == nullptr || pictureFailed) code = 1;
+      // The engine, and `front` with it, are gone here.
+      PlayerPrefs::Use(nullptr);  // closes the store: every change is on disk
+      return code;
+    }
+
+    EngineSettings settings;
+    settings.seed = options.seed;
+    Engine engine(settings);
+    engine.AddSystem<InputSystem>();
+    engine.AddSystem<PhysicsWorld>();
+    FrontEnd& front =
+        engine.AddSystem<FrontEnd>(options, *window, renderer, sound.get(), err, pictureFailed);
+    PlayerPrefs::Use(std::shared_ptr<KeyValueStore>(OpenSqliteStore(options.storeFile)));
+    scenes::RegisterScenes();
+    if (options.scene.empty()) {
+      SceneManager::LoadScene(0);
+    } else {
+      SceneManager::LoadScene(options.scene);
+      engine.Frame(kStep);
+      if (SceneManager::GetActiveScene().name != options.scene) {
+        err << "skydive: --scene: the build list holds no scene named '" << options.scene
+            << "' (Startup, Menu, Ingame1, ...)\n";
+        code = 2;
+      }
+    }
+    auto last = Clock::now();
+    while (code == 0 && !front.stopped()) {
+      const auto now = Clock::now();
+      float dt = std::chrono::duration<float>(now - last).count();
+      last = now;
+      // A recording steps game time evenly whatever the drawing costs; live play follows the
+      // clock, and the engine's fixed physics steps keep the simulation the same either way.
+      if (options.frames > 0) dt = kStep;
+      engine.Frame(dt);
+      if (options.frames == 0) {
+        // About 120 frames a second at most: a fast machine need not spin.
+        const auto spent = Clock::now() - now;
+        if (spent < std::chrono::milliseconds(8)) std::this_thread::sleep_for(std::chrono::milliseconds(8) - spent);
+      }
+    }
+    if (code == 0 && pictureFailed) code = 1;
+  }
+  PlayerPrefs::Use(nullptr);  // closes the store: every change is on disk
+  window.reset();
+  SDL_Quit();
+  return code;
+}
+
+}  // namespace desktop

@@ -1,0 +1,30 @@
+// `skydive play`: the game in a desktop window, in real time, from the start-up scene on.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+
+namespace desktop {
+
+struct PlayOptions {
+  int width = 1280, height = 720;  // window size in pixels
+  bool fullScreen = false;
+  bool windowedAsked = false;  // --windowed given: the game's full-screen switch is not followed
+  bool autopilot = false;      // the autoplay pilot plays, a person watches
+  int firstLevel = 1, lastLevel = 1;
+  uint64_t seed = 1;
+  std::string scene;       // the scene to open by name; empty for the start-up scene
+  std::string screenshot;  // PNG of the last frame of a --frames run
+  int frames = 0;          // frames to run, 0 for no limit
+  std::filesystem::path storeFile;
+  std::string fontFile;    // empty: the font the build names
+};
+
+// Runs the window until it is closed, the game quits, or `frames` frames were drawn. 0 on a
+// normal end; 1 (with the reason on `err`) when there is no display, no OpenGL 3.3, no font,
+// or the picture could not be written; 2 for a scene name the build list does not hold.
+int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace desktop

@@ -1,0 +1,51 @@
+// The desktop window: SDL video with an OpenGL 3.3 core context, its events turned into the
+// controls' calls, full screen, and reading back a frame.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "desktop/controls.h"
+
+struct SDL_Window;
+typedef void* SDL_GLContext;
+typedef struct _SDL_GameController SDL_GameController;
+
+namespace desktop {
+
+class Window {
+ public:
+  // Opens a window of `width` x `height` pixels (full screen when asked). Null with `error`
+  // saying what is missing: no display ("no display available (set DISPLAY or use
+  // SDL_VIDEODRIVER=offscreen)"), or no OpenGL 3.3 (with the driver's message).
+  static std::unique_ptr<Window> Open(int width, int height, bool fullScreen, bool hidden,
+                                      std::string& error);
+  ~Window();
+
+  // Handles every waiting event; false once the window was closed. Resizes update the
+  // screen's size. With `feed` off, keys, mouse and pad are dropped (a piloted run).
+  bool Pump(Controls& controls, bool feed);
+  void Swap();
+  void SetFullScreen(bool on);
+  bool fullScreen() const { return fullScreen_; }
+  // Drawable size in pixels.
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+ private:
+  Window() = default;
+  void Resized();
+
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  SDL_GameController* pad_ = nullptr;
+  int width_ = 0, height_ = 0;
+  bool fullScreen_ = false;
+};
+
+// Writes RGBA rows (top first) as a PNG; false with `error` when the file cannot be written.
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+              std::string& error);
+
+}  // namespace desktop

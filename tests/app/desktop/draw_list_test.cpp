@@ -1,0 +1,172 @@
+#include "desktop/draw_list.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/input/input.h"
+#include "platform/render/camera.h"
+#include "platform/render/render_state.h"
+#include "platform/ui/ui.h"
+#include "support/test_world.h"
+
+namespace {
+
+using namespace platform;
+using desktop::Shape;
+using testing_support::TestWorld;
+
+class DrawList : public TestWorld {
+ protected:
+  void SetUp() override {
+    ViewSize::Reset();
+    RenderSettings::Reset();
+  }
+  Camera* MakeCamera(const std::string& name, float depth) {
+    auto* camera = Make(name)->AddComponent<Camera>();
+    camera->SetDepth(depth);
+    return camera;
+  }
+  MeshRenderer* MakeShape(const std::string& name, PrimitiveType type, Vector3 at, Vector3 size,
+                          int layer = 0, Color color = {1, 0, 0, 1}) {
+    GameObject* go = Make(name);
+    go->transform().SetPosition(at);
+    go->SetLayer(layer);
+    auto* r = go->AddComponent<MeshRenderer>();
+    r->SetShape(type, size);
+    r->material().color = color;
+    return r;
+  }
+  static int Count(const desktop::CameraPass& pass, Shape shape) {
+    int n = 0;
+    for (const auto& b : pass.batches) {
+      if (b.shape == shape) n += static_cast<int>(b.instances.size());
+    }
+    return n;
+  }
+};
+
+TEST_F(DrawList, EachCameraSeesTheVisibleShapesOfItsLayersInFrontOfItOneBatchPerShape) {
+  Camera* look = MakeCamera("Look", 0);
+  Camera* gun = MakeCamera("Gun", 1);
+  gun->SetCullingMask(LayerMask{1u << 8});
+  look->SetCullingMask(LayerMask::All().Without(8));
+  for (int i = 0; i < 3; ++i) MakeShape("Box", PrimitiveType::kCube, {float(i), 0, 10}, {1, 1, 1});
+  MakeShape("Behind", PrimitiveType::kCube, {0, 0, -10}, {1, 1, 1});
+  MakeShape("Gun", PrimitiveType::kCube, {0, 0, 1}, {0.1f, 0.1f, 0.5f}, 8);
+  MakeShape("Off", PrimitiveType::kSphere, {0, 0, 5}, {1, 1, 1})->SetEnabled(false);
+  MakeShape("Glass", PrimitiveType::kSphere, {0, 0, 5}, {1, 1, 1}, 0, {0, 0, 1, 0.5f});
+  Step();
+
+  const desktop::World world = desktop::BuildWorld();
+  ASSERT_EQ(world.cameras.size(), 2u);
+  const auto& first = world.cameras[0];
+  EXPECT_EQ(Count(first, Shape::kCube), 3) << "the box behind and the gun's layer are left out";
+  EXPECT_EQ(Count(first, Shape::kSphere), 1) << "a disabled renderer draws nothing";
+  ASSERT_EQ(first.batches.size(), 2u);
+  EXPECT_EQ(first.batches[0].instances.size(), 3u) << "one instanced batch for the boxes";
+  EXPECT_TRUE(first.batches.back().transparent) << "blended shapes come last";
+  EXPECT_TRUE(first.clearColor);
+  const auto& second = world.cameras[1];
+  EXPECT_EQ(Count(second, Shape::kCube), 1);
+  EXPECT_FALSE(second.clearColor) << "a later whole-view camera draws over the first";
+
+  gun->SetRect({0.75f, 0.75f, 0.25f, 0.25f});
+  gun->SetDepth(-1);
+  const desktop::World swapped = desktop::BuildWorld();
+  EXPECT_EQ(Count(swapped.cameras[1], Shape::kCube), 3) << "cameras draw by depth";
+  EXPECT_EQ(swapped.cameras[0].x, 960);
+  EXPECT_EQ(swapped.cameras[0].width, 320);
+}
+
+TEST_F(DrawList, CapsulesAreACylinderBetweenTwoSpheresAlongTheirLongestSide) {
+  MakeCamera("Look", 0);
+  MakeShape("Upright", PrimitiveType::kCapsule, {0, 0, 10}, {1, 3, 1});
+  MakeShape("Lying", PrimitiveType::kCapsule, {0, 0, 10}, {0.5f, 0.5f, 4});
+  Step();
+  const desktop::World world = desktop::BuildWorld();
+  ASSERT_EQ(world.cameras.size(), 1u);
+  const auto& pass = world.cameras[0];
+  EXPECT_EQ(Count(pass, Shape::kCylinder), 2);
+  EXPECT_EQ(Count(pass, Shape::kSphere), 4);
+  for (const auto& b : pass.batches) {
+    if (b.shape != Shape::kCylinder) continue;
+    // The unit cylinder's axis (its y column) ends up along y for one, along z for the other.
+    const Vector3 upright(b.instances[0].model[1]), lying(b.instances[1].model[1]);
+    EXPECT_NEAR(upright.y, 2.0f, 1e-4f) << "3 m long less the two 0.5 m ends";
+    EXPECT_NEAR(std::fabs(lying.z), 3.5f, 1e-4f);
+  }
+}
+
+class InterfaceList : public TestWorld {
+ protected:
+  void SetUp() override {
+    ViewSize::Reset();
+    Make("EventSystem")->AddComponent<EventSystem>();
+  }
+  Image* MakeImage(const std::string& name, Transform* parent, Vector2 at, Vector2 size,
+                   Color color = {1, 1, 1, 1}) {
+    GameObject* go = Make(name, parent);
+    auto* image = go->AddComponent<Image>();
+    image->rectTransform()->SetSizeDelta(size);
+    image->SetColor(color);
+    go->transform().SetPosition({at.x, at.y, 0});
+    return image;
+  }
+  static std::vector<std::string> Sources(const std::vector<desktop::UiItem>& items) {
+    std::vector<std::string> out;
+    for (const auto& i : items) out.push_back(i.source);
+    return out;
+  }
+};
+
+TEST_F(InterfaceList, CanvasesDrawBySortingOrderAndChildrenOverTheirParents) {
+  auto* top = Make("Top")->AddComponent<Canvas>();
+  top->SetSortingOrder(5);
+  auto* bottom = Make("Bottom")->AddComponent<Canvas>();
+  Image* panel = MakeImage("Panel", bottom->transform(), {640, 360}, {400, 300});
+  MakeImage("Inner", panel->transform(), {640, 360}, {100, 100});
+  MakeImage("Later", bottom->transform(), {100, 100}, {50, 50});
+  MakeImage("Popup", top->transform(), {640, 360}, {600, 400});
+  GameObject* hidden = MakeImage("Hidden", bottom->transform(), {0, 0}, {10, 10})->gameObject();
+  hidden->SetActive(false);
+  MakeImage("Clear", bottom->transform(), {0, 0}, {10, 10}, {1, 1, 1, 0});
+  auto* label = Make("Label", panel->transform())->AddComponent<Text>();
+  label->SetText("PLAY");
+  label->SetFontSize(20);
+  Step();
+  const auto items = desktop::BuildInterface();
+  EXPECT_EQ(Sources(items), (std::vector<std::string>{"Panel", "Inner", "Label", "Later", "Popup"}));
+  const auto& text = items[2];
+  EXPECT_EQ(text.kind, desktop::UiItem::Kind::kText);
+  EXPECT_EQ(text.text, "PLAY");
+  EXPECT_FLOAT_EQ(text.pixelSize, 20.0f);
+}
+
+TEST_F(InterfaceList, FilledImagesShowTheirPartAndControlsLookPressedOrDisabled) {
+  auto* canvas = Make("Canvas")->AddComponent<Canvas>();
+  Image* bar = MakeImage("Bar", canvas->transform(), {300, 100}, {200, 20});
+  bar->SetType(ImageType::kFilled);
+  bar->SetFillAmount(0.25f);
+  Image* gauge = MakeImage("Gauge", canvas->transform(), {600, 100}, {20, 200});
+  gauge->SetType(ImageType::kFilled);
+  gauge->SetFillAmount(0.5f);
+  Image* look = MakeImage("Button", canvas->transform(), {640, 400}, {100, 50});
+  auto* button = look->gameObject()->AddComponent<Button>();
+  Step();
+  auto items = desktop::BuildInterface();
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_FLOAT_EQ(items[0].corners[3].x - items[0].corners[0].x, 50.0f) << "a quarter of 200";
+  EXPECT_FLOAT_EQ(items[1].corners[1].y - items[1].corners[0].y, 100.0f) << "tall bars fill up";
+  EXPECT_FLOAT_EQ(items[2].color.r, 1.0f);
+
+  ScriptedInput input;
+  const int finger = input.Press({640, 400});
+  Step();
+  EXPECT_LT(desktop::BuildInterface()[2].color.r, 0.9f) << "pressed";
+  input.Release(finger);
+  Step();
+  button->SetInteractable(false);
+  const auto disabled = desktop::BuildInterface()[2].color;
+  EXPECT_LT(disabled.a, 0.6f);
+}
+
+}  // namespace
