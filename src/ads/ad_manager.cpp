@@ -417,8 +417,6 @@ void AdManager::ShowToast(const std::string& msg) {
   log::Info("toast: {}", msg);
 }
 
-void AdManager::ShowMoreGames() { log::Info("ShowMoreGames: no more-games page in this build"); }
-
 void PersistAcrossScenes::Awake() { platform::DontDestroyOnLoad(gameObject()); }
 
 }  // namespace ads

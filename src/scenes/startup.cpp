@@ -5,6 +5,7 @@
 #include "ads/startup_components.h"
 #include "platform/core/core.h"
 #include "platform/ui/ui.h"
+#include "scenes/config_objects.h"
 #include "scenes/ui_kit.h"
 
 namespace scenes {
@@ -24,9 +25,6 @@ void BuildStartup() {
       MakeText(loading, "LoadingTxt", {{0.5f, 0.26f}, {0, 0}, {400, 40}}, "Loading 0%");
   loading->SetActive(false);
 
-  // A slot for the configuration reader; it reports no configuration until it is built.
-  platform::CreateGameObject("XMLReader");
-
   GameObject* controller = platform::CreateGameObject("AdController");
   controller->AddComponent<ads::PersistAcrossScenes>();
   controller->AddComponent<ads::AdController>();
@@ -37,6 +35,7 @@ void BuildStartup() {
   ads->Loading = loading;
   ads->LoadingTxt = text;
   ads->LoadingBar = bar;
+  BuildConfigObjects(ads);
 
   platform::CreateGameObject("FullScreenController")->AddComponent<ads::FullScreenController>();
   GameObject* analytics = platform::CreateGameObject("FirebaseController");
