@@ -20,6 +20,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/core.h"
 #include "platform/nav/nav.h"
+#include "platform/services/http.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
@@ -183,6 +184,7 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
   Engine engine(settings);
   engine.AddSystem<InputSystem>();
   engine.AddSystem<PhysicsWorld>();
+  engine.AddSystem<platform::HttpPacer>();
   PlayerPrefs::Use(options.storeFile.empty()
                        ? std::shared_ptr<KeyValueStore>(std::make_shared<MemoryStore>())
                        : std::shared_ptr<KeyValueStore>(OpenSqliteStore(options.storeFile)));

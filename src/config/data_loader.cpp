@@ -12,14 +12,6 @@ namespace {
 
 namespace log = platform::log;
 
-platform::HttpLimits Limits(size_t bytes) {
-  platform::HttpLimits limits;
-  limits.connectSeconds = 5;
-  limits.totalSeconds = 10;
-  limits.maxBytes = bytes;
-  return limits;
-}
-
 }  // namespace
 
 void DataHandler::LoadData(std::function<void()> done) {
@@ -44,7 +36,7 @@ void DataHandler::GetLocation(std::function<void()> next) {
     return;
   }
   std::weak_ptr<DataHandler> self = weak_from_this();
-  platform::Http::Get(geoUrl, Limits(kLocationLimitBytes),
+  platform::Http::Get(geoUrl, locationLimits,
                       [self, next = std::move(next)](platform::HttpResult result) {
                         auto handler = self.lock();
                         if (!handler) return;
@@ -74,7 +66,7 @@ void DataHandler::DownloadTestXml(std::function<void()> next) {
   }
   xmlUrl += platform::Application::Identifier() + ".xml";
   std::weak_ptr<DataHandler> self = weak_from_this();
-  platform::Http::Get(xmlUrl, Limits(kDocumentLimitBytes),
+  platform::Http::Get(xmlUrl, documentLimits,
                       [self, next = std::move(next)](platform::HttpResult result) {
                         auto handler = self.lock();
                         if (!handler) return;

@@ -21,6 +21,14 @@ inline constexpr size_t kLocationLimitBytes = 64 * 1024;
 // raw location answer).
 inline constexpr std::string_view kRuledCountry = "India";
 
+inline platform::HttpLimits DefaultLimits(size_t maxBytes) {
+  platform::HttpLimits limits;
+  limits.connectMs = 5000;
+  limits.totalMs = 10000;
+  limits.maxBytes = maxBytes;
+  return limits;
+}
+
 class DataHandler : public std::enable_shared_from_this<DataHandler> {
  public:
   std::string xmlUrl;  // base address ending in "/"; holds the full address once downloaded
@@ -29,6 +37,9 @@ class DataHandler : public std::enable_shared_from_this<DataHandler> {
   std::shared_ptr<pugi::xml_document> FinalXmlDoc;  // the document handed on, or null
   bool IPIN = false;  // the location answer names the ruled country
   int IPCheck = 0;    // the document's country switch ("IP" "On")
+  // Limits of the two requests: connect 5 s, whole request 10 s, 64 KiB and 1 MiB.
+  platform::HttpLimits locationLimits = DefaultLimits(kLocationLimitBytes);
+  platform::HttpLimits documentLimits = DefaultLimits(kDocumentLimitBytes);
   std::string failure;  // why there is no document, when there is none
   // The place of a refused value ("IP" "On"), when that is why there is no document.
   std::string failureSection, failureAttribute, failureValue;

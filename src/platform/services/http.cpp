@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -102,8 +103,8 @@ HttpResult Fetch(const std::string& url, const HttpLimits& limits) {
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, limits.maxRedirects);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, limits.totalSeconds);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, limits.connectMs);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, limits.totalMs);
   curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -118,8 +119,8 @@ HttpResult Fetch(const std::string& url, const HttpLimits& limits) {
   if (transfer.tooBig || code == CURLE_FILESIZE_EXCEEDED) {
     result.error = fmt::format("the answer is longer than the limit of {} bytes", limits.maxBytes);
   } else if (code == CURLE_OPERATION_TIMEDOUT) {
-    result.error = fmt::format("no complete answer within {} s (connect limit {} s)",
-                               limits.totalSeconds, limits.connectSeconds);
+    result.error = fmt::format("no complete answer within {} ms (connect limit {} ms)",
+                               limits.totalMs, limits.connectMs);
   } else if (code == CURLE_TOO_MANY_REDIRECTS) {
     result.error = fmt::format("more than {} redirects", limits.maxRedirects);
   } else if (code != CURLE_OK) {
@@ -161,6 +162,12 @@ void Http::Get(std::string url, const HttpLimits& limits, Callback done) {
 }
 
 int Http::InFlight() { return GetRegistry().inFlight.load(); }
+
+void HttpPacer::FrameStart(float unscaledDelta) {
+  if (Http::InFlight() > 0 && unscaledDelta > 0) {
+    std::this_thread::sleep_for(std::chrono::duration<float>(unscaledDelta));
+  }
+}
 
 void Http::CancelAll() { GetRegistry().JoinAll(true); }
 

@@ -9,11 +9,13 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/engine.h"
+
 namespace platform {
 
 struct HttpLimits {
-  long connectSeconds = 5;             // time to open the connection
-  long totalSeconds = 10;              // the whole request, connection included
+  long connectMs = 5000;               // time to open the connection, milliseconds
+  long totalMs = 10000;                // the whole request, connection included, milliseconds
   size_t maxBytes = 1024 * 1024;       // a longer body fails the request
   long maxRedirects = 3;               // more redirects fail the request
 };
@@ -36,6 +38,14 @@ class Http {
   // Cuts every running transfer short and waits for the workers (their callbacks are dropped).
   // Called at exit; tests call it to end with no worker left.
   static void CancelAll();
+};
+
+// For headless runs that drive frames faster than the wall clock (autoplay): while a request
+// is in flight each frame lasts at least as long as it claims, so game-time waits such as
+// start-up's 3 s fallback see the network at the pace a device would.
+class HttpPacer : public EngineSystem {
+ public:
+  void FrameStart(float unscaledDelta) override;
 };
 
 }  // namespace platform
