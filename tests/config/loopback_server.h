@@ -22,6 +22,8 @@ class LoopbackServer {
     port_ = server_.bind_to_any_port("127.0.0.1");
     // The socket is bound and listening already; connections wait until the loop accepts them.
     thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // A stop before the loop runs would be missed and leave the loop running for ever.
+    while (!server_.is_running()) std::this_thread::yield();
   }
   ~LoopbackServer() {
     {
