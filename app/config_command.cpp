@@ -245,8 +245,11 @@ int ConfigCommand::Check(std::ostream& out, std::ostream& err) {
     for (const auto& p : refused) out << "refused: " << Describe(p) << "\n";
     if (stop) out << "error: " << Describe(*stop) << "\n";
   }
-  for (const auto& p : refused) err << "skydive: config check: refused " << Describe(p) << "\n";
-  if (stop) err << "skydive: config check: " << Describe(*stop) << "\n";
+  // Beside the JSON object the problems are also said on stderr; the text form shows them.
+  if (json_) {
+    for (const auto& p : refused) err << "skydive: config check: refused " << Describe(p) << "\n";
+    if (stop) err << "skydive: config check: " << Describe(*stop) << "\n";
+  }
   platform::Http::CancelAll();
   return (loaded && refused.empty()) ? 0 : 1;
 }

@@ -81,7 +81,7 @@ TEST(ConfigCheckTest, ADocumentTheGameWouldNotApplyWholeExitsWithOneAndSaysWhere
       EXPECT_EQ(doc["error"]["attribute"], c.attribute);
       EXPECT_EQ(doc["error"]["value"], c.value);
     }
-    EXPECT_FALSE(r.err.empty()) << c.text;
+    EXPECT_FALSE(r.err.empty()) << c.text;  // the JSON form says it on stderr too
   }
 }
 
