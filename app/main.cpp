@@ -81,6 +81,8 @@ int Run(int argc, char** argv) {
 
   CLI::App* autoplay =
       app.add_subcommand("autoplay", "Play levels headless through the on-screen controls");
+  // The common options (--config-url, --data-dir, ...) may also follow the subcommand.
+  autoplay->fallthrough();
   std::string levels = "1";
   skydive::AutoplayOptions autoplayOptions;
   autoplay->add_option("--levels", levels, "Levels to play: A-B or A (default 1)")
