@@ -77,6 +77,10 @@ struct SocialCase {
   int storedAfter;
 };
 
+void PrintTo(const SocialCase& c, std::ostream* os) {
+  *os << "stored " << c.stored << ", shown " << c.shown;
+}
+
 class SocialOrderTest : public PromoPanelsTest, public ::testing::WithParamInterface<SocialCase> {};
 
 TEST_P(SocialOrderTest, EachOpeningShowsTheNextNetworkNotYetFollowed) {

@@ -72,6 +72,8 @@ struct FallbackCase {
   std::string location;  // served as the lookup's answer when not empty
 };
 
+void PrintTo(const FallbackCase& c, std::ostream* os) { *os << c.name; }
+
 class XMLReaderFallbackTest : public XMLReaderTest,
                               public ::testing::WithParamInterface<FallbackCase> {};
 
