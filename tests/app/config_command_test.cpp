@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "config/config_settings.h"
+#include "config/loopback_server.h"
 #include "platform/services/temp_folder.h"
 
 namespace skydive {
@@ -83,6 +84,23 @@ TEST(ConfigCheckTest, ADocumentTheGameWouldNotApplyWholeExitsWithOneAndSaysWhere
     }
     EXPECT_FALSE(r.err.empty()) << c.text;  // the JSON form says it on stderr too
   }
+}
+
+TEST(ConfigCheckTest, ADocumentIsAlsoReadFromAnAddress) {
+  testing_support::LoopbackServer server;
+  std::ifstream in(kExample);
+  std::stringstream text;
+  text << in.rdbuf();
+  server.Serve("/store/game.xml", text.str());
+  const Result ok = Check({server.Url("/store/game.xml"), "--json", "--location", ""});
+  EXPECT_EQ(ok.exitCode, 0) << ok.err;
+  EXPECT_EQ(nlohmann::json::parse(ok.out)["CurrentVersion"], "3");
+
+  const Result missing = Check({server.Url("/store/none.xml"), "--json", "--location", ""});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_NE(nlohmann::json::parse(missing.out)["error"]["message"].get<std::string>().find(
+                "status 404"),
+            std::string::npos);
 }
 
 }  // namespace
