@@ -21,6 +21,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/core.h"
 #include "platform/nav/nav.h"
+#include "platform/services/http.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
@@ -223,6 +224,7 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
   engine.AddSystem<InputSystem>();
   engine.AddSystem<PhysicsWorld>();
   if (options.attach) options.attach(engine);
+  engine.AddSystem<platform::HttpPacer>();
   PlayerPrefs::Use(options.storeFile.empty()
                        ? std::shared_ptr<KeyValueStore>(std::make_shared<MemoryStore>())
                        : std::shared_ptr<KeyValueStore>(OpenSqliteStore(options.storeFile)));

@@ -12,6 +12,9 @@
 #include "autoplay.h"
 #include "battle/level_data.h"
 #include "command_line.h"
+#include "config/config_settings.h"
+#include "config/xml_reader.h"
+#include "config_command.h"
 #include "desktop/play_command.h"
 #include "platform/core/log.h"
 #include "platform/services/application.h"
@@ -66,6 +69,18 @@ int Run(int argc, char** argv) {
                      "JSON profiles of the local ad networks (keys admob, lumen, ironsource; "
                      "default: every network fills after 1 s and every video completes)")
           ->type_name("FILE");
+  std::string configUrl;
+  CLI::Option* configUrlOption =
+      app.add_option("--config-url", configUrl,
+                     "Base address of the remote configuration store, ending in '/'; the "
+                     "document is <URL><package identifier>.xml (default: none, no download)")
+          ->type_name("URL");
+  std::string geoUrl = config::kDefaultGeoUrl;
+  app.add_option("--geo-url", geoUrl,
+                 std::string("Location lookup address for the configuration's country rule, "
+                             "empty for none (default ") +
+                     config::kDefaultGeoUrl + ")")
+      ->type_name("URL");
   skydive::PrefsCommand prefs(app);
   skydive::NotificationsCommand notifications(app);
   double clockOffsetHours = 0;
@@ -77,9 +92,12 @@ int Run(int argc, char** argv) {
           ->check(CLI::Range(-876000.0, 876000.0));
   skydive::SandboxCommand sandbox(app);
   desktop::PlayCommand play(app);
+  skydive::ConfigCommand configCommand(app);
 
   CLI::App* autoplay =
       app.add_subcommand("autoplay", "Play levels headless through the on-screen controls");
+  // The common options (--config-url, --data-dir, ...) may also follow the subcommand.
+  autoplay->fallthrough();
   std::string levels = "1";
   skydive::AutoplayOptions autoplayOptions;
   autoplay->add_option("--levels", levels, "Levels to play: A-B or A (default 1)")
@@ -108,6 +126,21 @@ int Run(int argc, char** argv) {
   if (!dataDir.empty()) {
     platform::Application::SetDataPath(dataDir);
   }
+  // The addresses must be web addresses; the store's must name a folder.
+  auto web = [](const std::string& url) {
+    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+  };
+  if (configUrlOption->count() > 0 && (!web(configUrl) || configUrl.back() != '/')) {
+    std::cerr << "skydive: --config-url '" << configUrl
+              << "' must be an http:// or https:// address ending in '/'\n";
+    return 2;
+  }
+  if (!geoUrl.empty() && !web(geoUrl)) {
+    std::cerr << "skydive: --geo-url '" << geoUrl << "' must be an http:// or https:// address\n";
+    return 2;
+  }
+  config::Settings().configUrl = configUrl;
+  config::Settings().geoUrl = geoUrl;
   if (adsOption->count() > 0) {
     std::string error;
     const auto profiles = platform::LoadAdProfiles(adsFile, &error);
@@ -139,7 +172,12 @@ int Run(int argc, char** argv) {
       return 2;
     }
     autoplayOptions.storeFile = platform::Application::DataPath() / "prefs.sqlite";
-    return skydive::RunAutoplay(autoplayOptions, std::cout, std::cerr);
+    const int code = skydive::RunAutoplay(autoplayOptions, std::cout, std::cerr);
+    std::cerr << "autoplay: configuration " << config::XMLReader::AppliedVersion() << "\n";
+    return code;
+  }
+  if (configCommand.Chosen()) {
+    return configCommand.Run(std::cout, std::cerr);
   }
   if (sandbox.Chosen()) return sandbox.Run(std::cout, std::cerr);
   if (play.Chosen()) {

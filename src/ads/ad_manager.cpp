@@ -521,8 +521,6 @@ const char* AdManager::RewardDescTypeName(RewardDescType type) {
   return "?";
 }
 
-void AdManager::ShowMoreGames() { log::Info("ShowMoreGames: no more-games page in this build"); }
-
 void PersistAcrossScenes::Awake() { platform::DontDestroyOnLoad(gameObject()); }
 
 }  // namespace ads

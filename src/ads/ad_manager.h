@@ -153,6 +153,28 @@ class AdManager : public platform::Component, public battle::AdManagerLink {
   const std::map<std::string, int>& PagesSeen() const { return pagesSeen_; }
   const std::map<std::string, int>& ActionsSeen() const { return actionsSeen_; }
 
+  // Social follow, store and privacy pages (defined in ad_manager_social.cpp;
+  // ShowMoreGames above opens the store's developer page of m_publisher there too).
+  // Addresses the operations below open through the application's OpenURL; settings the
+  // start-up scene fills from data/page_links.json. An empty one is logged and nothing opens.
+  struct PageAddresses {
+    std::string FacebookPage, YoutubePage, TwitterPage, InstagramPage;
+    std::string KorvelStorePage, DunmoorStorePage;      // the publisher's developer page
+    std::string KorvelPrivacyPage, DunmoorPrivacyPage;  // the publisher's privacy policy
+  };
+  PageAddresses PageLinks;
+  // Open and close the social buttons panel (skipped while none exists).
+  void ShowSocialBtns();
+  void HideSocialBtns();
+  // Open the studio's page on the network and store its "...Used" key as "true"; a reward
+  // above 0 coins is credited 2 s later (AddCoinsWithDelay, Sharing).
+  void FBLike(int rewardCoins);
+  void TwitterFollow(int rewardCoins);
+  void InstagramFollow(int rewardCoins);
+  void YoutubeSubscribe(int rewardCoins);
+  // Opens the privacy-policy page of m_publisher.
+  void PrivayPolicyClick();
+
  protected:
   void Awake() override;
   void OnEnable() override;

@@ -7,6 +7,7 @@
 #include "platform/core/core.h"
 #include "platform/ui/ui.h"
 #include "scenes/engagement_popups.h"
+#include "scenes/config_objects.h"
 #include "scenes/ui_kit.h"
 
 namespace scenes {
@@ -26,9 +27,6 @@ void BuildStartup() {
       MakeText(loading, "LoadingTxt", {{0.5f, 0.26f}, {0, 0}, {400, 40}}, "Loading 0%");
   loading->SetActive(false);
 
-  // A slot for the configuration reader; it reports no configuration until it is built.
-  platform::CreateGameObject("XMLReader");
-
   GameObject* controller = platform::CreateGameObject("AdController");
   controller->AddComponent<ads::PersistAcrossScenes>();
   controller->AddComponent<ads::AdController>();
@@ -40,6 +38,7 @@ void BuildStartup() {
   ads->LoadingTxt = text;
   ads->LoadingBar = bar;
   BuildStartupEngagement(ads);
+  BuildConfigObjects(ads);
 
   platform::CreateGameObject("FullScreenController")->AddComponent<ads::FullScreenController>();
   GameObject* analytics = platform::CreateGameObject("FirebaseController");

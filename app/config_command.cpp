@@ -1,0 +1,285 @@
+#include "config_command.h"
+
+#include <fmt/format.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+#include "ads/ad_configs.h"
+#include "ads/ad_controller.h"
+#include "config/config_settings.h"
+#include "config/data_loader.h"
+#include "config/document_reader.h"
+#include "platform/core/core.h"
+#include "platform/core/log.h"
+#include "platform/services/http.h"
+
+namespace skydive {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// What the reading drives besides the record, written down instead of done.
+class CheckTargets : public config::ReaderTargets {
+ public:
+  explicit CheckTargets(ads::AdController& controller) : controller_(controller) {}
+  void SetInitialAdIndex() override { ++orderRebuilds; }
+  void StartLumen(const std::string& gameId) override {
+    controller_.LumenGameID = gameId;
+    networks.push_back("Lumen");
+  }
+  void StartIronSource(const std::string& appKey) override {
+    controller_.IronSourceID = appKey;
+    networks.push_back("IronSource");
+  }
+  void RestartMenuOpening() override { menuRestarted = true; }
+  void SetLogOutput(bool on) override { logOn = on; }
+  int GiftStep() override { return gifts.Range(1, 10); }
+  void ResetMoreGamesPictures(int count) override { pictures = count; }
+
+  int orderRebuilds = 0;
+  std::vector<std::string> networks;
+  bool menuRestarted = false;
+  std::optional<bool> logOn;
+  int pictures = 0;
+  platform::RandomSource gifts{1};
+
+ private:
+  ads::AdController& controller_;
+};
+
+json Flags(const auto& entries) {
+  json list = json::array();
+  for (const auto& e : entries) list.push_back(e.IsActive);
+  return list;
+}
+
+json Record(const ads::Ad_Configs& r) {
+  return json{{"CurrentVersion", r.CurrentVersion},
+              {"AdDelay", r.AdDelay},
+              {"LastAdShownTime", r.LastAdShownTime},
+              {"IsDebugOn", r.IsDebugOn},
+              {"IsAdsOn", r.IsAdsOn},
+              {"IsMenuAdOn", r.IsMenuAdOn},
+              {"WatchToUnlockPopList_LC", r.WatchToUnlockPopList_LC},
+              {"WatchToUnlockPopList_LF", r.WatchToUnlockPopList_LF},
+              {"RatingPopInLevels", r.RatingPopInLevels},
+              {"SharingPopInLevels", r.SharingPopInLevels},
+              {"GiftPopInLevels", r.GiftPopInLevels},
+              {"GiftBoxCoinsList", r.GiftBoxCoinsList},
+              {"MenuAdImgLink", r.MenuAdImgLink},
+              {"MenuAdLinkTo", r.MenuAdLinkTo},
+              {"ExitAdImgLink", r.ExitAdImgLink},
+              {"ExitAdLinkTo", r.ExitAdLinkTo},
+              {"MenuAdUrl", r.MenuAdUrl},
+              {"MgImgLinkList", r.MgImgLinkList},
+              {"MgLinkToList", r.MgLinkToList},
+              {"M_Ad_ButtonAction", Flags(r.M_Ad_ButtonAction)},
+              {"M_Ad_BannerAtPage", Flags(r.M_Ad_BannerAtPage)},
+              {"RotationAdsList", r.RotationAdsList},
+              {"RotationVideoAdsList", r.RotationVideoAdsList},
+              {"RotationBannerAdsList", r.RotationBannerAdsList},
+              {"AdPriorityList", r.AdPriorityList},
+              {"AdStartFromlvl", r.AdStartFromlvl}};
+}
+
+json Problem(const config::ReadProblem& p) {
+  return json{{"section", p.section},
+              {"attribute", p.attribute},
+              {"value", p.value},
+              {"message", p.message}};
+}
+
+std::string Describe(const config::ReadProblem& p) {
+  std::string place = p.section.empty() ? std::string("document") : "section \"" + p.section + "\"";
+  if (!p.attribute.empty()) place += " attribute \"" + p.attribute + "\"";
+  if (!p.value.empty() || !p.attribute.empty()) place += " value \"" + p.value + "\"";
+  return place + ": " + p.message;
+}
+
+bool IsWebAddress(const std::string& s) {
+  return s.rfind("http://", 0) == 0 || s.rfind("https://", 0) == 0;
+}
+
+// Runs frames until `done`, waiting for real answers from the network.
+void WaitFor(platform::Engine& engine, const std::function<bool()>& done) {
+  while (!done()) {
+    engine.Frame(0.02f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+}  // namespace
+
+ConfigCommand::ConfigCommand(CLI::App& app) {
+  config_ = app.add_subcommand("config", "Check remote configuration documents, or serve them");
+  config_->require_subcommand(1);
+  check_ = config_->add_subcommand(
+      "check", "Read one document as the game would and print what it would apply");
+  check_->add_option("source", source_, "The document: a file, or an http/https address")
+      ->required()
+      ->type_name("FILE|URL");
+  check_->add_flag("--json", json_, "Print one JSON object");
+  locationOption_ = check_->add_option(
+      "--location", location_,
+      "Text standing in for the location lookup's answer (default: ask --geo-url)");
+  serve_ = config_->add_subcommand(
+      "serve", "Serve the documents and pictures of a folder on 127.0.0.1 over HTTP");
+  serve_->add_option("folder", folder_, "The folder to serve")->required()->type_name("DIR");
+  serve_->add_option("--port", port_, "Port on 127.0.0.1, 1..65535 (default 8080)")
+      ->type_name("N");
+}
+
+bool ConfigCommand::Chosen() const { return config_->parsed(); }
+
+int ConfigCommand::Run(std::ostream& out, std::ostream& err) {
+  if (check_->parsed()) return Check(out, err);
+  if (serve_->parsed()) return Serve(out, err);
+  return 2;
+}
+
+int ConfigCommand::Check(std::ostream& out, std::ostream& err) {
+  // The reading's own log lines go to a --log file only; the problems are printed below.
+  platform::log::SetConsole(false);
+  platform::Engine engine;
+  auto handler = std::make_shared<config::DataHandler>();
+  // The country rule's answer: the stand-in text, or the lookup the game would make.
+  if (locationOption_->count() > 0) {
+    handler->AcceptLocation(location_);
+  } else {
+    handler->geoUrl = config::Settings().geoUrl;
+    bool located = false;
+    handler->GetLocation([&located] { located = true; });
+    WaitFor(engine, [&located] { return located; });
+  }
+
+  std::string text;
+  std::string fetchError;
+  if (IsWebAddress(source_)) {
+    platform::HttpLimits limits;
+    limits.maxBytes = config::kDocumentLimitBytes;
+    bool fetched = false;
+    platform::Http::Get(source_, limits, [&](platform::HttpResult result) {
+      fetched = true;
+      if (result.ok) {
+        text = std::move(result.body);
+      } else {
+        fetchError = result.error;
+      }
+    });
+    WaitFor(engine, [&fetched] { return fetched; });
+  } else {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(source_, ec);
+    if (ec) {
+      fetchError = "cannot read the file: " + ec.message();
+    } else if (size > config::kDocumentLimitBytes) {
+      fetchError = fmt::format("the file is longer than the limit of {} bytes",
+                               config::kDocumentLimitBytes);
+    } else {
+      std::ifstream in(source_, std::ios::binary);
+      std::ostringstream buffer;
+      buffer << in.rdbuf();
+      if (!in && !in.eof()) fetchError = "cannot read the file";
+      text = buffer.str();
+    }
+  }
+
+  // The record as the game holds it when the document arrives.
+  ads::Ad_Configs record = ads::ShippedAdConfigs();
+  record.CurrentVersion = "0";
+  record.LastAdShownTime = static_cast<float>(-record.AdDelay);
+  record.RotationAdsList = {1};
+  record.RotationVideoAdsList = {1};
+  auto* controller = platform::CreateGameObject("AdController")->AddComponent<ads::AdController>();
+  CheckTargets targets(*controller);
+
+  std::optional<config::ReadProblem> stop;
+  std::vector<config::ReadProblem> refused;
+  bool loaded = false;
+  if (!fetchError.empty()) {
+    stop = config::ReadProblem{"", "", "", fmt::format("{}: {}", source_, fetchError)};
+  } else if (!handler->AcceptDocument(text)) {
+    stop = config::ReadProblem{handler->failureSection, handler->failureAttribute,
+                               handler->failureValue, handler->failure};
+  } else {
+    const config::ReadOutcome outcome =
+        config::ReadAllCommonXmlData(handler->MyNode, record, targets);
+    stop = outcome.stop;
+    refused = outcome.refused;
+    loaded = outcome.complete;
+  }
+
+  if (json_) {
+    json doc = Record(record);
+    doc["LumenGameID"] = controller->LumenGameID;
+    doc["IronSourceID"] = controller->IronSourceID;
+    doc["IsXmlDataLoaded"] = loaded;
+    doc["networks_started"] = targets.networks;
+    doc["location_names_ruled_country"] = handler->IPIN;
+    if (!refused.empty()) {
+      json list = json::array();
+      for (const auto& p : refused) list.push_back(Problem(p));
+      doc["refused"] = list;
+    }
+    if (stop) doc["error"] = Problem(*stop);
+    out << doc.dump(2) << "\n";
+  } else {
+    out << fmt::format("document: {}\n", source_);
+    out << fmt::format("location names {}: {}\n", config::kRuledCountry,
+                       handler->IPIN ? "yes" : "no");
+    const json r = Record(record);
+    for (auto it = r.begin(); it != r.end(); ++it) {
+      out << fmt::format("{:<24} {}\n", it.key(), it.value().dump());
+    }
+    out << fmt::format("{:<24} {}\n", "LumenGameID", json(controller->LumenGameID).dump());
+    out << fmt::format("{:<24} {}\n", "IronSourceID", json(controller->IronSourceID).dump());
+    out << fmt::format("{:<24} {}\n", "networks_started", json(targets.networks).dump());
+    out << fmt::format("{:<24} {}\n", "IsXmlDataLoaded", loaded ? "true" : "false");
+    for (const auto& p : refused) out << "refused: " << Describe(p) << "\n";
+    if (stop) out << "error: " << Describe(*stop) << "\n";
+  }
+  // Beside the JSON object the problems are also said on stderr; the text form shows them.
+  if (json_) {
+    for (const auto& p : refused) err << "skydive: config check: refused " << Describe(p) << "\n";
+    if (stop) err << "skydive: config check: " << Describe(*stop) << "\n";
+  }
+  platform::Http::CancelAll();
+  return (loaded && refused.empty()) ? 0 : 1;
+}
+
+int ConfigCommand::Serve(std::ostream& out, std::ostream& err) {
+  if (port_ < 1 || port_ > 65535) {
+    err << fmt::format("skydive: config serve: --port {} is outside 1..65535\n", port_);
+    return 2;
+  }
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder_, ec)) {
+    err << fmt::format("skydive: config serve: {} is not a folder\n", folder_);
+    return 2;
+  }
+  httplib::Server server;
+  if (!server.set_mount_point("/", folder_)) {
+    err << fmt::format("skydive: config serve: cannot serve {}\n", folder_);
+    return 1;
+  }
+  server.set_logger([&out](const httplib::Request& request, const httplib::Response& response) {
+    out << fmt::format("{} {} {}", request.method, request.path, response.status) << std::endl;
+  });
+  if (!server.bind_to_port("127.0.0.1", port_)) {
+    err << fmt::format("skydive: config serve: cannot listen on 127.0.0.1:{}\n", port_);
+    return 1;
+  }
+  out << fmt::format("serving {} on http://127.0.0.1:{}/ (stop with Ctrl-C)", folder_, port_)
+      << std::endl;
+  server.listen_after_bind();
+  return 0;
+}
+
+}  // namespace skydive

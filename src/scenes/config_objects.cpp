@@ -1,0 +1,76 @@
+#include "scenes/config_objects.h"
+
+#include "ads/ad_manager.h"
+#include "config/page_links.h"
+#include "config/promo_panels.h"
+#include "config/xml_reader.h"
+#include "platform/core/core.h"
+#include "platform/ui/ui.h"
+#include "scenes/ui_kit.h"
+
+namespace scenes {
+
+using platform::GameObject;
+
+void BuildConfigObjects(ads::AdManager* manager) {
+  const config::PageLinkSettings& links = config::ShippedPageLinks();
+  manager->PageLinks = links.pages;
+
+  GameObject* reader = platform::CreateGameObject("XMLReader");
+  reader->AddComponent<ads::PersistAcrossScenes>();
+  reader->AddComponent<config::XMLReader>();
+
+  GameObject* menuAd = MakeCanvas("MenuAdPage", 90);
+  menuAd->AddComponent<ads::PersistAcrossScenes>();
+  auto* page = menuAd->AddComponent<config::MenuAdPage>();
+  GameObject* panel = MakeGroup(menuAd, "MenuAdPanel", false);
+  GameObject* picture = MakeGroup(panel, "MenuAdImg");
+  auto* image = picture->AddComponent<platform::RawImage>();
+  image->SetRaycastTarget(true);
+  platform::Button* open = picture->AddComponent<platform::Button>();
+  open->SetTargetGraphic(image);
+  open->onClick.Add([page] { page->MenuAdClick(); }, open);
+  platform::Button* close =
+      MakeButton(panel, "MenuAdCloseBtn", {{0.95f, 0.92f}, {0, 0}, {64, 64}}, [page] { page->Close(); });
+  page->Panel = panel;
+  page->MenuAdImg = image;
+  page->CloseBtn = close->gameObject();
+
+  GameObject* social = MakeCanvas("SocialBtns", 80);
+  social->AddComponent<ads::PersistAcrossScenes>();
+  auto* buttons = social->AddComponent<config::SocialBtnsController>();
+  GameObject* row = MakeGroup(social, "SocialBtnsPanel", false);
+  buttons->Panel = row;
+  buttons->FBRewardCoins = links.facebookCoins;
+  buttons->YoutubeRewardCoins = links.youtubeCoins;
+  buttons->TwitterRewardCoins = links.twitterCoins;
+  buttons->InstagramRewardCoins = links.instagramCoins;
+  struct Entry {
+    const char* name;
+    void (config::SocialBtnsController::*click)();
+    platform::Ref<GameObject> config::SocialBtnsController::*button;
+    platform::Ref<platform::Text> config::SocialBtnsController::*coins;
+  };
+  const Entry entries[] = {
+      {"FacebookBtn", &config::SocialBtnsController::FacebookBtnClick,
+       &config::SocialBtnsController::FacebookBtn, &config::SocialBtnsController::FBCoinsTxt},
+      {"YoutubeBtn", &config::SocialBtnsController::YoutubeBtnClick,
+       &config::SocialBtnsController::YoutubeBtn, &config::SocialBtnsController::YoutubeCoinsTxt},
+      {"TwitterBtn", &config::SocialBtnsController::TwitterBtnClick,
+       &config::SocialBtnsController::TwitterBtn, &config::SocialBtnsController::TwitterCoinsTxt},
+      {"InstagramBtn", &config::SocialBtnsController::InstagramBtnClick,
+       &config::SocialBtnsController::InstagramBtn,
+       &config::SocialBtnsController::InstagramCoinsTxt},
+  };
+  for (const Entry& e : entries) {
+    auto click = e.click;
+    platform::Button* b = MakeButton(row, e.name, {{0.1f, 0.1f}, {0, 0}, {120, 48}},
+                                     [buttons, click] { (buttons->*click)(); });
+    b->gameObject()->SetActive(false);
+    buttons->*e.button = b->gameObject();
+    buttons->*e.coins = MakeText(b->gameObject(), std::string(e.name) + "Coins",
+                                 {{0.5f, 0.5f}, {0, 0}, {120, 48}});
+  }
+}
+
+}  // namespace scenes
