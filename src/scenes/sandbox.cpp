@@ -316,9 +316,11 @@ void BuildTrafficHandler(SandboxSite& site) {
   handler->workingDistance = 190.0f;
 }
 
+constexpr float kKerbFromLane = 5.0f;  // metres from a lane's centre to the drive's target
+
 // The mission kit on the west side of the ring's inside, between the ring and the avenue: the
 // markers a few steps from the player's start, money on the square, the gang, a bystander and
-// the pedestrians on open ground off every lane; the drive ends on the avenue's far side.
+// the pedestrians on open ground off every lane; the drive ends by the avenue's far side.
 void PlaceMissionKit(const SandboxSite& site) {
   const Vector3 start = site.playerStart;
   sandbox::MissionSite m;
@@ -326,7 +328,11 @@ void PlaceMissionKit(const SandboxSite& site) {
   m.playerYaw = 0.0f;
   m.carSpot = start + Vector3(5.0f, 0.0f, 0.0f);
   m.driveMarker = start + Vector3(0.0f, 0.0f, 6.0f);
-  m.driveTarget = site.roadPoint;
+  // At the kerb beside the road point, on the player's side: a car parked there leaves the lane
+  // free (the traffic stops for the player's car and cannot pass it).
+  Vector3 toStart = start - site.roadPoint;
+  toStart.y = 0.0f;
+  m.driveTarget = site.roadPoint + Normalized(toStart) * kKerbFromLane;
   m.cashMarker = start + Vector3(6.0f, 0.0f, 6.0f);
   m.killMarker = start + Vector3(-6.0f, 0.0f, 6.0f);
   m.storyMarker = start + Vector3(0.0f, 0.0f, -6.0f);

@@ -154,38 +154,49 @@ TEST_F(SandboxScene, TheMissionKitStandsOnOpenGroundOffTheLanesAndItsCameraIsThe
     ASSERT_TRUE(Physics::Raycast({spot.at.x, 0.5f, spot.at.z}, vec3::kDown, hit, 5.0f)) << spot.what;
     EXPECT_TRUE(hit.collider->CompareTag("Ground")) << spot.what << " stands on " << hit.collider->name();
   }
-  // The drive ends on the avenue.
-  EXPECT_LT(LaneClearance(kit->drive->placeToGo->transform().position()), 3.0f);
+  // The drive ends at the avenue's kerb.
+  const float kerb = LaneClearance(kit->drive->placeToGo->transform().position());
+  EXPECT_GT(kerb, 3.0f);
+  EXPECT_LT(kerb, 8.0f);
 }
 
-TEST_F(SandboxScene, TheTrafficKeepsDrivingAroundTheCharacterAndStopsForItOnALane) {
+TEST_F(SandboxScene, TheTrafficKeepsDrivingAroundTheCharacterAndStopsForItAndItsCarOnALane) {
   RunFor(5.0f);
   sandbox::TrafficStats& stats = sandbox::TrafficVehicleHandler::Instance->stats;
   const double before = stats.metresTravelled;
   RunFor(20.0f);
   EXPECT_GT(stats.metresTravelled - before, 1000.0);
 
-  // The character steps onto the ring's lane a few metres ahead of a car driving there.
-  sandbox::CarTrafficVehicle* car = nullptr;
-  for (auto* path : paths) {
-    if (path->gameObject()->name().rfind("Ring", 0) != 0) continue;
-    for (const auto& slot : path->slots()) {
-      auto* c = dynamic_cast<sandbox::CarTrafficVehicle*>(slot.linkedGenericTrafficVehicleList.get());
-      if (c && c->mode() == sandbox::CarTrafficVehicle::Mode::kImpostor && c->CanBeMovedBySpline()) car = c;
+  struct Case {
+    std::string what;
+    GameObject* thing;
+    float height;  // of its origin above the road
+  };
+  const std::vector<Case> cases = {{"the character on foot", kit->character->gameObject(), 0.05f},
+                                   {"the player's car", kit->car->gameObject(), 0.75f}};
+  for (const Case& c : cases) {
+    // It turns up on the ring's lane a few metres ahead of a car driving there.
+    sandbox::CarTrafficVehicle* car = nullptr;
+    for (auto* path : paths) {
+      if (path->gameObject()->name().rfind("Ring", 0) != 0) continue;
+      for (const auto& slot : path->slots()) {
+        auto* v = dynamic_cast<sandbox::CarTrafficVehicle*>(slot.linkedGenericTrafficVehicleList.get());
+        if (v && v->mode() == sandbox::CarTrafficVehicle::Mode::kImpostor && v->CanBeMovedBySpline()) car = v;
+      }
     }
+    ASSERT_NE(car, nullptr) << c.what;
+    const Vector3 home = c.thing->transform().position();
+    Vector3 ahead = car->transform()->position() + car->moveDirection * 5.0f;
+    ahead.y = c.height;
+    c.thing->transform().SetPosition(ahead);
+    Step(5);
+    EXPECT_EQ(car->lastDetectedThing.get(), c.thing) << c.what;
+    EXPECT_FALSE(car->CanBeMovedBySpline()) << c.what;
+    // Back off the road, the car drives on.
+    c.thing->transform().SetPosition(home);
+    RunFor(1.5f);
+    EXPECT_TRUE(car->CanBeMovedBySpline()) << c.what;
   }
-  ASSERT_NE(car, nullptr);
-  GameObject* body = kit->character->gameObject();
-  Vector3 ahead = car->transform()->position() + car->moveDirection * 5.0f;
-  ahead.y = 0.05f;
-  body->transform().SetPosition(ahead);
-  Step(5);
-  EXPECT_EQ(car->lastDetectedThing.get(), body);
-  EXPECT_FALSE(car->CanBeMovedBySpline());
-  // Back on the grass, the car drives on.
-  body->transform().SetPosition(scenes::kSandboxPlayerStart + Vector3(0.0f, 0.05f, 0.0f));
-  RunFor(1.5f);
-  EXPECT_TRUE(car->CanBeMovedBySpline());
 }
 
 TEST_F(SandboxScene, TheScriptedPlayerDrivesThroughTheTrafficAndIsPaidForTheDriveMission) {
@@ -200,6 +211,8 @@ TEST_F(SandboxScene, TheScriptedPlayerDrivesThroughTheTrafficAndIsPaidForTheDriv
   EXPECT_EQ(report.missionsFailed, 0) << events;
   EXPECT_GT(report.money, report.moneyAtStart);
   EXPECT_EQ(sandbox_test::ReadFile(sandbox::MissionDiskSaver::FilePath()).rfind("Mission_1 = 0\n", 0), 0u);
+  // Parked at the target, the car leaves the lanes free.
+  EXPECT_GT(LaneClearance(kit->car->transform()->position()), 4.0f);
 }
 
 }  // namespace
