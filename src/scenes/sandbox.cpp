@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/physics/physics.h"
-#include "platform/render/camera.h"
 #include "platform/render/render_state.h"
 #include "platform/ui/graphic.h"
 #include "sandbox/fp_character.h"
@@ -26,15 +25,15 @@ using sandbox::TrafficVehiclePathPoint;
 
 namespace {
 
+constexpr float kMarkerHeight = 1.5f;  // path points float this far above the road
+constexpr float kRampStart = 45.0f, kDeckStart = 70.0f, kDeckEnd = 90.0f, kRampEnd = 115.0f;
+
 // Keeps the placed mission kit's handles on the scene's root, so code that did not build the
 // scene (a headless run, a test) finds them; they go with the scene.
 class SandboxMissions : public Component {
  public:
   sandbox::MissionKit kit;
 };
-
-constexpr float kMarkerHeight = 1.5f;  // path points float this far above the road
-constexpr float kRampStart = 45.0f, kDeckStart = 70.0f, kDeckEnd = 90.0f, kRampEnd = 115.0f;
 
 std::shared_ptr<Material> Paint(const std::string& name, Color color) {
   auto material = std::make_shared<Material>();
