@@ -10,6 +10,9 @@
 #include "platform/core/core.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
+#include "sandbox/mission_files.h"
+#include "sandbox/mission_kit.h"
+#include "sandbox/mission_pilot.h"
 #include "sandbox/traffic_handler.h"
 #include "sandbox/traffic_path.h"
 #include "scenes/build_list.h"
@@ -27,6 +30,9 @@ constexpr float kLongestRun = 24.0f * 3600.0f;
 SandboxSummary RunSandbox(float seconds, uint64_t seed) {
   SandboxSummary summary;
   log::Capture capture;
+  // The mission files are read afresh from this run's data folder, and forgotten after it.
+  sandbox::MissionDiskSaver::Unload();
+  sandbox::SavegamesHandler::Unload();
   {
     EngineSettings settings;
     settings.seed = seed;
@@ -40,6 +46,11 @@ SandboxSummary RunSandbox(float seconds, uint64_t seed) {
     });
     SceneManager::LoadScene(scenes::kSandbox);
     engine.Frame(kFrame);
+    sandbox::MissionPilot* pilot = nullptr;
+    if (const sandbox::MissionKit* kit = scenes::SandboxMissionKit()) {
+      pilot = CreateGameObject("MissionPilot")->AddComponent<sandbox::MissionPilot>();
+      pilot->kit = *kit;
+    }
     const float start = Time::time();
     while (loaded && Time::time() - start < seconds) engine.Frame(kFrame);
     summary.seconds = Time::time() - start;
@@ -53,6 +64,14 @@ SandboxSummary RunSandbox(float seconds, uint64_t seed) {
       summary.obstacleStops = stats.obstacleStops;
       summary.lightPhaseChanges = stats.lightPhaseChanges;
     }
+    if (pilot) {
+      const sandbox::MissionPilot::Report& report = pilot->report();
+      summary.missionsStarted = report.missionsStarted;
+      summary.missionsPaid = report.missionsPaid;
+      summary.missionsFailed = report.missionsFailed;
+      summary.moneyAtStart = report.moneyAtStart;
+      summary.money = report.money;
+    }
     for (GameObject* go : engine.AllObjects()) {
       if (auto* spline = go->GetComponent<sandbox::TrafficPathSpline>()) {
         for (const auto& slot : spline->slots()) {
@@ -62,6 +81,10 @@ SandboxSummary RunSandbox(float seconds, uint64_t seed) {
       }
     }
   }
+  summary.missionFile = sandbox::MissionDiskSaver::FilePath().string();
+  summary.savegameFile = sandbox::SavegamesHandler::FilePath().string();
+  sandbox::MissionDiskSaver::Unload();
+  sandbox::SavegamesHandler::Unload();
   for (const auto& line : capture.lines()) {
     if (line.level == log::Level::kError) ++summary.errors;
   }
@@ -80,19 +103,29 @@ std::string FormatSandboxSummary(const SandboxSummary& s, bool json) {
                         {"red_light_stops", s.redLightStops},
                         {"obstacle_stops", s.obstacleStops},
                         {"light_phase_changes", s.lightPhaseChanges},
+                        {"missions_started", s.missionsStarted},
+                        {"missions_paid", s.missionsPaid},
+                        {"missions_failed", s.missionsFailed},
+                        {"money_at_start", s.moneyAtStart},
+                        {"money", s.money},
+                        {"mission_file", s.missionFile},
+                        {"savegame_file", s.savegameFile},
                         {"errors", s.errors}};
     return j.dump();
   }
   return fmt::format(
       "sandbox: {:.2f} s, cars on paths {}/{}, travelled {:.0f} m, made real {}, back to "
       "impostor {}, loose {}, stops at red lights {}, stops behind cars or obstacles {}, light "
-      "phase changes {}, errors {}",
+      "phase changes {}, missions started {} paid {} failed {}, money {} -> {}, mission file {}, "
+      "savegame file {}, errors {}",
       s.seconds, s.carsOnPaths, s.slots, s.metresTravelled, s.madeReal, s.madeImpostor,
-      s.madeLoose, s.redLightStops, s.obstacleStops, s.lightPhaseChanges, s.errors);
+      s.madeLoose, s.redLightStops, s.obstacleStops, s.lightPhaseChanges, s.missionsStarted,
+      s.missionsPaid, s.missionsFailed, s.moneyAtStart, s.money, s.missionFile, s.savegameFile,
+      s.errors);
 }
 
 SandboxCommand::SandboxCommand(CLI::App& app) {
-  command_ = app.add_subcommand("sandbox", "Run the Sandbox scene headless and summarise its traffic");
+  command_ = app.add_subcommand("sandbox", "Run the Sandbox scene headless with a scripted player and summarise its traffic and missions");
   command_->add_option("--seconds", seconds_, "Game seconds to run, above 0 and at most 86400 (default 60)");
   command_->add_option("--seed", seedText_, "Seed of every random choice (default 0)");
   command_->add_flag("--json", json_, "Print the summary as one JSON object");

@@ -1,5 +1,7 @@
 // `skydive sandbox [--seconds N] [--seed N] [--json]`: runs the "Sandbox" scene headless for N
-// seconds of game time and prints one summary line of what its traffic did.
+// seconds of game time while the scripted player plays its missions, and prints one summary
+// line of what the traffic and the missions did. The mission and savegame files are read from
+// and written to the data folder (`--data-dir`), so a second run goes on where the first ended.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -21,10 +23,18 @@ struct SandboxSummary {
   int64_t redLightStops = 0;
   int64_t obstacleStops = 0;
   int64_t lightPhaseChanges = 0;
+  // The missions the scripted player played.
+  int missionsStarted = 0;
+  int missionsPaid = 0;
+  int missionsFailed = 0;
+  int moneyAtStart = 0;  // the savegame's money when the run began
+  int money = 0;         // and when it ended
+  std::string missionFile, savegameFile;  // full paths, under the data folder
   size_t errors = 0;  // error lines logged during the run
 };
 
-// Runs the scene in a fresh engine; `seconds` > 0.
+// Runs the scene in a fresh engine with the scripted player; `seconds` > 0. Reads and writes
+// the mission files under platform::Application::DataPath().
 SandboxSummary RunSandbox(float seconds, uint64_t seed);
 // The summary as one line: JSON, or "key value" pairs.
 std::string FormatSandboxSummary(const SandboxSummary& summary, bool json);

@@ -1,11 +1,18 @@
 // Cost of one frame of the Sandbox scene (sixteen traffic slots, lights, ground ray casts,
-// the distance management) and of building a traffic curve.
+// the distance management, the mission kit with its character standing still) and of building a
+// traffic curve.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <string>
 
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
+#include "platform/services/application.h"
+#include "sandbox/mission_files.h"
 #include "sandbox/spline.h"
 #include "scenes/build_list.h"
 #include "scenes/sandbox.h"
@@ -15,12 +22,25 @@ using namespace platform;
 namespace {
 
 void BM_SandboxFrame(benchmark::State& state) {
-  Engine engine;
-  engine.AddSystem<PhysicsWorld>();
-  scenes::RegisterScenes();
-  SceneManager::LoadScene(scenes::kSandbox);
-  engine.RunFrames(50, 0.02f);
-  for (auto _ : state) engine.Frame(0.02f);
+  // The mission kit writes its files to the data folder: a throw-away one.
+  const std::filesystem::path data = std::filesystem::temp_directory_path() /
+                                     ("skydive-bench-sandbox-" + std::to_string(::getpid()));
+  Application::SetDataPath(data);
+  sandbox::MissionDiskSaver::Unload();
+  sandbox::SavegamesHandler::Unload();
+  {
+    Engine engine;
+    engine.AddSystem<PhysicsWorld>();
+    scenes::RegisterScenes();
+    SceneManager::LoadScene(scenes::kSandbox);
+    engine.RunFrames(50, 0.02f);
+    for (auto _ : state) engine.Frame(0.02f);
+  }
+  sandbox::MissionDiskSaver::Unload();
+  sandbox::SavegamesHandler::Unload();
+  Application::SetDataPath({});
+  std::error_code ec;
+  std::filesystem::remove_all(data, ec);
 }
 BENCHMARK(BM_SandboxFrame)->Unit(benchmark::kMicrosecond);
 

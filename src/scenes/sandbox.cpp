@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "platform/physics/physics.h"
-#include "platform/render/camera.h"
 #include "platform/render/render_state.h"
 #include "platform/ui/graphic.h"
+#include "sandbox/fp_character.h"
+#include "sandbox/mission_kit.h"
 #include "sandbox/traffic_handler.h"
 #include "sandbox/traffic_lights.h"
 #include "sandbox/traffic_path.h"
@@ -27,22 +28,11 @@ namespace {
 constexpr float kMarkerHeight = 1.5f;  // path points float this far above the road
 constexpr float kRampStart = 45.0f, kDeckStart = 70.0f, kDeckEnd = 90.0f, kRampEnd = 115.0f;
 
-// Circles the world slowly, looking at its middle: a stand-in observer until a player
-// character brings its own camera.
-class ObserverOrbit : public Component {
+// Keeps the placed mission kit's handles on the scene's root, so code that did not build the
+// scene (a headless run, a test) finds them; they go with the scene.
+class SandboxMissions : public Component {
  public:
-  Vector3 centre{40.0f, 0.0f, 0.0f};
-  float radius = 90.0f;
-  float height = 45.0f;
-  float secondsPerTurn = 120.0f;
-
- protected:
-  void LateUpdate() override {
-    const float angle = Time::time() / secondsPerTurn * 2.0f * mathf::kPi;
-    transform()->SetPosition(centre + Vector3(std::cos(angle) * radius, height,
-                                              std::sin(angle) * radius));
-    transform()->LookAt(centre);
-  }
+  sandbox::MissionKit kit;
 };
 
 std::shared_ptr<Material> Paint(const std::string& name, Color color) {
@@ -325,14 +315,39 @@ void BuildTrafficHandler(SandboxSite& site) {
   handler->workingDistance = 190.0f;
 }
 
-// The placeholder observer: the scene's main camera until a player character brings its own.
-void BuildObserverCamera(SandboxSite& site) {
-  GameObject* go = CreateGameObject("ObserverCamera", &site.root->transform());
-  go->SetTag("MainCamera");
-  go->AddComponent<Camera>()->SetFarClipPlane(1500.0f);
-  go->AddComponent<ObserverOrbit>();
-  go->transform().SetPosition({130.0f, 45.0f, 0.0f});
-  go->transform().LookAt({40.0f, 0.0f, 0.0f});
+constexpr float kKerbFromLane = 5.0f;  // metres from a lane's centre to the drive's target
+
+// The mission kit on the west side of the ring's inside, between the ring and the avenue: the
+// markers a few steps from the player's start, money on the square, the gang, a bystander and
+// the pedestrians on open ground off every lane; the drive ends by the avenue's far side.
+void PlaceMissionKit(const SandboxSite& site) {
+  const Vector3 start = site.playerStart;
+  sandbox::MissionSite m;
+  m.playerStart = start;
+  m.playerYaw = 0.0f;
+  m.carSpot = start + Vector3(5.0f, 0.0f, 0.0f);
+  m.driveMarker = start + Vector3(0.0f, 0.0f, 6.0f);
+  // At the kerb beside the road point, on the player's side: a car parked there leaves the lane
+  // free (the traffic stops for the player's car and cannot pass it).
+  Vector3 toStart = start - site.roadPoint;
+  toStart.y = 0.0f;
+  m.driveTarget = site.roadPoint + Normalized(toStart) * kKerbFromLane;
+  m.cashMarker = start + Vector3(6.0f, 0.0f, 6.0f);
+  m.killMarker = start + Vector3(-6.0f, 0.0f, 6.0f);
+  m.storyMarker = start + Vector3(0.0f, 0.0f, -6.0f);
+  m.enemySpots = {start + Vector3(-12.0f, 0.0f, 20.0f), start + Vector3(-16.0f, 0.0f, 22.0f)};
+  m.bystanderSpots = {start + Vector3(-26.0f, 0.0f, 8.0f)};  // well clear of the line of fire
+  m.pickupSpots.clear();
+  for (int k = 0; k < 8; ++k) {
+    m.pickupSpots.push_back(site.pickupSpot + Vector3(static_cast<float>(k) - 3.5f, 0.0f, 0.0f));
+  }
+  m.pedestrianSpots = {site.pickupSpot + Vector3(-5.0f, 0.0f, -8.0f),
+                       start + Vector3(10.0f, 0.0f, -20.0f)};
+  m.crateSpots = {start + Vector3(0.0f, 0.0f, 15.0f), start + Vector3(3.0f, 0.0f, 15.0f)};
+  sandbox::MissionKit kit = sandbox::BuildMissionKit(m);
+  // The player's car, driven or parked, is something the traffic stops for.
+  if (kit.car) kit.car->gameObject()->AddComponent<sandbox::TrafficObstacle>();
+  site.root->AddComponent<SandboxMissions>()->kit = std::move(kit);
 }
 
 }  // namespace
@@ -346,17 +361,21 @@ SandboxSite BuildSandbox() {
   site.pickupSpot = kSandboxPickupSpot;
   site.crossing = kSandboxCrossing;
   site.playerStart = kSandboxPlayerStart;
-  // Order matters: the handler and the camera exist before the paths start, and the ground
-  // before the paths snap their cars onto it.
+  // Order matters: the handler and the camera (the mission kit's character brings it) exist
+  // before the paths start, and the ground before the paths snap their cars onto it.
   BuildTrafficHandler(site);
-  BuildObserverCamera(site);
+  PlaceMissionKit(site);
   BuildGround(site);
   BuildRoads(site);
   BuildCrossingLights(site);
   BuildZones(site);
-  // Kits that live on top of the world (missions, pickups, a player character) are built
-  // here, from `site`.
   return site;
+}
+
+const sandbox::MissionKit* SandboxMissionKit() {
+  GameObject* root = GameObject::Find(kSandbox);
+  auto* missions = root ? root->GetComponent<SandboxMissions>() : nullptr;
+  return missions ? &missions->kit : nullptr;
 }
 
 }  // namespace scenes

@@ -1,11 +1,18 @@
 // The scene "Sandbox": a flat open world for the sandbox kits, reached by no game page. A
 // closed ring road and a rectangular avenue (each with two lanes) cross once at a crossing run
 // by traffic lights and once on an overpass; traffic cars of two kinds (with and without a
-// physics body) drive them; a thrower of vehicle killers stands by the ring.
+// physics body) drive them; a thrower of vehicle killers stands by the ring. Inside the ring
+// the mission kit stands ready: the first-person character (its camera is the scene's main
+// camera, the one the traffic is measured from), the gun set, one mission of each kind, money,
+// a car, pedestrians, a gang and crates.
 #pragma once
 
 #include "platform/core/core.h"
 #include "sandbox/sandbox_site.h"
+
+namespace sandbox {
+struct MissionKit;
+}
 
 namespace scenes {
 
@@ -27,5 +34,8 @@ inline const platform::Vector3 kSandboxPlayerStart{-30.0f, 0.0f, 20.0f};
 
 // Builds the scene's objects (called with lifecycle calls held back) and returns its places.
 sandbox::SandboxSite BuildSandbox();
+// Handles to the mission kit of the loaded Sandbox scene; nullptr when none is loaded. Valid
+// while that scene lives.
+const sandbox::MissionKit* SandboxMissionKit();
 
 }  // namespace scenes

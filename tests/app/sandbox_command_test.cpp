@@ -3,11 +3,39 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/services/application.h"
+
 namespace {
+
+namespace fs = std::filesystem;
+
+// A data folder of the test's own; `fresh` empties it first.
+fs::path DataFolder(const std::string& name, bool fresh = true) {
+  const fs::path path = fs::temp_directory_path() /
+                        ("skydive-sandbox-command-" + std::to_string(::getpid()) + "-" + name);
+  if (fresh) fs::remove_all(path);
+  fs::create_directories(path);
+  platform::Application::SetDataPath(path);
+  return path;
+}
+
+std::string ReadLines(const fs::path& path, int* lines) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  const std::string text = s.str();
+  *lines = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  return text;
+}
 
 struct Outcome {
   int code = 0;
@@ -44,6 +72,7 @@ TEST(SandboxCommand, RefusesRunsOfNoTimeOrTooMuchTimeAndBadSeeds) {
 }
 
 TEST(SandboxCommand, PrintsOneJsonLineOfWhatTheTrafficDidTheSameForTheSameSeed) {
+  const fs::path data = DataFolder("same-seed");
   const Outcome first = RunSandboxCommand({"sandbox", "--seconds", "20", "--seed", "3", "--json"});
   ASSERT_EQ(first.code, 0) << first.err;
   ASSERT_EQ(first.out.back(), '\n');
@@ -58,9 +87,47 @@ TEST(SandboxCommand, PrintsOneJsonLineOfWhatTheTrafficDidTheSameForTheSameSeed) 
   for (const char* key : {"made_real", "made_impostor", "made_loose", "red_light_stops", "obstacle_stops"}) {
     EXPECT_TRUE(j.contains(key)) << key;
   }
+  DataFolder("same-seed");
   EXPECT_EQ(RunSandboxCommand({"sandbox", "--seconds", "20", "--seed", "3", "--json"}).out, first.out);
   const Outcome text = RunSandboxCommand({"sandbox", "--seconds", "1"});
   EXPECT_EQ(text.out.rfind("sandbox: 1.00 s, cars on paths ", 0), 0u) << text.out;
+  platform::Application::SetDataPath({});
+  fs::remove_all(data);
+}
+
+TEST(SandboxCommand, ThePlayerPaysMissionsIntoTheDataFolderAndASecondRunGoesOnFromThere) {
+  const fs::path data = DataFolder("two-runs");
+  const Outcome first = RunSandboxCommand({"sandbox", "--seconds", "120", "--json"});
+  ASSERT_EQ(first.code, 0) << first.err;
+  const auto one = nlohmann::json::parse(first.out);
+  EXPECT_GE(one["missions_paid"].get<int>(), 2) << first.out;
+  EXPECT_EQ(one["missions_failed"], 0) << first.out;
+  EXPECT_GE(one["missions_started"].get<int>(), one["missions_paid"].get<int>());
+  EXPECT_EQ(one["money_at_start"], 0);
+  EXPECT_GT(one["money"].get<int>(), 0);
+  // Both files lie in the data folder, in their line formats, the money saved.
+  const fs::path missionFile = one["mission_file"].get<std::string>();
+  const fs::path savegameFile = one["savegame_file"].get<std::string>();
+  for (const fs::path& file : {missionFile, savegameFile}) {
+    EXPECT_EQ(fs::relative(file, data).string().rfind("..", 0), std::string::npos) << file;
+  }
+  int lines = 0;
+  const std::string missions = ReadLines(missionFile, &lines);
+  EXPECT_EQ(lines, 200);
+  EXPECT_EQ(missions.rfind("Mission_1 = 0\n", 0), 0u);
+  const std::string savegame = ReadLines(savegameFile, &lines);
+  EXPECT_EQ(lines, 53);
+  EXPECT_EQ(savegame.rfind(std::to_string(one["money"].get<int>()) + "\n", 0), 0u);
+
+  // The paid missions are not offered again; the money carries over.
+  DataFolder("two-runs", false);
+  const Outcome second = RunSandboxCommand({"sandbox", "--seconds", "20", "--json"});
+  ASSERT_EQ(second.code, 0) << second.err;
+  const auto two = nlohmann::json::parse(second.out);
+  EXPECT_EQ(two["money_at_start"], one["money"]);
+  EXPECT_LE(two["missions_started"].get<int>(), 4 - one["missions_paid"].get<int>()) << second.out;
+  platform::Application::SetDataPath({});
+  fs::remove_all(data);
 }
 
 }  // namespace
