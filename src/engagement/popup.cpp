@@ -63,6 +63,7 @@ void Popup::Awake() {
 void Popup::OnEnable() {
   openedOrder_ = ++OpenCounter();
   ++MutableTally().opened;
+  ++MutableTally().openedByName[gameObject()->name()];
 }
 
 void Popup::OnDestroy() {

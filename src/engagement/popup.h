@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 
 #include "platform/core/component.h"
@@ -43,6 +44,7 @@ class Popup : public platform::Component {
 struct PopupTally {
   int opened = 0;
   long long coins = 0;
+  std::map<std::string, int> openedByName;  // openings per popup object name
 };
 const PopupTally& Tally();
 void ResetTally();
