@@ -346,17 +346,32 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
   // earnings over the menu; the gift box, the coins popup, the rating and share prompts and the
   // watch-to-unlock offer after a level) through their own buttons, as a player would, until
   // none is open. False, with the popup named on `err`, when one is still open after 60 s.
+  // A player who asked for a video and read that none is available goes without it: the plain
+  // claim, the decline.
+  auto noVideoShown = [] {
+    GameObject* panel = GameObject::Find("ToastPanel");
+    GameObject* label = GameObject::Find("ToastText");
+    Text* text = label ? label->GetComponent<Text>() : nullptr;
+    return panel && panel->activeInHierarchy() && text &&
+           text->text() == "Reward Ad not available at this time";
+  };
   auto answerPopups = [&](AutoplayPilot& hand) {
     constexpr float kPatience = 60.0f;  // two videos and every pop-in fit many times over
+    bool withoutVideo = false;
+    auto next = [&withoutVideo] {
+      return withoutVideo ? engagement::Popup::ButtonWithoutVideo()
+                          : engagement::Popup::ButtonToPress();
+    };
     if (RunUntil(frame, [&] {
-          const std::string button = engagement::Popup::ButtonToPress();
+          const std::string button = next();
           if (button.empty()) return !engagement::Popup::AnyOpen();
           click(hand, button);
+          if (noVideoShown()) withoutVideo = true;
           return false;
         }, kPatience)) {
       return true;
     }
-    const std::string button = engagement::Popup::ButtonToPress();
+    const std::string button = next();
     err << fmt::format("autoplay: an engagement popup stayed open for {:.0f} s ({})\n", kPatience,
                        button.empty() ? "it offered no button to press"
                                       : "its button '" + button + "' did not close it");

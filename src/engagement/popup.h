@@ -27,6 +27,10 @@ class Popup : public platform::Component {
   // rating prompt, the share button, a watch-to-unlock offer's video button. Empty while no
   // popup is open or the open one waits for nothing from the player (a claim paid, closing).
   static std::string ButtonToPress();
+  // The button a player presses on that popup who goes without its video (no network has one
+  // to show): the plain claim, the decline or the continue button; ButtonToPress on a popup
+  // that offers no video.
+  static std::string ButtonWithoutVideo();
 
  protected:
   // Registers the popup and switches its object off. Derived classes call this first.
@@ -35,8 +39,12 @@ class Popup : public platform::Component {
   void OnDestroy() override;
   // This popup's answer for ButtonToPress (empty: nothing to press now).
   virtual std::string NextButton() const { return {}; }
+  // This popup's answer for ButtonWithoutVideo.
+  virtual std::string NoVideoButton() const { return NextButton(); }
 
  private:
+  // The open popup that was opened last, or null.
+  static const Popup* Latest();
   long openedOrder_ = 0;
 };
 
