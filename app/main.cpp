@@ -124,8 +124,9 @@ int Run(int argc, char** argv) {
 
   // The program's peers (its ad networks, a configuration server) only ever run on this
   // machine, so a run has the network of a cabled computer unless it asks to go without one.
-  platform::Reachability::Set(offline ? platform::NetworkReachability::NotReachable
-                                      : platform::NetworkReachability::ReachableViaLocalAreaNetwork);
+  using platform::NetworkReachability;
+  platform::Reachability::Set(offline ? NetworkReachability::NotReachable
+                                      : NetworkReachability::ReachableViaLocalAreaNetwork);
   if (clockOffsetOption->count() > 0) {
     platform::DeviceClock::SetOffset(std::chrono::duration_cast<std::chrono::system_clock::duration>(
         std::chrono::duration<double, std::ratio<3600>>(clockOffsetHours)));

@@ -87,7 +87,7 @@ int Sum(const std::vector<skydive::LevelResult>& results, int skydive::LevelResu
 
 }  // namespace
 
-TEST(EngagementFlow, AfterLevelsFiveToSevenAutoplayAnswersThePopupsAndTheCoinsAddUpWithOrWithoutVideos) {
+TEST(EngagementFlow, AutoplayAnswersThePopupsOfLevelsFiveToSevenAndTheCoinsAddUpWithOrWithoutVideo) {
   // The shipped configuration opens the rating prompt after level 5, the gift box after
   // level 6 and the watch-to-unlock offer after level 7. With videos the gift box leads to the
   // coins popup, whose video claim doubles one of the listed gifts, and the offer unlocks its
