@@ -172,18 +172,20 @@ std::string FormatResult(const LevelResult& r, bool json) {
         R"({{"level": {}, "outcome": "{}", "kills": {}, "target": {}, "headshots": {}, )"
         R"("deaths": {}, "reward": {}, "coins": {}, "spent": {}, "gun": {}, "coins_spent": {}, )"
         R"("waves": {}, "final_kill_camera": {}, "sim_seconds": {:.1f}, "interstitials": {{{}}}, )"
-        R"("rewarded": {}, "revives": {}}})",
+        R"("rewarded": {}, "revives": {}, "popups": {}, "popup_coins": {}}})",
         r.level, r.outcome, r.kills, r.target, r.headshots, r.deaths, r.reward, r.coins, r.spent,
         r.gun, r.coinsSpent, r.waves,
         r.finalKillCamera ? "true" : "false", r.simSeconds, Counts(r.interstitials, "\"", "\": "),
-        r.rewarded, r.revives);
+        r.rewarded, r.revives, r.popups, r.popupCoins);
   }
   return fmt::format(
       "level {:>2}  {:<8}  kills {}/{}  headshots {}  deaths {}  reward {}  coins {}  spent {}  "
-      "gun {}  coins_spent {}  waves {}  final-kill camera {}  rewarded {}  revives {}  {:.1f} s",
+      "gun {}  coins_spent {}  waves {}  final-kill camera {}  rewarded {}  revives {}  popups {}  "
+      "popup_coins {}  {:.1f} s",
       r.level, r.outcome, r.kills, r.target, r.headshots, r.deaths, r.reward, r.coins, r.spent,
       r.gun, r.coinsSpent, r.waves,
-      r.finalKillCamera ? "yes" : "no", r.rewarded, r.revives, r.simSeconds);
+      r.finalKillCamera ? "yes" : "no", r.rewarded, r.revives, r.popups, r.popupCoins,
+      r.simSeconds);
 }
 
 bool ParseLevelRange(const std::string& text, int levelCount, int& first, int& last,
@@ -236,6 +238,9 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
   AudioListener::SetVolume(1.0f);
   battle::Upgradepage::Gunindexvalue = 0;
   battle::Loadinganim::Levelname.clear();
+  // What the popups open and pay is counted from this start of the program.
+  engagement::ResetTally();
+  const int coinsAtStart = battle::Upgradepage::CheckCash();
   SceneManager::sceneLoaded().Add([&menuLoads, &levelLoads](const Scene& scene) {
     if (scene.name == "Menu") ++menuLoads;
     if (scene.name == scenes::kIngame1) ++levelLoads;
@@ -277,17 +282,21 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
     }
     return false;
   };
+  // The highest level the level list offered when it was last seen, counted on by every
+  // first completion since: the level whose completion pays its reward.
+  int highestOffered = 0;
   // Chooses `level` in the menu's level list; false (with the reason on `err`) when the list
   // shows it locked or does not offer it.
   auto choose = [&](AutoplayPilot& hand, int level) {
+    int unlocked = 0;  // the buttons the list shows
+    while (GameObject::Find(fmt::format("Levelbutton{}", unlocked + 1))) ++unlocked;
+    highestOffered = unlocked;
     if (click(hand, fmt::format("Levelbutton{}", level))) return true;
     GameObject* lock = GameObject::Find(fmt::format("Levellock{}", level));
     if (!lock) {
       err << fmt::format("autoplay: the menu offers no level {}\n", level);
       return false;
     }
-    int unlocked = 0;  // the buttons the list shows
-    while (GameObject::Find(fmt::format("Levelbutton{}", unlocked + 1))) ++unlocked;
     err << fmt::format("autoplay: level {} is locked (unlocked: {})", level, unlocked);
     if (!options.storeFile.empty()) {
       err << fmt::format("; `skydive{} prefs set {} {}` opens it", dataDirOption,
@@ -336,21 +345,49 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
     if (shown("Gunbuybutton")) click(hand, "Gunbuybutton");
     return std::max(0, coins - coinsShown("Upgradecoinstext"));
   };
+  // Answers the engagement popups open now (the welcome gift, the daily gift, the offline
+  // earnings over the menu; the gift box, the coins popup, the rating and share prompts and the
+  // watch-to-unlock offer after a level) through their own buttons, as a player would, until
+  // none is open. False, with the popup named on `err`, when one is still open after 60 s.
+  // A player who asked for a video and read that none is available goes without it: the plain
+  // claim, the decline.
+  auto noVideoShown = [] {
+    GameObject* panel = GameObject::Find("ToastPanel");
+    GameObject* label = GameObject::Find("ToastText");
+    Text* text = label ? label->GetComponent<Text>() : nullptr;
+    return panel && panel->activeInHierarchy() && text &&
+           text->text() == "Reward Ad not available at this time";
+  };
+  auto answerPopups = [&](AutoplayPilot& hand) {
+    constexpr float kPatience = 60.0f;  // two videos and every pop-in fit many times over
+    bool withoutVideo = false;
+    auto next = [&withoutVideo] {
+      return withoutVideo ? engagement::Popup::ButtonWithoutVideo()
+                          : engagement::Popup::ButtonToPress();
+    };
+    if (RunUntil(frame, [&] {
+          const std::string button = next();
+          if (button.empty()) return !engagement::Popup::AnyOpen();
+          click(hand, button);
+          if (noVideoShown()) withoutVideo = true;
+          return false;
+        }, kPatience)) {
+      return true;
+    }
+    const std::string button = next();
+    err << fmt::format("autoplay: an engagement popup stayed open for {:.0f} s ({})\n", kPatience,
+                       button.empty() ? "it offered no button to press"
+                                      : "its button '" + button + "' did not close it");
+    return false;
+  };
   // Walks the menu into `level` as a player does: main menu, mode selection, upgrade page (or
   // straight to the upgrade page when back from a level), play, the level's button.
   auto throughMenu = [&](AutoplayPilot& hand, int lvl, int& coinsSpent) {
     coinsSpent = 0;
     // A menu entered again in this process opens the upgrade page 0.15 s after it appears.
     for (int i = 0; i < 15; ++i) frame();
-    // ---- Engagement popups over the menu (the welcome gift, the daily gift, the offline
-    // earnings): answered through their own buttons, as a player would, until none is open.
-    RunUntil(frame, [&] {
-      const std::string button = engagement::Popup::ButtonToPress();
-      if (button.empty()) return !engagement::Popup::AnyOpen();
-      click(hand, button);
-      return false;
-    }, 10.0f);
-    // ---- end of the engagement popups.
+    // ---- Engagement popups over the menu.
+    if (!answerPopups(hand)) return false;
     const bool onUpgradePage = shown("Gunplaybutton") || shown("Gunbuybutton");
     if (!onUpgradePage && (!press(hand, "Menuplaybutton") || !press(hand, "Singlemodebutton"))) {
       err << "autoplay: the main menu did not lead to the mode selection page\n";
@@ -392,6 +429,11 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
   Start start = Start::kMenu;
   auto pilot = std::make_unique<AutoplayPilot>(input, options.seed);
   int exitCode = 0;
+  // The popup tally when the last result line was written.
+  int popupsReported = 0;
+  long long popupCoinsReported = 0;
+  int rewardedReported = 0;
+  int rewardsPaid = 0, shopSpent = 0, gunsSpent = 0;  // over the whole run
   int level = options.firstLevel;
   int attempt = 0;
   while (true) {
@@ -429,8 +471,6 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
       return 1;
     }
     const float startTime = Time::time();
-    const int rewardedBefore =
-        ads::AdController::Instance ? ads::AdController::Instance->RewardedVideosCompleted() : 0;
     int revives = 0;
     bool offerShown = false;
     const int sequencesBefore = battle::Finalbullet::SequencesStarted();
@@ -495,11 +535,29 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
     r.waves = pilot->WavesDropped();
     r.finalKillCamera = battle::Finalbullet::SequencesStarted() > sequencesBefore;
     r.simSeconds = simSeconds;
+    r.revives = revives;
+    if (r.outcome == "complete" && played >= highestOffered) {
+      r.rewardPaid = r.reward;
+      highestOffered = played + 1;
+    }
+    // The popups the result page brought (the configuration's level-end offers) are met before
+    // anything on the page is pressed.
+    if (!answerPopups(*pilot)) {
+      exitCode = 1;
+      break;
+    }
     if (auto* controller = ads::AdController::Instance.get()) {
       r.interstitials = controller->InterstitialsShown();
-      r.rewarded = controller->RewardedVideosCompleted() - rewardedBefore;
+      r.rewarded = controller->RewardedVideosCompleted() - rewardedReported;
+      rewardedReported = controller->RewardedVideosCompleted();
     }
-    r.revives = revives;
+    r.popups = engagement::Tally().opened - popupsReported;
+    r.popupCoins = static_cast<int>(engagement::Tally().coins - popupCoinsReported);
+    popupsReported = engagement::Tally().opened;
+    popupCoinsReported = engagement::Tally().coins;
+    rewardsPaid += r.rewardPaid;
+    shopSpent += r.spent;
+    gunsSpent += r.coinsSpent;
     out << FormatResult(r, options.json) << std::endl;
     if (results) results->push_back(r);
 
@@ -514,7 +572,8 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
       start = Start::kNext;
     } else {
       // Out of retries, or coins for a better gun: home to the menu, which opens on the
-      // upgrade page; the next requested level is chosen from there.
+      // upgrade page; the next requested level is chosen from there. A gun won by a video is
+      // picked up there too.
       const int menusBefore = menuLoads;
       if (!click(*pilot, "Resulthomebutton") ||
           !RunUntil(frame, [&] { return menuLoads > menusBefore; }, 30.0f)) {
@@ -527,6 +586,16 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
       start = Start::kMenu;
     }
   }
+  // What the popups did, and the run's coins as the result lines add them up beside what the
+  // store holds.
+  const auto& tally = engagement::Tally();
+  err << fmt::format("autoplay: popups {}{}, {} coins paid by them\n", tally.opened,
+                     tally.opened > 0 ? " (" + Counts(tally.openedByName) + ")" : "", tally.coins);
+  err << fmt::format("autoplay: coins {} at the start + {} level rewards - {} shop - {} guns + {} "
+                     "popups = {}; the store holds {}\n",
+                     coinsAtStart, rewardsPaid, shopSpent, gunsSpent, tally.coins,
+                     coinsAtStart + rewardsPaid - shopSpent - gunsSpent + tally.coins,
+                     battle::Upgradepage::CheckCash());
   // What the page-action manager heard during the run.
   if (auto* manager = ads::AdManager::instance.get()) {
     err << fmt::format("autoplay: page reports {}; actions {}\n",

@@ -46,8 +46,17 @@ struct LevelResult {
   double simSeconds = 0;
   // Interstitials shown so far in the run, per ad network name.
   std::map<std::string, int> interstitials;
-  int rewarded = 0;  // rewarded videos completed (earned) during this attempt
+  // Rewarded videos completed (earned) since the last result line: the revive offer's during
+  // the attempt, and those of the popups on the way in and after its result page.
+  int rewarded = 0;
   int revives = 0;   // deaths this attempt came back from by the revive offer
+  // Engagement popups opened since the last result line (the gift popups over the menu on the
+  // way in, the level-end popups after this result page) and the coins they paid.
+  int popups = 0;
+  int popupCoins = 0;
+  // The part of `reward` the store took: the reward of a first completion of the highest level
+  // the level list offered, 0 on a replay or a fail.
+  int rewardPaid = 0;
 };
 
 // Formats one result as the text line or the JSON object of the report.

@@ -21,6 +21,7 @@
 #include "platform/services/local_ad_network.h"
 #include "notifications_command.h"
 #include "platform/services/device_clock.h"
+#include "platform/services/reachability.h"
 #include "prefs_command.h"
 #include "sandbox_command.h"
 
@@ -90,6 +91,11 @@ int Run(int argc, char** argv) {
                      "the daily gift, offline earnings and reminders as if time had passed")
           ->type_name("HOURS")
           ->check(CLI::Range(-876000.0, 876000.0));
+  bool offline = false;
+  app.add_flag("--offline", offline,
+               "Run as a device without a network: the popups that need one (the gift box, the "
+               "rating and share prompts, the watch-to-unlock offer) stay shut (default: the "
+               "device reports a local-area network)");
   skydive::SandboxCommand sandbox(app);
   desktop::PlayCommand play(app);
   skydive::ConfigCommand configCommand(app);
@@ -151,6 +157,11 @@ int Run(int argc, char** argv) {
     platform::SetActiveAdProfiles(*profiles);
   }
 
+  // The program's peers (its ad networks, a configuration server) only ever run on this
+  // machine, so a run has the network of a cabled computer unless it asks to go without one.
+  using platform::NetworkReachability;
+  platform::Reachability::Set(offline ? NetworkReachability::NotReachable
+                                      : NetworkReachability::ReachableViaLocalAreaNetwork);
   if (clockOffsetOption->count() > 0) {
     platform::DeviceClock::SetOffset(std::chrono::duration_cast<std::chrono::system_clock::duration>(
         std::chrono::duration<double, std::ratio<3600>>(clockOffsetHours)));

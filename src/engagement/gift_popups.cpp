@@ -121,6 +121,7 @@ std::string GiftBoxPopUp::NextButton() const {
   // After a video without its reward a player takes no for an answer.
   return videoRefused_ ? Pressable(NoThanksBtn) : Pressable(ContinueBtn);
 }
+std::string GiftBoxPopUp::NoVideoButton() const { return Pressable(NoThanksBtn); }
 void GiftBoxPopUp::Close() { gameObject()->SetActive(false); }
 
 // ---------------------------------------------------------------- coins popup
@@ -201,6 +202,10 @@ std::string CoinsAddedPopUp::NextButton() const {
   if (videoRefused_) return Pressable(ClaimBtn);
   std::string button = Pressable(Claim2XBtn);
   return button.empty() ? Pressable(ClaimBtn) : button;
+}
+
+std::string CoinsAddedPopUp::NoVideoButton() const {
+  return paid_ ? std::string() : Pressable(ClaimBtn);
 }
 
 }  // namespace engagement

@@ -65,6 +65,7 @@ class GiftBoxPopUp : public Popup, public ads::GiftBoxPopUpLink {
   void Awake() override;
   void OnDestroy() override;
   std::string NextButton() const override;
+  std::string NoVideoButton() const override;
 
  private:
   int opening_ = 0;
@@ -95,6 +96,7 @@ class CoinsAddedPopUp : public Popup {
   void Awake() override;
   void OnDestroy() override;
   std::string NextButton() const override;
+  std::string NoVideoButton() const override;
 
  private:
   void Pay(int coins);

@@ -45,12 +45,22 @@ bool Popup::AnyOpen() {
                      [](const platform::Ref<Popup>& p) { return p && p->IsOpen(); });
 }
 
-std::string Popup::ButtonToPress() {
+const Popup* Popup::Latest() {
   const Popup* latest = nullptr;
   for (const auto& p : Registry()) {
     if (p && p->IsOpen() && (!latest || p->openedOrder_ > latest->openedOrder_)) latest = p.get();
   }
+  return latest;
+}
+
+std::string Popup::ButtonToPress() {
+  const Popup* latest = Latest();
   return latest ? latest->NextButton() : std::string();
+}
+
+std::string Popup::ButtonWithoutVideo() {
+  const Popup* latest = Latest();
+  return latest ? latest->NoVideoButton() : std::string();
 }
 
 void Popup::Awake() {
@@ -63,6 +73,7 @@ void Popup::Awake() {
 void Popup::OnEnable() {
   openedOrder_ = ++OpenCounter();
   ++MutableTally().opened;
+  ++MutableTally().openedByName[gameObject()->name()];
 }
 
 void Popup::OnDestroy() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 
 #include "platform/core/component.h"
@@ -26,6 +27,10 @@ class Popup : public platform::Component {
   // rating prompt, the share button, a watch-to-unlock offer's video button. Empty while no
   // popup is open or the open one waits for nothing from the player (a claim paid, closing).
   static std::string ButtonToPress();
+  // The button a player presses on that popup who goes without its video (no network has one
+  // to show): the plain claim, the decline or the continue button; ButtonToPress on a popup
+  // that offers no video.
+  static std::string ButtonWithoutVideo();
 
  protected:
   // Registers the popup and switches its object off. Derived classes call this first.
@@ -34,8 +39,12 @@ class Popup : public platform::Component {
   void OnDestroy() override;
   // This popup's answer for ButtonToPress (empty: nothing to press now).
   virtual std::string NextButton() const { return {}; }
+  // This popup's answer for ButtonWithoutVideo.
+  virtual std::string NoVideoButton() const { return NextButton(); }
 
  private:
+  // The open popup that was opened last, or null.
+  static const Popup* Latest();
   long openedOrder_ = 0;
 };
 
@@ -43,6 +52,7 @@ class Popup : public platform::Component {
 struct PopupTally {
   int opened = 0;
   long long coins = 0;
+  std::map<std::string, int> openedByName;  // openings per popup object name
 };
 const PopupTally& Tally();
 void ResetTally();

@@ -95,6 +95,10 @@ std::string DailyGiftPage::NextButton() const {
   return button.empty() ? Pressable(Claim) : button;
 }
 
+std::string DailyGiftPage::NoVideoButton() const {
+  return paid_ ? std::string() : Pressable(Claim);
+}
+
 // ---------------------------------------------------------------- offline earnings
 
 void OfflineEarningsPage::Awake() {
@@ -161,6 +165,10 @@ std::string OfflineEarningsPage::NextButton() const {
   if (paid_) return {};
   std::string button = Pressable(ClaimDouble);
   return button.empty() ? Pressable(Claim) : button;
+}
+
+std::string OfflineEarningsPage::NoVideoButton() const {
+  return paid_ ? std::string() : Pressable(Claim);
 }
 
 }  // namespace engagement

@@ -40,6 +40,7 @@ class DailyGiftPage : public Popup {
   void Awake() override;
   void OnDestroy() override;
   std::string NextButton() const override;
+  std::string NoVideoButton() const override;
 
  private:
   void Pay(int count);
@@ -71,6 +72,7 @@ class OfflineEarningsPage : public Popup {
   void Awake() override;
   void OnDestroy() override;
   std::string NextButton() const override;
+  std::string NoVideoButton() const override;
 
  private:
   void Pay(int count);

@@ -152,6 +152,10 @@ std::string WatchToUnlockPopUp::NextButton() const {
   return videoRefused_ ? Pressable(NoThanksBtn) : Pressable(WatchBtn);
 }
 
+std::string WatchToUnlockPopUp::NoVideoButton() const {
+  return Pressable(IsShowUnlockedPop ? ContinueBtn : NoThanksBtn);
+}
+
 platform::Ref<platform::GameObject> WatchToUnlockPopUp::Label() const {
   if (!NoThanksBtn || NoThanksBtn->transform().childCount() == 0) return {};
   return platform::Ref<platform::GameObject>(NoThanksBtn->transform().GetChild(0)->gameObject());

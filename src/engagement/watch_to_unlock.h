@@ -57,6 +57,7 @@ class WatchToUnlockPopUp : public Popup, public ads::WatchToUnlockPopUpLink {
   void Awake() override;
   void OnDestroy() override;
   std::string NextButton() const override;
+  std::string NoVideoButton() const override;
 
  private:
   platform::Ref<platform::GameObject> Label() const;

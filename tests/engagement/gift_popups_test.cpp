@@ -181,5 +181,18 @@ TEST_F(GiftPopupsTest, APlayerAsksForTheVideoFirstAndTakesTheSingleOfferWhenItIs
   EXPECT_EQ(Popup::ButtonToPress(), "");
 }
 
+TEST_F(GiftPopupsTest, APlayerWithoutAnyVideoDeclinesTheGiftBoxAndTakesTheSingleCoins) {
+  Build(false);
+  box->Open();
+  RunFor(2.1f);
+  EXPECT_EQ(Popup::ButtonWithoutVideo(), "Giftboxnothanksbutton");
+  box->Close();
+  coins->Open(100, static_cast<int>(Type::Gift));
+  RunFor(3.1f);
+  EXPECT_EQ(Popup::ButtonWithoutVideo(), "Coinsaddedclaimbutton");
+  coins->ClaimBtnClick();
+  EXPECT_EQ(Popup::ButtonWithoutVideo(), "");
+}
+
 }  // namespace
 }  // namespace engagement

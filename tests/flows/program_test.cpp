@@ -56,7 +56,7 @@ TEST(Program, EachCommandLineEndsWithItsExitCodeAndPrintsItsLine) {
        "out",
        R"(level  1  complete  kills 2/2  headshots \d+  deaths 0  reward 100  coins 100  )"
        R"(spent \d+  gun 1  coins_spent 500  waves 1  final-kill camera (yes|no)  rewarded 0  )"
-       R"(revives 0  \d+\.\d s)"},
+       R"(revives 0  popups 1  popup_coins 1000  \d+\.\d s)"},
       {{"autoplay", "--levels", "1-2", "--seed", "1", "--json"},
        0,
        "out",
@@ -65,7 +65,7 @@ TEST(Program, EachCommandLineEndsWithItsExitCodeAndPrintsItsLine) {
        R"("waves": 1, )"
        R"("final_kill_camera": (true|false), "sim_seconds": \d+\.\d, )"
        R"("interstitials": \{"Admob": 2, "IronSource": 0, "Lumen": 0\}, "rewarded": 0, )"
-       R"("revives": 0\})"},
+       R"("revives": 0, "popups": 1, "popup_coins": 0\})"},
       {{"autoplay", "--levels", "1-2", "--seed", "1", "--json"},
        0,
        "err",
@@ -76,6 +76,24 @@ TEST(Program, EachCommandLineEndsWithItsExitCodeAndPrintsItsLine) {
        0,
        "err",
        "autoplay: page reports InGame 2, LCPage 2, Menu 1; actions Launch_Ad 1, Lvl_Win 2",
+       true},
+      // The device reports a network unless the run goes without: the rating prompt after
+      // level 2 opens only with one. The coins add up to what the store holds.
+      {{"autoplay", "--levels", "1-2", "--seed", "1"},
+       0,
+       "err",
+       "autoplay: popups 2 (RatePage 1, WelcomeGiftPage 1), 1000 coins paid by them",
+       true},
+      {{"autoplay", "--levels", "1-2", "--seed", "1"},
+       0,
+       "err",
+       "autoplay: coins 0 at the start + 250 level rewards - 500 shop - 500 guns + 1000 popups = "
+       "250; the store holds 250",
+       true},
+      {{"--offline", "autoplay", "--levels", "1-2", "--seed", "1"},
+       0,
+       "err",
+       "autoplay: popups 1 (WelcomeGiftPage 1), 1000 coins paid by them",
        true},
       // A locked level: exit 1 and the command that opens it.
       {{"autoplay", "--levels", "5"},
