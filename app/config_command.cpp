@@ -3,10 +3,15 @@
 #include <fmt/format.h>
 #include <httplib.h>
 
+#include <pthread.h>
+
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
@@ -132,7 +137,7 @@ ConfigCommand::ConfigCommand(CLI::App& app) {
   serve_ = config_->add_subcommand(
       "serve", "Serve the documents and pictures of a folder on 127.0.0.1 over HTTP");
   serve_->add_option("folder", folder_, "The folder to serve")->required()->type_name("DIR");
-  serve_->add_option("--port", port_, "Port on 127.0.0.1, 1..65535 (default 8080)")
+  serve_->add_option("--port", port_, "Port on 127.0.0.1, 1..65535, or 0 for any free one (default 8080)")
       ->type_name("N");
 }
 
@@ -254,32 +259,135 @@ int ConfigCommand::Check(std::ostream& out, std::ostream& err) {
   return (loaded && refused.empty()) ? 0 : 1;
 }
 
+namespace {
+
+std::string ContentType(const std::filesystem::path& file) {
+  const std::string ext = file.extension().string();
+  if (ext == ".xml") return "application/xml";
+  if (ext == ".png") return "image/png";
+  if (ext == ".jpg" || ext == ".jpeg") return "image/jpeg";
+  if (ext == ".html" || ext == ".htm") return "text/html";
+  if (ext == ".json") return "application/json";
+  if (ext == ".txt") return "text/plain";
+  return "application/octet-stream";
+}
+
+enum class Lookup { kFound, kMissing, kOutside };
+
+// The regular file `target` (a decoded request path) names inside `root` (canonical). A path
+// that climbs with "..", names an absolute place, or leads out through a symbolic link is
+// outside, whether or not something exists there.
+Lookup FileInside(const std::filesystem::path& root, const std::string& target,
+                  std::filesystem::path& file) {
+  namespace fs = std::filesystem;
+  if (target.empty() || target.front() != '/' || target.find('\0') != std::string::npos ||
+      target.find('\\') != std::string::npos) {
+    return Lookup::kOutside;
+  }
+  const fs::path relative(target.substr(1));
+  if (relative.has_root_path()) return Lookup::kOutside;
+  for (const fs::path& part : relative) {
+    if (part == "..") return Lookup::kOutside;
+  }
+  std::error_code ec;
+  const fs::path real = fs::canonical(root / relative, ec);  // every link resolved
+  if (ec) return Lookup::kMissing;
+  const fs::path inside = real.lexically_relative(root);
+  if (inside.empty() || *inside.begin() == "..") return Lookup::kOutside;
+  if (!fs::is_regular_file(real, ec)) return Lookup::kMissing;
+  file = real;
+  return Lookup::kFound;
+}
+
+}  // namespace
+
 int ConfigCommand::Serve(std::ostream& out, std::ostream& err) {
-  if (port_ < 1 || port_ > 65535) {
-    err << fmt::format("skydive: config serve: --port {} is outside 1..65535\n", port_);
+  namespace fs = std::filesystem;
+  if (port_ < 0 || port_ > 65535) {
+    err << fmt::format("skydive: config serve: --port {} is outside 0..65535\n", port_);
     return 2;
   }
   std::error_code ec;
-  if (!std::filesystem::is_directory(folder_, ec)) {
+  if (!fs::is_directory(folder_, ec)) {
     err << fmt::format("skydive: config serve: {} is not a folder\n", folder_);
     return 2;
   }
-  httplib::Server server;
-  if (!server.set_mount_point("/", folder_)) {
-    err << fmt::format("skydive: config serve: cannot serve {}\n", folder_);
+  const fs::path root = fs::canonical(folder_, ec);
+  if (ec) {
+    err << fmt::format("skydive: config serve: cannot serve {}: {}\n", folder_, ec.message());
     return 1;
   }
-  server.set_logger([&out](const httplib::Request& request, const httplib::Response& response) {
+
+  // Ctrl-C and SIGTERM stop the server. They are blocked here, before any thread starts, and
+  // taken by one waiting thread, so no server thread is ever interrupted by them.
+  sigset_t stopSignals, previous;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, &previous);
+  struct RestoreMask {
+    sigset_t mask;
+    ~RestoreMask() { pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
+  } restore{previous};
+
+  std::mutex outMutex;
+  httplib::Server server;
+  server.Get(".*", [&root](const httplib::Request& request, httplib::Response& response) {
+    fs::path file;
+    switch (FileInside(root, request.path, file)) {
+      case Lookup::kOutside:
+        response.status = 403;
+        response.set_content("outside the served folder\n", "text/plain");
+        return;
+      case Lookup::kMissing:
+        response.status = 404;
+        response.set_content("not found\n", "text/plain");
+        return;
+      case Lookup::kFound:
+        break;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream body;
+    body << in.rdbuf();
+    if (!in && !in.eof()) {
+      response.status = 500;
+      response.set_content("cannot read the file\n", "text/plain");
+      return;
+    }
+    response.status = 200;
+    response.set_content(body.str(), ContentType(file));
+  });
+  server.set_logger([&out, &outMutex](const httplib::Request& request,
+                                      const httplib::Response& response) {
+    std::lock_guard lock(outMutex);
     out << fmt::format("{} {} {}", request.method, request.path, response.status) << std::endl;
   });
-  if (!server.bind_to_port("127.0.0.1", port_)) {
+  const int port = port_ == 0 ? server.bind_to_any_port("127.0.0.1")
+                              : (server.bind_to_port("127.0.0.1", port_) ? port_ : -1);
+  if (port <= 0) {
     err << fmt::format("skydive: config serve: cannot listen on 127.0.0.1:{}\n", port_);
     return 1;
   }
-  out << fmt::format("serving {} on http://127.0.0.1:{}/ (stop with Ctrl-C)", folder_, port_)
-      << std::endl;
-  server.listen_after_bind();
-  return 0;
+  {
+    std::lock_guard lock(outMutex);
+    out << fmt::format("serving {} on http://127.0.0.1:{}/ (stop with Ctrl-C)", folder_, port)
+        << std::endl;
+  }
+  std::atomic<bool> ended{false};
+  std::thread waiter([&server, &ended, &stopSignals] {
+    // A stop before the loop runs would be missed.
+    while (!server.is_running() && !ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    server.stop();
+  });
+  const bool listened = server.listen_after_bind();
+  ended = true;
+  pthread_kill(waiter.native_handle(), SIGTERM);  // wakes the waiter when no signal came
+  waiter.join();
+  std::lock_guard lock(outMutex);
+  out << "stopped" << std::endl;
+  return listened ? 0 : 1;
 }
 
 }  // namespace skydive

@@ -7,6 +7,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "config/config_settings.h"
+
 namespace skydive {
 
 class ConfigCommand {
@@ -16,8 +18,9 @@ class ConfigCommand {
   bool Chosen() const;
   // Runs the chosen action. check: 0 when the game would apply the document whole, 1 when it
   // would not (unreadable, ruled out by the country rule, the reading stopped, an attribute
-  // refused), 2 for a bad option. serve: runs until the process is stopped; 1 when the port
-  // cannot be opened, 2 for a bad option.
+  // refused), 2 for a bad option. serve: answers GET with the regular files inside the folder
+  // only (403 for a path leading out of it, links included; 404 for none) until Ctrl-C or
+  // SIGTERM, then 0; 1 when the port cannot be opened, 2 for a bad option.
   int Run(std::ostream& out, std::ostream& err);
 
  private:
@@ -31,7 +34,7 @@ class ConfigCommand {
   CLI::Option* locationOption_ = nullptr;
   bool json_ = false;
   std::string folder_;
-  int port_ = 8080;
+  int port_ = config::kDefaultServePort;
 };
 
 }  // namespace skydive

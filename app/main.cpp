@@ -70,12 +70,13 @@ int Run(int argc, char** argv) {
                      "JSON profiles of the local ad networks (keys admob, lumen, ironsource; "
                      "default: every network fills after 1 s and every video completes)")
           ->type_name("FILE");
-  std::string configUrl;
-  CLI::Option* configUrlOption =
-      app.add_option("--config-url", configUrl,
-                     "Base address of the remote configuration store, ending in '/'; the "
-                     "document is <URL><package identifier>.xml (default: none, no download)")
-          ->type_name("URL");
+  std::string configUrl = config::kDefaultConfigUrl;
+  app.add_option("--config-url", configUrl,
+                 std::string("Base address of the remote configuration store, ending in '/'; "
+                             "the document is <URL><package identifier>.xml; '' for no download "
+                             "(default ") +
+                     config::kDefaultConfigUrl + ", where 'config serve' listens by default)")
+      ->type_name("URL");
   std::string geoUrl = config::kDefaultGeoUrl;
   app.add_option("--geo-url", geoUrl,
                  std::string("Location lookup address for the configuration's country rule, "
@@ -136,9 +137,9 @@ int Run(int argc, char** argv) {
   auto web = [](const std::string& url) {
     return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
   };
-  if (configUrlOption->count() > 0 && (!web(configUrl) || configUrl.back() != '/')) {
+  if (!configUrl.empty() && (!web(configUrl) || configUrl.back() != '/')) {
     std::cerr << "skydive: --config-url '" << configUrl
-              << "' must be an http:// or https:// address ending in '/'\n";
+              << "' must be an http:// or https:// address ending in '/', or '' for none\n";
     return 2;
   }
   if (!geoUrl.empty() && !web(geoUrl)) {

@@ -120,6 +120,14 @@ void OtherGameController::MGBtnClick() {
 
 void OtherGameController::Close() { gameObject()->SetActive(false); }
 
+// ---------------------------------------------------------------- the main menu's slot
+
+void MenuPromotions::OnEnable() { Show(MoreGamesPanel, true); }
+
+void MenuPromotions::OnDisable() {
+  if (auto* manager = ads::AdManager::instance.get()) manager->HideSocialBtns();
+}
+
 // ---------------------------------------------------------------- social buttons
 
 void SocialBtnsController::Awake() {

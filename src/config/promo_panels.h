@@ -52,6 +52,18 @@ class OtherGameController : public platform::Component {
   void OnEnable() override;
 };
 
+// Sits on the main menu page: each time the page shows, the more-games panel is switched on
+// again (it then shows its next picture or hides itself), and when the page goes the social
+// panel closes with it.
+class MenuPromotions : public platform::Component {
+ public:
+  platform::Ref<platform::GameObject> MoreGamesPanel;  // holds the OtherGameController
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+};
+
 // One follow button at a time for the four networks, in the order Facebook, YouTube,
 // Twitter, Instagram, skipping networks the player already followed.
 class SocialBtnsController : public platform::Component, public ads::SocialBtnsLink {

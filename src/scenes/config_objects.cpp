@@ -4,6 +4,7 @@
 #include "config/page_links.h"
 #include "config/promo_panels.h"
 #include "config/xml_reader.h"
+#include "menus/pages.h"
 #include "platform/core/core.h"
 #include "platform/ui/ui.h"
 #include "scenes/ui_kit.h"
@@ -41,6 +42,9 @@ void BuildConfigObjects(ads::AdManager* manager) {
   auto* buttons = social->AddComponent<config::SocialBtnsController>();
   GameObject* row = MakeGroup(social, "SocialBtnsPanel", false);
   buttons->Panel = row;
+  MakeButton(row, "SocialBtnsCloseBtn", {{0.1f, 0.1f}, {100, 0}, {48, 48}}, [] {
+    if (auto* m = ads::AdManager::instance.get()) m->HideSocialBtns();
+  });
   buttons->FBRewardCoins = links.facebookCoins;
   buttons->YoutubeRewardCoins = links.youtubeCoins;
   buttons->TwitterRewardCoins = links.twitterCoins;
@@ -71,6 +75,52 @@ void BuildConfigObjects(ads::AdManager* manager) {
     buttons->*e.coins = MakeText(b->gameObject(), std::string(e.name) + "Coins",
                                  {{0.5f, 0.5f}, {0, 0}, {120, 48}});
   }
+}
+
+namespace {
+
+// A labelled main-menu button that plays the menu's click and then calls the manager.
+void ManagerButton(GameObject* parent, const std::string& name, const Place& place,
+                   const std::string& label, void (ads::AdManager::*action)()) {
+  platform::Button* button = MakeButton(parent, name, place, [action] {
+    menus::Menupage::Playbuttonsound();
+    if (auto* m = ads::AdManager::instance.get()) (m->*action)();
+  });
+  MakeText(button->gameObject(), name + "label", {{0.5f, 0.5f}, {0, 0}, place.size}, label);
+}
+
+}  // namespace
+
+void BuildMenuPromotions(GameObject* mainMenu) {
+  // The panel to the right of the menu's column of buttons. It is switched on below and at
+  // every showing of the page, and hides itself while its picture has not arrived.
+  GameObject* panel = MakeImage(mainMenu, "OtherGamePanel", {{0.5f, 0.5f}, {420, -20}, {320, 190}},
+                                {0.1f, 0.1f, 0.1f, 0.8f}, true)
+                          ->gameObject();
+  panel->SetActive(false);
+  auto* more = panel->AddComponent<config::OtherGameController>();
+  platform::Ref<config::OtherGameController> ref(more);
+  GameObject* picture = MakeGroup(panel, "OtherGameImage");
+  auto* image = picture->AddComponent<platform::RawImage>();
+  image->SetRaycastTarget(true);
+  platform::Button* open = picture->AddComponent<platform::Button>();
+  open->SetTargetGraphic(image);
+  open->onClick.Add([ref] {
+    if (ref) ref->MGBtnClick();
+  }, open);
+  more->OtherGameImage = image;
+  MakeButton(panel, "OtherGameCloseBtn", {{1, 1}, {-18, -18}, {36, 36}}, [ref] {
+    if (ref) ref->Close();
+  });
+  mainMenu->AddComponent<config::MenuPromotions>()->MoreGamesPanel = panel;
+  panel->SetActive(true);
+
+  ManagerButton(mainMenu, "Menumoregamesbutton", {{0.5f, 0.5f}, {560, -300}, {90, 90}}, "MORE",
+                &ads::AdManager::ShowMoreGames);
+  ManagerButton(mainMenu, "Menufollowbutton", {{0.5f, 0.5f}, {450, -300}, {90, 90}}, "FOLLOW",
+                &ads::AdManager::ShowSocialBtns);
+  ManagerButton(mainMenu, "Menuprivacybutton", {{0.5f, 0.5f}, {-560, 300}, {90, 90}}, "PRIVACY",
+                &ads::AdManager::PrivayPolicyClick);
 }
 
 }  // namespace scenes

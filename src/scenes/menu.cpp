@@ -13,6 +13,7 @@
 #include "platform/core/core.h"
 #include "platform/render/camera.h"
 #include "platform/render/render_state.h"
+#include "scenes/config_objects.h"
 #include "scenes/engagement_popups.h"
 #include "scenes/ui_kit.h"
 
@@ -156,6 +157,7 @@ void BuildMenu() {
       ->AddComponent<Buttonanim>()
       ->delayvalue = 0.6f;
   BuildMenuEngagement(menuObj);
+  BuildMenuPromotions(menuObj);
 
   // Mode selection.
   GameObject* modeObj = MakeGroup(canvas, "Modeselectionpage");

@@ -1,7 +1,17 @@
 // Runs `config check` in-process on the shipped example and on small broken documents.
 #include "config_command.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <regex>
+#include <thread>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -9,6 +19,7 @@
 
 #include "config/config_settings.h"
 #include "config/loopback_server.h"
+#include "flows/program.h"
 #include "platform/services/temp_folder.h"
 
 namespace skydive {
@@ -101,6 +112,113 @@ TEST(ConfigCheckTest, ADocumentIsAlsoReadFromAnAddress) {
   EXPECT_NE(nlohmann::json::parse(missing.out)["error"]["message"].get<std::string>().find(
                 "status 404"),
             std::string::npos);
+}
+
+struct Answer {
+  int status = 0;  // 0: no answer
+  std::string body;
+};
+
+// One GET over a plain socket, the request path sent exactly as written (a web client would
+// tidy "..", "//" and escapes away before sending).
+Answer RawGet(int port, const std::string& path) {
+  Answer answer;
+  const int sock = socket(AF_INET, SOCK_STREAM, 0);
+  if (sock < 0) return answer;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    const std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+    if (send(sock, request.data(), request.size(), 0) == static_cast<ssize_t>(request.size())) {
+      std::string text;
+      char buffer[4096];
+      for (ssize_t n; (n = recv(sock, buffer, sizeof buffer, 0)) > 0;) text.append(buffer, n);
+      std::smatch status;
+      if (std::regex_search(text, status, std::regex(R"(^HTTP/1\.[01] (\d{3}))"))) {
+        answer.status = std::stoi(status[1]);
+      }
+      const size_t head = text.find("\r\n\r\n");
+      if (head != std::string::npos) answer.body = text.substr(head + 4);
+    }
+  }
+  close(sock);
+  return answer;
+}
+
+TEST(ConfigServeTest, ServesOnlyTheFilesInsideItsFolderAndStopsCleanlyOnCtrlC) {
+  testing_support::TempFolder folder;
+  namespace fs = std::filesystem;
+  const fs::path served = folder.path() / "served";
+  fs::create_directories(served / "pictures");
+  fs::copy_file(kExample, served / "com.brightfield.skydive.xml");
+  std::ofstream(served / "pictures" / "a.png") << "picture";
+  std::ofstream(folder.path() / "secret.txt") << "TOP-SECRET";
+  fs::create_symlink(folder.path() / "secret.txt", served / "link.txt");
+  fs::create_directory_symlink(folder.path(), served / "up");
+
+  const flows_support::Process server = flows_support::Spawn(
+      folder.path(), "serve", {"--log", "off", "config", "serve", served.string(), "--port", "0"});
+  ASSERT_NE(server.pid, 0);
+  // The first line names the port the system chose.
+  int port = 0;
+  for (int i = 0; i < 2000 && port == 0; ++i) {
+    std::smatch m;
+    const std::string out = testing_support::ReadFile(server.out);
+    if (std::regex_search(out, m, std::regex(R"(on http://127\.0\.0\.1:(\d+)/)"))) {
+      port = std::stoi(m[1]);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ASSERT_NE(port, 0) << testing_support::ReadFile(server.err);
+
+  const std::string secret = (folder.path() / "secret.txt").string();
+  struct Case {
+    std::string path;
+    int status;
+    std::string body;  // expected whole when not empty
+  };
+  const std::vector<Case> cases{
+      {"/pictures/a.png", 200, "picture"},
+      {"/missing.xml", 404, ""},
+      {"/pictures/", 404, ""},
+      {"/../secret.txt", 403, ""},
+      {"/pictures/../../secret.txt", 403, ""},
+      {"/%2e%2e/secret.txt", 403, ""},
+      {"/pictures/..%2f..%2fsecret.txt", 403, ""},
+      {"/" + secret, 403, ""},
+      {"/%2F" + secret.substr(1), 403, ""},
+      {"/link.txt", 403, ""},
+      {"/up/secret.txt", 403, ""},
+  };
+  for (const Case& c : cases) {
+    const Answer a = RawGet(port, c.path);
+    // httplib itself may turn away a path it cannot take with 400; either way nothing leaks.
+    if (c.status == 403) {
+      EXPECT_TRUE(a.status == 403 || a.status == 400) << c.path << " answered " << a.status;
+    } else {
+      EXPECT_EQ(a.status, c.status) << c.path;
+    }
+    EXPECT_EQ(a.body.find("TOP-SECRET"), std::string::npos) << c.path;
+    if (!c.body.empty()) {
+      EXPECT_EQ(a.body, c.body) << c.path;
+    }
+  }
+
+  // The game's own client reads the served document as it would at launch.
+  const Result check = Check({"http://127.0.0.1:" + std::to_string(port) +
+                                  "/com.brightfield.skydive.xml",
+                              "--json", "--location", ""});
+  EXPECT_EQ(check.exitCode, 0) << check.err;
+  EXPECT_EQ(nlohmann::json::parse(check.out)["CurrentVersion"], "3");
+
+  kill(server.pid, SIGINT);
+  EXPECT_EQ(flows_support::Wait(server), 0);
+  const std::string out = testing_support::ReadFile(server.out);
+  EXPECT_NE(out.find("GET /pictures/a.png 200"), std::string::npos) << out;
+  EXPECT_NE(out.find("\nstopped\n"), std::string::npos) << out;
 }
 
 }  // namespace

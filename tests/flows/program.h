@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,9 +19,15 @@ struct Process {
   std::filesystem::path out, err;
 };
 
-// Starts `skydive args...` with stdout and stderr in `name`.out and `name`.err under `folder`.
+// Starts `skydive args...` (with no configuration download unless `args` name a
+// --config-url) with stdout and stderr in `name`.out and `name`.err under `folder`.
 inline Process Spawn(const std::filesystem::path& folder, const std::string& name,
                      std::vector<std::string> args) {
+  // A run downloads its configuration from loopback by default; a test names its own store or
+  // none, so what happens to listen on the default port never changes a result.
+  if (std::find(args.begin(), args.end(), "--config-url") == args.end()) {
+    args.insert(args.begin(), {"--config-url", ""});
+  }
   args.insert(args.begin(), SKYDIVE_BINARY);
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());

@@ -95,6 +95,19 @@ TEST(Program, EachCommandLineEndsWithItsExitCodeAndPrintsItsLine) {
        "err",
        "autoplay: popups 1 (WelcomeGiftPage 1), 1000 coins paid by them",
        true},
+      // An empty store address turns the download off; the run goes on with the built-in
+      // configuration.
+      {{"--config-url", "", "autoplay", "--levels", "1", "--seed", "1"},
+       0,
+       "err",
+       "autoplay: configuration none",
+       true},
+      {{"--config-url", "ftp://127.0.0.1/", "autoplay"},
+       2,
+       "err",
+       "skydive: --config-url 'ftp://127.0.0.1/' must be an http:// or https:// address ending "
+       "in '/', or '' for none",
+       true},
       // A locked level: exit 1 and the command that opens it.
       {{"autoplay", "--levels", "5"},
        1,
