@@ -60,32 +60,7 @@ AutoplayPilot::AutoplayPilot(ScriptedInput& input, uint64_t seed) : input_(input
 bool AutoplayPilot::ScreenPoint(const std::string& name, Vector2& point) const {
   GameObject* go = Shown(name);
   if (!go) return false;
-  RectTransform* rect = go->GetComponent<RectTransform>();
-  if (!rect) return false;
-  auto corners = rect->GetWorldCorners();
-  if (corners[0] == corners[2]) return false;  // scaled to nothing
-  // Where a finger meets this control and not another one drawn over it: the centre when
-  // it is free, else the first free point of a grid over the control.
-  auto ours = [go](Vector2 p) {
-    for (const RaycastResult& r : EventSystem::RaycastAll(p)) {
-      return r.gameObject && r.gameObject->transform().IsChildOf(go->transform());
-    }
-    return false;
-  };
-  const Vector3 centre = (corners[0] + corners[2]) * 0.5f;
-  point = {centre.x, centre.y};
-  if (ours(point)) return true;
-  for (int i = 1; i < 8; ++i) {
-    for (int j = 1; j < 8; ++j) {
-      const Vector2 p{mathf::Lerp(corners[0].x, corners[2].x, static_cast<float>(i) / 8.0f),
-                      mathf::Lerp(corners[0].y, corners[2].y, static_cast<float>(j) / 8.0f)};
-      if (ours(p)) {
-        point = p;
-        return true;
-      }
-    }
-  }
-  return false;
+  return EventSystem::TouchPointOf(*go, point);
 }
 
 bool AutoplayPilot::TapByName(const std::string& name) {

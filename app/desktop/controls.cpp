@@ -59,29 +59,7 @@ Vector2 FreeLookPoint() {
 bool ControlPoint(const std::string& name, Vector2& point) {
   GameObject* go = GameObject::Find(name);
   if (!go || !go->activeInHierarchy()) return false;
-  RectTransform* rect = go->GetComponent<RectTransform>();
-  if (!rect) return false;
-  const auto corners = rect->GetWorldCorners();
-  if (corners[0] == corners[2]) return false;  // scaled to nothing
-  auto ours = [go](Vector2 p) {
-    const auto hits = EventSystem::RaycastAll(p);
-    return !hits.empty() && hits.front().gameObject &&
-           hits.front().gameObject->transform().IsChildOf(go->transform());
-  };
-  const Vector3 centre = (corners[0] + corners[2]) * 0.5f;
-  point = {centre.x, centre.y};
-  if (ours(point)) return true;
-  for (int i = 1; i < 8; ++i) {
-    for (int j = 1; j < 8; ++j) {
-      const Vector2 p{mathf::Lerp(corners[0].x, corners[2].x, static_cast<float>(i) / 8.0f),
-                      mathf::Lerp(corners[0].y, corners[2].y, static_cast<float>(j) / 8.0f)};
-      if (ours(p)) {
-        point = p;
-        return true;
-      }
-    }
-  }
-  return false;
+  return EventSystem::TouchPointOf(*go, point);
 }
 
 Controls::Controls(InputSystem& input) : input_(input) { input_.SetMouseAsFinger(true); }

@@ -136,6 +136,10 @@ class EventSystem : public Component {
   // Every element under the screen point that takes touches, topmost first. Works with or
   // without an event system (the look rules ask what lies under a finger).
   static std::vector<RaycastResult> RaycastAll(Vector2 screenPoint);
+  // Where a finger meets the element `go` (or one of its children) and not another element
+  // drawn over it: its centre when that is free, else the first free point of an 8 x 8 grid
+  // over its rectangle. False when it has no rectangle, is scaled to nothing or is covered.
+  static bool TouchPointOf(GameObject& go, Vector2& point);
   // True when a finger (or, for -1, the mouse) is down on an element.
   bool IsPointerOverGameObject(int pointerId = -1) const;
 
