@@ -33,6 +33,7 @@
 #include "platform/squadai/squadai.h"
 #include "scenes/build_list.h"
 #include "scenes/ingame1.h"
+#include "empty_level.h"
 
 namespace {
 
@@ -87,21 +88,7 @@ struct Level {
     scenes::RegisterScenes();
     SceneManager::LoadScene(scenes::kIngame1);
     engine.Frame(kFrame);
-    if (bots::CreateAIfromchopper* chopper = bots::CreateAIfromchopper::Obj.get()) {
-      chopper->CancelInvoke();
-      chopper->Noofplayerstoinstantiate = 0;
-      chopper->Playerstogerneratefornextwave = 0;
-      chopper->Movechopper = false;
-      from = chopper->Initilpos;
-      ahead = chopper->transform()->forward();
-      from.y = 0;
-      ahead.y = 0;
-      ahead = Normalized(ahead);
-    }
-    for (GameObject* o : engine.AllObjects()) {
-      if (o->GetComponent<bots::AIplayerflycontroller>()) Destroy(o);
-    }
-    engine.Frame(kFrame);
+    bench_support::ClearHelicopterBots(engine, kFrame, from, ahead);
     const Vector3 side = Normalized(Cross(vec3::kUp, ahead));
     for (int i = 0; i < kBots; ++i) {
       const int squad = i % 2, k = i / 2;

@@ -27,6 +27,7 @@
 #include "platform/squadai/squadai.h"
 #include "scenes/build_list.h"
 #include "scenes/ingame1.h"
+#include "empty_level.h"
 #include "raw_detour.h"
 
 namespace {
@@ -69,21 +70,7 @@ struct Level {
     // The bench places its own bots: the helicopter drops no more, and the ones already
     // dropped go.
     Vector3 from(0.0f), ahead = vec3::kForward;
-    if (bots::CreateAIfromchopper* chopper = bots::CreateAIfromchopper::Obj.get()) {
-      chopper->CancelInvoke();
-      chopper->Noofplayerstoinstantiate = 0;
-      chopper->Playerstogerneratefornextwave = 0;
-      chopper->Movechopper = false;
-      from = chopper->Initilpos;
-      ahead = chopper->transform()->forward();
-      from.y = 0;
-      ahead.y = 0;
-      ahead = Normalized(ahead);
-    }
-    for (GameObject* o : engine.AllObjects()) {
-      if (o->GetComponent<bots::AIplayerflycontroller>()) Destroy(o);
-    }
-    engine.Frame(kFrame);
+    bench_support::ClearHelicopterBots(engine, kFrame, from, ahead);
     for (int squad = 0; squad < 2; ++squad) {
       int n = squad;
       for (const Vector3& spot : Spots(count, squad, from, ahead)) {
