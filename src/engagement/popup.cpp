@@ -72,6 +72,9 @@ void Popup::Awake() {
 
 void Popup::OnEnable() {
   openedOrder_ = ++OpenCounter();
+  // The popup opened last is drawn over the others and takes the touches there, so the one
+  // the player answers next is the one they see.
+  transform()->SetAsLastSibling();
   ++MutableTally().opened;
   ++MutableTally().openedByName[gameObject()->name()];
 }

@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "engagement/gift_popups.h"
 #include "engagement_fixture.h"
 #include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/services/android_activity.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/rect_transform.h"
 #include "scenes/engagement_popups.h"
 
 namespace engagement {
@@ -157,6 +160,34 @@ TEST_F(PromptsTest, TheExitAdOpensOnlyAConfiguredWebOrStoreAddress) {
   }
   EXPECT_EQ(Application::OpenedUrls(),
             std::vector<std::string>{"https://127.0.0.1/more-games"});
+}
+
+}  // namespace
+}  // namespace engagement
+
+namespace engagement {
+namespace {
+
+// After a level the share prompt and the gift box may open together; the popup a player is
+// asked to answer next must be the one drawn on top, or a tap on its button lands on the other.
+TEST_F(PromptsTest, APopupOpenedOverAnotherIsDrawnOnTopSoATapReachesItsButton) {
+  GiftBoxPopUp* box = GiftBoxPopUp::instance.get();
+  ASSERT_TRUE(box);
+  share->Open();
+  box->Open();
+  RunFor(2.1f);  // every button has popped in
+  const std::string name = Popup::ButtonToPress();
+  ASSERT_EQ(name, "Giftboxvideobutton");
+  platform::GameObject* button = platform::GameObject::Find(name);
+  ASSERT_TRUE(button);
+  auto* rect = button->GetComponent<platform::RectTransform>();
+  ASSERT_TRUE(rect);
+  const auto corners = rect->GetWorldCorners();
+  const platform::Vector3 centre = (corners[0] + corners[2]) * 0.5f;
+  const auto hits = platform::EventSystem::RaycastAll({centre.x, centre.y});
+  ASSERT_FALSE(hits.empty());
+  EXPECT_TRUE(hits.front().gameObject->transform().IsChildOf(button->transform()))
+      << "the topmost element there is " << hits.front().gameObject->name();
 }
 
 }  // namespace
