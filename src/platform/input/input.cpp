@@ -88,6 +88,7 @@ struct InputSystem::Impl {
   std::vector<KeyCode> pendingUps;  // released in the frame they went down
   Vector2 mouse{0.0f};
   Vector2 mouseFramePrevious{0.0f};
+  bool mouseKnown = false;  // a pointer position has been fed
   Vector2 mouseDelta{0.0f};
   float scrollQueued = 0.0f;
   Vector2 pad{0.0f};
@@ -159,6 +160,10 @@ void InputSystem::Impl::Apply(const InputEvent& e) {
       }
     }
   } else if (auto* mm = std::get_if<MouseMoveEvent>(&e)) {
+    // The pointer's first position (a window opening under it) says where it is; it is no
+    // motion, else the first frame would turn a mouse look by the whole distance from 0,0.
+    if (!mouseKnown) mouseFramePrevious = mm->pos;
+    mouseKnown = true;
     mouse = mm->pos;
   }
 }

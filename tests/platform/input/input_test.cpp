@@ -131,6 +131,17 @@ TEST_F(InputTest, WithMultiTouchOffOnlyTheFirstTouchIsListed) {
   EXPECT_EQ(Input::touchCount(), 2);
 }
 
+TEST_F(InputTest, ThePointersFirstPositionIsNoMotionAndLaterMovesAre) {
+  InputSystem& system = input.system();
+  system.MouseMove({480, 270});  // the window opened with the pointer over it
+  Step();
+  EXPECT_EQ(Input::GetAxis("Mouse X"), 0.0f);
+  EXPECT_EQ(Input::GetAxis("Mouse Y"), 0.0f);
+  system.MouseMove({500, 270});
+  Step();
+  EXPECT_NEAR(Input::GetAxis("Mouse X"), 2.0f, 1e-5f);
+}
+
 TEST_F(InputTest, TheDesktopMouseCanActAsAFinger) {
   InputSystem& system = input.system();
   system.SetMouseAsFinger(true);
