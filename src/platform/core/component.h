@@ -114,8 +114,11 @@ class Component : public Object {
   virtual void OnControllerColliderHit(const ControllerColliderHit&) {}
   // Called with true when the application goes to the background, false when it returns.
   virtual void OnApplicationPause(bool) {}
-  // The interface pass, for components that draw immediate-mode controls.
-  virtual void OnGui() {}
+  // The interface pass, for components that draw immediate-mode controls: the engine calls it
+  // once a frame, after LateUpdate, while the component is enabled and its object active. As
+  // with the per-frame hooks, the base version marks it as not overridden and the engine stops
+  // calling it, so a frame costs nothing when no component draws; an override should not call it.
+  virtual void OnGui() { skipPhases_ |= kSkipGui; }
 
   // Runs this component's handler for `message`, if it declares one. Returns whether it did.
   bool ReceiveMessage(std::string_view message, const std::any& argument);
@@ -160,8 +163,8 @@ class Component : public Object {
   bool startQueued_ = false;
   bool destroyPending_ = false;
   bool heldBack_ = false;  // created inside a build scope that has not closed yet
-  // Per-frame hooks found not overridden (bit 0 FixedUpdate, 1 Update, 2 LateUpdate).
-  static constexpr uint8_t kSkipFixedUpdate = 1, kSkipUpdate = 2, kSkipLateUpdate = 4;
+  // Per-frame hooks found not overridden (bit 0 FixedUpdate, 1 Update, 2 LateUpdate, 3 OnGui).
+  static constexpr uint8_t kSkipFixedUpdate = 1, kSkipUpdate = 2, kSkipLateUpdate = 4, kSkipGui = 8;
   uint8_t skipPhases_ = 0;
   uint64_t order_ = 0;  // creation order, for lifecycle ordering
   struct Message {

@@ -229,6 +229,8 @@ void Engine::Frame(float realDelta) {
   }
   m.Compact();
   // (10) interface pass and drawing.
+  for (size_t i = 0; i < m.systems.size(); ++i) m.systems[i].second->BeforeGui();
+  m.RunPhase<Impl::kGuiPhase>();
   for (size_t i = 0; i < m.systems.size(); ++i) m.systems[i].second->EndFrame();
 }
 
@@ -257,8 +259,10 @@ void Engine::Impl::RunPhase() {
       EngineAccess::FixedUpdate(c);
     } else if constexpr (phase == kUpdatePhase) {
       EngineAccess::Update(c);
-    } else {
+    } else if constexpr (phase == kLateUpdatePhase) {
       EngineAccess::LateUpdate(c);
+    } else {
+      EngineAccess::OnGui(c);
     }
   }
   list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.begin() + static_cast<std::ptrdiff_t>(n));

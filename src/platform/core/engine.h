@@ -7,7 +7,7 @@
 //   (4) fixed steps: FixedUpdate, then each system's PhysicsStep (physics, contact calls)
 //   (5) Update, then systems' AfterUpdate (navigation)  (6) due delayed calls and routines
 //   (7) LateUpdate  (8) systems' AfterLateUpdate (tweens)  (9) deferred destruction
-//   (10) systems' EndFrame (interface pass and drawing)
+//   (10) systems' BeforeGui, the interface pass (OnGui), then systems' EndFrame (drawing)
 #pragma once
 
 #include <memory>
@@ -32,6 +32,8 @@ class EngineSystem {
   virtual void PhysicsStep(float /*dt*/) {}
   virtual void AfterUpdate(float /*dt*/) {}
   virtual void AfterLateUpdate(float /*dt*/) {}
+  // Just before the components' interface pass (what the pass records is started afresh here).
+  virtual void BeforeGui() {}
   virtual void EndFrame() {}
   // Before the objects of the active scene are destroyed by a scene load.
   virtual void SceneUnloading() {}

@@ -32,7 +32,7 @@ struct Engine::Impl {
   std::vector<Component*> components;
   // The components each per-frame phase still calls, in creation order: one drops out of a
   // phase once it shows it does not override that hook (and at compaction, once dead).
-  enum Phase { kFixedUpdatePhase, kUpdatePhase, kLateUpdatePhase, kPhaseCount };
+  enum Phase { kFixedUpdatePhase, kUpdatePhase, kLateUpdatePhase, kGuiPhase, kPhaseCount };
   std::vector<Component*> phaseLists[kPhaseCount];
   uint64_t nextOrder = 0;
   bool needsCompaction = false;
@@ -139,6 +139,7 @@ struct EngineAccess {
   static void FixedUpdate(Component* c) { c->FixedUpdate(); }
   static void Update(Component* c) { c->Update(); }
   static void LateUpdate(Component* c) { c->LateUpdate(); }
+  static void OnGui(Component* c) { c->OnGui(); }
   // Whether the component showed it does not override the hook of `phase`.
   static bool Skips(const Component* c, int phase) { return (c->skipPhases_ >> phase) & 1u; }
   static void OnDisable(Component* c) { c->OnDisable(); }

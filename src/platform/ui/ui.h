@@ -4,5 +4,6 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/gui.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/widgets.h"

@@ -185,3 +185,46 @@ TEST_F(Lifecycle, FindSkipsInactiveObjectsAndTransformFindFollowsPaths) {
   ASSERT_NE(root->transform().Find("Panel/Button"), nullptr);
   EXPECT_EQ(root->transform().Find("Panel/Missing"), nullptr);
 }
+
+namespace {
+
+// Counts its interface passes and which hook ran last before each.
+class GuiCounter : public Component {
+ public:
+  int guiCalls = 0;
+  int lateUpdates = 0;
+  int lateUpdatesAtLastGui = -1;
+  void OnGui() override {
+    ++guiCalls;
+    lateUpdatesAtLastGui = lateUpdates;
+  }
+
+ protected:
+  void LateUpdate() override { ++lateUpdates; }
+};
+
+}  // namespace
+
+TEST_F(Lifecycle, TheInterfacePassCallsOnGuiOnceAFrameAfterLateUpdateOnlyOnEnabledComponentsOfActiveObjects) {
+  auto* shown = Make("shown")->AddComponent<GuiCounter>();
+  auto* disabled = Make("disabled")->AddComponent<GuiCounter>();
+  disabled->SetEnabled(false);
+  GameObject* hidden = Make("hidden");
+  auto* inactive = hidden->AddComponent<GuiCounter>();
+  hidden->SetActive(false);
+  Make("plain")->AddComponent<Recorder>("plain");
+
+  Step(3);
+  EXPECT_EQ(shown->guiCalls, 3);
+  EXPECT_EQ(shown->lateUpdatesAtLastGui, 3) << "the pass comes after the frame's LateUpdate";
+  EXPECT_EQ(disabled->guiCalls, 0);
+  EXPECT_EQ(inactive->guiCalls, 0);
+
+  shown->SetEnabled(false);
+  disabled->SetEnabled(true);
+  hidden->SetActive(true);
+  Step(2);
+  EXPECT_EQ(shown->guiCalls, 3) << "a disabled component leaves the pass";
+  EXPECT_EQ(disabled->guiCalls, 2);
+  EXPECT_EQ(inactive->guiCalls, 2);
+}
