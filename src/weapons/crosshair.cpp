@@ -2,6 +2,7 @@
 
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
+#include "platform/ui/gui.h"
 
 namespace weapons {
 
@@ -32,6 +33,9 @@ void Crosshair::OnGui() {
   const float w = static_cast<float>(width), h = static_cast<float>(height), s = spread.spread;
   boxes = {Rect{cx - w / 2, cy - (s + h), w, h}, Rect{cx - w / 2, cy + s, w, h},
            Rect{cx + s, cy - w / 2, h, w}, Rect{cx - (s + h), cy - w / 2, h, w}};
+  for (const Rect& box : boxes) Gui::Box(box, lineStyle.color);
 }
+
+void Crosshair::OnDisable() { drawn = false; }
 
 }  // namespace weapons

@@ -37,6 +37,7 @@ class Crosshair : public platform::Component {
  protected:
   void Awake() override;
   void Update() override;
+  void OnDisable() override;
 };
 
 }  // namespace weapons

@@ -1,6 +1,7 @@
 #include "weapons/grenade_slot.h"
 
 #include "platform/render/camera.h"
+#include "platform/ui/gui.h"
 
 namespace weapons {
 
@@ -16,6 +17,7 @@ void GrenadeSlot::OnGui() {
   countText.text = std::to_string(grenadeQuantity);
   countText.style = mystyle;
   countText.drawn = true;
+  Gui::Label(countText.rect, countText.text, mystyle.fontSize, mystyle.textColor);
 }
 
 }  // namespace weapons

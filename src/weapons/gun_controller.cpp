@@ -5,6 +5,7 @@
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
+#include "platform/ui/gui.h"
 #include "player/cameras.h"
 #include "weapons/grenade_slot.h"
 #include "weapons/gun_effects.h"
@@ -385,6 +386,7 @@ void Gun_Controller::OnGui() {
   ammoText.text = std::to_string(clip) + "/" + std::to_string(AmmoReserve);
   ammoText.style = mystyle;
   ammoText.drawn = true;
+  Gui::Label(ammoText.rect, ammoText.text, mystyle.fontSize, mystyle.textColor);
 }
 
 // ---------------------------------------------------------------- clip events

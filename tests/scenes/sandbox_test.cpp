@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
+#include "platform/ui/gui.h"
 #include "sandbox/catchable_items.h"
 #include "sandbox/fp_character.h"
 #include "sandbox/mission_kinds.h"
@@ -21,7 +23,11 @@
 #include "sandbox/traffic_vehicle.h"
 #include "scenes/build_list.h"
 #include "support/test_world.h"
+#include "weapons/crosshair.h"
+#include "weapons/grenade_slot.h"
+#include "weapons/gun_controller.h"
 #include "weapons/gun_effects.h"
+#include "weapons/weapon_selection.h"
 
 using namespace platform;
 using sandbox_test::SandboxWorld;
@@ -216,3 +222,49 @@ TEST_F(SandboxScene, TheScriptedPlayerDrivesThroughTheTrafficAndIsPaidForTheDriv
 }
 
 }  // namespace
+
+TEST_F(SandboxScene, WithTheRifleOutTheFramesDrawTheCrossAtTheScreenCentreAndTheAmmunitionAndGrenadeCounts) {
+  ScriptedInput input;
+  input.TapKey(KeyCode::kAlpha1);
+  RunFor(0.8f);
+  ASSERT_EQ(kit->weapons->selectedWeapon, 1);
+  const weapons::Gun_Controller& rifle = *kit->guns[1];
+  ASSERT_TRUE(rifle.gameObject()->activeInHierarchy());
+
+  std::vector<Rect> boxes;
+  std::vector<std::string> labels;
+  std::vector<Rect> labelRects;
+  for (const GuiCommand& command : Gui::Commands()) {
+    if (command.kind == GuiCommand::Kind::kBox) {
+      boxes.push_back(command.rect);
+    } else {
+      labels.push_back(command.text);
+      labelRects.push_back(command.rect);
+    }
+  }
+  // Each box lies on one arm of the cross, the four around the centre of the view.
+  const Vector2 centre{ViewSize::width() / 2.0f, ViewSize::height() / 2.0f};
+  ASSERT_EQ(boxes.size(), 4u);
+  Vector2 sum{0.0f, 0.0f};
+  for (const Rect& box : boxes) {
+    sum += box.center();
+    EXPECT_FALSE(box.Contains(centre)) << "the cross leaves its centre open";
+  }
+  EXPECT_NEAR(sum.x / 4.0f, centre.x, 0.01f);
+  EXPECT_NEAR(sum.y / 4.0f, centre.y, 0.01f);
+  EXPECT_NEAR(boxes[0].center().x, centre.x, 0.01f);
+  EXPECT_LT(boxes[0].center().y, centre.y) << "the first box is above the centre, top-left origin";
+
+  const std::string ammo = std::to_string(rifle.clip) + "/" + std::to_string(rifle.AmmoReserve);
+  const std::vector<std::string> expected{ammo, std::to_string(kit->grenadeSlot->grenadeQuantity)};
+  std::vector<std::string> sorted = labels;
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<std::string> sortedExpected = expected;
+  std::sort(sortedExpected.begin(), sortedExpected.end());
+  EXPECT_EQ(sorted, sortedExpected);
+  const auto at = std::find(labels.begin(), labels.end(), ammo);
+  ASSERT_NE(at, labels.end());
+  EXPECT_EQ(labelRects[static_cast<size_t>(at - labels.begin())],
+            (Rect{20.0f, ViewSize::height() - 40.0f, 100.0f, 50.0f}))
+      << "the ammunition count sits at the bottom-left corner";
+}
