@@ -343,6 +343,32 @@ void Walk(std::vector<UiItem>& items, GameObject& go) {
   for (Transform* child : go.transform().children()) Walk(items, *child->gameObject());
 }
 
+// What the components' interface pass recorded, over the canvases. The record measures from
+// the top-left corner, the draw list from the bottom-left.
+void AddGuiRecord(std::vector<UiItem>& items) {
+  const float viewHeight = static_cast<float>(ViewSize::height());
+  for (const GuiCommand& command : Gui::Commands()) {
+    const Rect& r = command.rect;
+    const float left = r.x, right = r.x + r.width;
+    const float top = viewHeight - r.y, bottom = viewHeight - (r.y + r.height);
+    const std::array<Vector2, 4> corners{Vector2{left, bottom}, Vector2{left, top},
+                                         Vector2{right, top}, Vector2{right, bottom}};
+    if (command.kind == GuiCommand::Kind::kBox) {
+      AddQuad(items, corners, command.color, "Gui");
+      continue;
+    }
+    UiItem item;
+    item.kind = UiItem::Kind::kText;
+    item.corners = corners;
+    item.color = command.color;
+    item.text = command.text;
+    item.pixelSize = static_cast<float>(command.fontSize);
+    item.alignment = TextAnchor::kUpperLeft;
+    item.source = "Gui";
+    items.push_back(std::move(item));
+  }
+}
+
 }  // namespace
 
 std::vector<UiItem> BuildInterface() {
@@ -358,6 +384,7 @@ std::vector<UiItem> BuildInterface() {
   });
   std::vector<UiItem> items;
   for (Canvas* c : roots) Walk(items, *c->gameObject());
+  AddGuiRecord(items);
   return items;
 }
 

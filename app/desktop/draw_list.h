@@ -84,7 +84,8 @@ struct UiItem {
 // Every drawn interface element of every enabled root canvas, canvases by sorting order (then
 // creation), inside each depth first in hierarchy order. Images show their colour times their
 // sprite's; filled images only their filled part; controls look pressed or disabled as the
-// engine's default colour tints do; sliders add their filled part and handle.
+// engine's default colour tints do; sliders add their filled part and handle. Over them, the
+// boxes and labels the last interface pass recorded (source "Gui"), in their order.
 std::vector<UiItem> BuildInterface();
 
 // The control hints: a panel of the bindings at the left of a view of this size.

@@ -169,4 +169,33 @@ TEST_F(InterfaceList, FilledImagesShowTheirPartAndControlsLookPressedOrDisabled)
   EXPECT_LT(disabled.a, 0.6f);
 }
 
+// Draws one box and one label from the interface pass, in top-left-origin pixels.
+class PassDrawer : public Component {
+ public:
+  void OnGui() override {
+    Gui::Box(Rect{100, 50, 20, 10}, Color{0, 1, 0, 1});
+    Gui::Label(Rect{20, 680, 100, 50}, "30/90", 20, Color{1, 1, 1, 1});
+  }
+};
+
+TEST_F(InterfaceList, WhatTheInterfacePassDrewComesOverTheCanvasesMeasuredFromTheBottomLeft) {
+  auto* canvas = Make("Canvas")->AddComponent<Canvas>();
+  MakeImage("Panel", canvas->transform(), {640, 360}, {400, 300});
+  Make("Drawer")->AddComponent<PassDrawer>();
+  Step();
+  const auto items = desktop::BuildInterface();
+  ASSERT_EQ(Sources(items), (std::vector<std::string>{"Panel", "Gui", "Gui"}));
+  const float h = static_cast<float>(ViewSize::height());
+  const auto& box = items[1];
+  EXPECT_EQ(box.kind, desktop::UiItem::Kind::kQuad);
+  EXPECT_EQ(box.color, (Color{0, 1, 0, 1}));
+  EXPECT_EQ(box.corners[0], (Vector2{100.0f, h - 60.0f})) << "bottom-left";
+  EXPECT_EQ(box.corners[2], (Vector2{120.0f, h - 50.0f})) << "top-right";
+  const auto& label = items[2];
+  EXPECT_EQ(label.kind, desktop::UiItem::Kind::kText);
+  EXPECT_EQ(label.text, "30/90");
+  EXPECT_FLOAT_EQ(label.pixelSize, 20.0f);
+  EXPECT_EQ(label.corners[1], (Vector2{20.0f, h - 680.0f})) << "top-left";
+}
+
 }  // namespace
