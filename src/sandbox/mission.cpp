@@ -131,18 +131,15 @@ void GenericMission::RunStateMachine(float dt) {
         counterFinishingAndPaying -= dt;
         break;
       }
+      // The completion and the money are saved together; a completion that cannot be kept
+      // is not paid (the next start would offer and pay the mission again), so it fails.
+      if (!PayMission(index, missionPayment)) {
+        Fail();
+        break;
+      }
       if (missionPayment > 0) {
         if (handler) handler->PlayGetMoneySoundSound();
         if (Hud()) Hud()->ShowMinimalInformation("You win " + std::to_string(missionPayment) + "$", 4.0f);
-      }
-      if (handler) handler->IncreasePlayerMoney(missionPayment);
-      {
-        MissionDiskSaver& saver = MissionDiskSaver::LoadIfNotExists();
-        if (index >= 0 && index < BasicDefines::MAX_MISSIONS) {
-          saver.listOfMissionsToBeDone[static_cast<size_t>(index)] = 0;
-        }
-        saver.SaveConfig();
-        SavegamesHandler::LoadIfNotExists().SaveConfig();
       }
       state = cState::done;
       if (linkedMission) linkedMission->InitialiseMissionWhenItsPossible(true);

@@ -1,7 +1,9 @@
 // Missions: markers standing in the world. Stepping into an offered marker shows its text;
 // releasing "MissionStartingButton" (or M) there starts it. A mission runs its own task, then
 // shows "Well done", pays, marks itself done in the mission file, saves both files and may start
-// a linked mission. The handler offers at most maxMissionsAtTheSameTime missions that are still
+// a linked mission. The payment and the done mark are saved together (PayMission); when the
+// mission file cannot keep the completion the mission is not paid and fails instead, so it can
+// be played again. The handler offers at most maxMissionsAtTheSameTime missions that are still
 // to do, and only while none is running.
 //
 // The mission's marker is its own object: the handler switches it off while the mission is not

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <system_error>
 #include <vector>
@@ -162,6 +164,231 @@ std::string WriteFileAtomically(const fs::path& path, const std::string& content
   return {};
 }
 
+// ------------------------------------------------------------------ file contents
+
+namespace {
+
+constexpr int kSavegameLines = 2 + 9 + BasicDefines::MAX_ITEMS_TO_SAVE + 2;  // 53
+constexpr const char* kJournalHeader = "skydive mission payment 1";
+constexpr const char* kJournalEnd = "end";
+constexpr int kJournalLines = 1 + BasicDefines::MAX_MISSIONS + kSavegameLines + 1;
+
+using MissionList = std::array<int, BasicDefines::MAX_MISSIONS>;
+
+std::string FieldName(int line) {
+  if (line == 1) return "playerMoney";
+  if (line == 2) return "distanceRecord";
+  if (line <= 11) return "placeHolder_" + std::to_string(line - 2);
+  if (line <= 51) return "listOfItemsToUnlock[" + std::to_string(line - 12) + "]";
+  if (line == 52) return "lastLoadedScene";
+  return "lastLoadedStartingPoint";
+}
+
+std::string MissionContent(const MissionList& list) {
+  std::string content;
+  content.reserve(BasicDefines::MAX_MISSIONS * 18);
+  for (int n = 1; n <= BasicDefines::MAX_MISSIONS; ++n) {
+    content += "Mission_" + std::to_string(n) + " = " + std::to_string(list[n - 1]) + "\n";
+  }
+  return content;
+}
+
+std::string SavegameContent(const ConfigurationType& p) {
+  std::string content;
+  auto line = [&](const std::string& text) { content += text + "\n"; };
+  line(std::to_string(p.playerMoney));
+  line(std::to_string(p.distanceRecord));
+  for (int32_t v : p.placeHolder) line(std::to_string(v));
+  for (int32_t v : p.listOfItemsToUnlock) line(std::to_string(v));
+  line(p.lastLoadedScene);
+  line(std::to_string(p.lastLoadedStartingPoint));
+  return content;
+}
+
+// The mission file's lines into `list` (every mission missing from them stays to do).
+void ParseMissions(const std::vector<std::string>& lines, ProblemLog& problems, MissionList& list) {
+  std::map<std::string, int32_t, std::less<>> values;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    if (line.empty()) continue;
+    const size_t at = line.find(" = ");
+    if (at == std::string::npos || line.find(" = ", at + 3) != std::string::npos) {
+      problems.Line(i + 1, Quoted(line) + " is not of the form \"Mission_n = v\"; ignored");
+      continue;
+    }
+    const std::string key = line.substr(0, at);
+    int32_t value = 0;
+    if (!ParseInt32(std::string_view(line).substr(at + 3), value)) {
+      problems.Line(i + 1, key + " has no whole number; the mission counts as still to do");
+      continue;
+    }
+    if (value != 0 && value != 1) {
+      problems.Line(i + 1, fmt::format("{} = {} is neither 0 (done) nor 1 (to do); the mission "
+                                       "counts as still to do", key, value));
+      continue;
+    }
+    if (!values.emplace(key, value).second) {
+      problems.Line(i + 1, key + " appears again; the first value is kept");
+    }
+  }
+  int missing = 0;
+  std::string firstMissing;
+  for (int n = 1; n <= BasicDefines::MAX_MISSIONS; ++n) {
+    const std::string key = "Mission_" + std::to_string(n);
+    auto it = values.find(key);
+    if (it == values.end()) {
+      if (missing++ == 0) firstMissing = key;
+      list[n - 1] = 1;
+    } else {
+      list[n - 1] = it->second;
+      values.erase(it);
+    }
+  }
+  for (const auto& [key, value] : values) {
+    problems.File(Quoted(key) + " names no mission; ignored");
+  }
+  // A new or emptied file has no values at all; anything in between lost some.
+  const bool hadContent =
+      std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return !l.empty(); });
+  if (hadContent && missing > 0) {
+    problems.File(fmt::format("{} of {} missions missing (first {}); they count as still to do",
+                              missing, BasicDefines::MAX_MISSIONS, firstMissing));
+  }
+}
+
+// The savegame's lines into `p`, in table order; what is missing or damaged takes 0 (empty for
+// the scene name).
+void ParseSavegame(const std::vector<std::string>& lines, ProblemLog& problems,
+                   ConfigurationType& p) {
+  const bool hadContent = !lines.empty();
+  if (hadContent && static_cast<int>(lines.size()) < kSavegameLines) {
+    problems.File(fmt::format("has {} of {} lines; {} onwards take their defaults (0, empty)",
+                              lines.size(), kSavegameLines,
+                              FieldName(static_cast<int>(lines.size()) + 1)));
+  } else if (static_cast<int>(lines.size()) > kSavegameLines) {
+    problems.File(fmt::format("has {} lines; the {} after line {} are ignored", lines.size(),
+                              lines.size() - kSavegameLines, kSavegameLines));
+  }
+  auto integer = [&](int line) -> int32_t {
+    if (line > static_cast<int>(lines.size())) return 0;
+    int32_t value = 0;
+    if (ParseInt32(lines[line - 1], value)) return value;
+    problems.Line(line, FieldName(line) + " " + Quoted(lines[line - 1]) +
+                            " is not a 32-bit whole number; it is reset to 0");
+    return 0;
+  };
+  p.playerMoney = integer(1);
+  p.distanceRecord = integer(2);
+  for (int i = 0; i < 9; ++i) p.placeHolder[i] = integer(3 + i);
+  for (int i = 0; i < BasicDefines::MAX_ITEMS_TO_SAVE; ++i) p.listOfItemsToUnlock[i] = integer(12 + i);
+  p.lastLoadedScene = lines.size() >= 52 ? lines[51] : std::string();
+  if (p.lastLoadedScene.size() > kMaxSceneName) {
+    problems.Line(52, fmt::format("lastLoadedScene is {} bytes long; it is reset to empty",
+                                  p.lastLoadedScene.size()));
+    p.lastLoadedScene.clear();
+  }
+  p.lastLoadedStartingPoint = integer(53);
+}
+
+// ------------------------------------------------------------------ payment journal
+
+std::string JournalContent(const std::string& missions, const std::string& savegame) {
+  return std::string(kJournalHeader) + "\n" + missions + savegame + kJournalEnd + "\n";
+}
+
+// A journal read back: the two files' new contents, as lines and as text.
+struct Journal {
+  std::vector<std::string> missionLines, savegameLines;
+  std::string missions, savegame;
+};
+
+// Reads the journal when there is one. A journal that is not exactly what PayMission writes
+// (damaged by hand or by the disk) is logged, kept as "<journal>.damaged" and removed: the two
+// files then stand as they are.
+std::optional<Journal> ReadJournal() {
+  const fs::path path = PaymentJournalPath();
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(path, ec);
+  if (ec || !fs::exists(status)) return std::nullopt;
+  std::vector<std::string> lines;
+  ProblemLog problems(path);
+  if (!fs::is_regular_file(status) || !ReadLines(path, lines, problems)) {
+    Warning("{}: not a readable file; the payment it would hold is ignored", path.string());
+    return std::nullopt;
+  }
+  Journal journal;
+  bool whole = static_cast<int>(lines.size()) == kJournalLines && lines.front() == kJournalHeader &&
+               lines.back() == kJournalEnd;
+  if (whole) {
+    const auto missionsBegin = lines.begin() + 1;
+    const auto savegameBegin = missionsBegin + BasicDefines::MAX_MISSIONS;
+    journal.missionLines.assign(missionsBegin, savegameBegin);
+    journal.savegameLines.assign(savegameBegin, savegameBegin + kSavegameLines);
+    // Only what PayMission writes is trusted: each part must read back to its own text.
+    ProblemLog parts(path);
+    MissionList list{};
+    ConfigurationType parameters;
+    ParseMissions(journal.missionLines, parts, list);
+    ParseSavegame(journal.savegameLines, parts, parameters);
+    journal.missions = MissionContent(list);
+    journal.savegame = SavegameContent(parameters);
+    std::string original;
+    for (const std::string& line : journal.missionLines) original += line + "\n";
+    whole = !parts.damaged() && original == journal.missions;
+    original.clear();
+    for (const std::string& line : journal.savegameLines) original += line + "\n";
+    whole = whole && original == journal.savegame;
+  }
+  if (!whole) {
+    problems.File("is not a whole mission payment; ignored, the two files stand as they are");
+    KeepDamagedCopy(path);
+    fs::remove(path, ec);
+    return std::nullopt;
+  }
+  return journal;
+}
+
+// Finishes a payment a crash or a failed write left behind: writes both files from the
+// journal and removes it. When a file still cannot be written, the journal stays and is
+// returned, so the readers take their values from it.
+std::optional<Journal> FinishPendingPayment() {
+  std::optional<Journal> journal = ReadJournal();
+  if (!journal) return std::nullopt;
+  const fs::path missionPath = MissionDiskSaver::FilePath();
+  const fs::path savegamePath = SavegamesHandler::FilePath();
+  MakeFolder(missionPath.parent_path());
+  MakeFolder(savegamePath.parent_path());
+  std::string error = WriteFileAtomically(missionPath, journal->missions);
+  if (error.empty()) error = WriteFileAtomically(savegamePath, journal->savegame);
+  if (!error.empty()) {
+    Warning("{}: the mission payment it holds cannot be finished yet ({}); its values are used "
+            "and it is kept for the next start", PaymentJournalPath().string(), error);
+    return journal;
+  }
+  platform::log::Info("{}: a mission payment interrupted before was finished",
+                      PaymentJournalPath().string());
+  std::error_code ec;
+  fs::remove(PaymentJournalPath(), ec);
+  return std::nullopt;
+}
+
+// While a journal waits to be finished it is the newest record of both files: a file saved
+// on its own updates its part, or the next start would put the older values back.
+void UpdatePendingJournal(bool missionPart, const std::string& content) {
+  std::error_code ec;
+  if (!fs::exists(PaymentJournalPath(), ec)) return;
+  std::optional<Journal> journal = ReadJournal();
+  if (!journal) return;
+  (missionPart ? journal->missions : journal->savegame) = content;
+  const std::string error =
+      WriteFileAtomically(PaymentJournalPath(), JournalContent(journal->missions, journal->savegame));
+  if (!error.empty()) Warning("Cannot update the mission payment journal: {}", error);
+}
+
+}  // namespace
+
+fs::path PaymentJournalPath() { return SaveFolder() / "_MissionPayment.journal"; }
+
 // ------------------------------------------------------------------ mission file
 
 namespace {
@@ -194,70 +421,24 @@ fs::path MissionDiskSaver::FilePath() { return SaveFolder() / "Missions" / "_Mis
 void MissionDiskSaver::Read() {
   const fs::path path = FilePath();
   MakeFolder(path.parent_path());
-  std::vector<std::string> lines;
+  const std::optional<Journal> pending = FinishPendingPayment();
   {
     ProblemLog problems(path);
-    std::map<std::string, int32_t, std::less<>> values;
-    if (ReadLines(path, lines, problems)) {
-      for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
-        if (line.empty()) continue;
-        const size_t at = line.find(" = ");
-        if (at == std::string::npos || line.find(" = ", at + 3) != std::string::npos) {
-          problems.Line(i + 1, Quoted(line) + " is not of the form \"Mission_n = v\"; ignored");
-          continue;
-        }
-        const std::string key = line.substr(0, at);
-        int32_t value = 0;
-        if (!ParseInt32(std::string_view(line).substr(at + 3), value)) {
-          problems.Line(i + 1, key + " has no whole number; the mission counts as still to do");
-          continue;
-        }
-        if (value != 0 && value != 1) {
-          problems.Line(i + 1, fmt::format("{} = {} is neither 0 (done) nor 1 (to do); the mission "
-                                           "counts as still to do", key, value));
-          continue;
-        }
-        if (!values.emplace(key, value).second) {
-          problems.Line(i + 1, key + " appears again; the first value is kept");
-        }
-      }
+    std::vector<std::string> lines;
+    if (pending) {
+      lines = pending->missionLines;
+    } else {
+      ReadLines(path, lines, problems);
     }
-    int missing = 0;
-    std::string firstMissing;
-    for (int n = 1; n <= BasicDefines::MAX_MISSIONS; ++n) {
-      const std::string key = "Mission_" + std::to_string(n);
-      auto it = values.find(key);
-      if (it == values.end()) {
-        if (missing++ == 0) firstMissing = key;
-        listOfMissionsToBeDone[n - 1] = 1;
-      } else {
-        listOfMissionsToBeDone[n - 1] = it->second;
-        values.erase(it);
-      }
-    }
-    for (const auto& [key, value] : values) {
-      problems.File(Quoted(key) + " names no mission; ignored");
-    }
-    // A new or emptied file has no values at all; anything in between lost some.
-    const bool hadContent = std::any_of(lines.begin(), lines.end(),
-                                        [](const std::string& l) { return !l.empty(); });
-    if (hadContent && missing > 0) {
-      problems.File(fmt::format("{} of {} missions missing (first {}); they count as still to do",
-                                missing, BasicDefines::MAX_MISSIONS, firstMissing));
-    }
+    ParseMissions(lines, problems, listOfMissionsToBeDone);
     if (problems.damaged()) KeepDamagedCopy(path);
   }
   SaveConfig();
 }
 
 bool MissionDiskSaver::SaveConfig() {
-  std::string content;
-  content.reserve(BasicDefines::MAX_MISSIONS * 18);
-  for (int n = 1; n <= BasicDefines::MAX_MISSIONS; ++n) {
-    content += "Mission_" + std::to_string(n) + " = " +
-               std::to_string(listOfMissionsToBeDone[n - 1]) + "\n";
-  }
+  const std::string content = MissionContent(listOfMissionsToBeDone);
+  UpdatePendingJournal(true, content);
   const fs::path path = FilePath();
   MakeFolder(path.parent_path());
   const std::string error = WriteFileAtomically(path, content);
@@ -271,19 +452,6 @@ void MissionDiskSaver::RestartMissions() {
 }
 
 // ------------------------------------------------------------------ savegame file
-
-namespace {
-constexpr int kSavegameLines = 2 + 9 + BasicDefines::MAX_ITEMS_TO_SAVE + 2;  // 53
-
-std::string FieldName(int line) {
-  if (line == 1) return "playerMoney";
-  if (line == 2) return "distanceRecord";
-  if (line <= 11) return "placeHolder_" + std::to_string(line - 2);
-  if (line <= 51) return "listOfItemsToUnlock[" + std::to_string(line - 12) + "]";
-  if (line == 52) return "lastLoadedScene";
-  return "lastLoadedStartingPoint";
-}
-}  // namespace
 
 SavegamesHandler& SavegamesHandler::LoadIfNotExists() {
   auto& instance = SavegameInstance();
@@ -304,41 +472,16 @@ fs::path SavegamesHandler::FilePath() { return SaveFolder() / "Config" / "____Sa
 void SavegamesHandler::Read() {
   const fs::path path = FilePath();
   MakeFolder(path.parent_path());
-  std::vector<std::string> lines;
+  const std::optional<Journal> pending = FinishPendingPayment();
   {
     ProblemLog problems(path);
-    if (!ReadLines(path, lines, problems)) {
+    std::vector<std::string> lines;
+    if (pending) {
+      lines = pending->savegameLines;
+    } else if (!ReadLines(path, lines, problems)) {
       platform::log::Info("Create file in {}", path.string());
     }
-    const bool hadContent = !lines.empty();
-    if (hadContent && static_cast<int>(lines.size()) < kSavegameLines) {
-      problems.File(fmt::format("has {} of {} lines; {} onwards take their defaults (0, empty)",
-                                lines.size(), kSavegameLines,
-                                FieldName(static_cast<int>(lines.size()) + 1)));
-    } else if (static_cast<int>(lines.size()) > kSavegameLines) {
-      problems.File(fmt::format("has {} lines; the {} after line {} are ignored", lines.size(),
-                                lines.size() - kSavegameLines, kSavegameLines));
-    }
-    auto integer = [&](int line) -> int32_t {
-      if (line > static_cast<int>(lines.size())) return 0;
-      int32_t value = 0;
-      if (ParseInt32(lines[line - 1], value)) return value;
-      problems.Line(line, FieldName(line) + " " + Quoted(lines[line - 1]) +
-                              " is not a 32-bit whole number; it is reset to 0");
-      return 0;
-    };
-    ConfigurationType& p = parameters;
-    p.playerMoney = integer(1);
-    p.distanceRecord = integer(2);
-    for (int i = 0; i < 9; ++i) p.placeHolder[i] = integer(3 + i);
-    for (int i = 0; i < BasicDefines::MAX_ITEMS_TO_SAVE; ++i) p.listOfItemsToUnlock[i] = integer(12 + i);
-    p.lastLoadedScene = lines.size() >= 52 ? lines[51] : std::string();
-    if (p.lastLoadedScene.size() > kMaxSceneName) {
-      problems.Line(52, fmt::format("lastLoadedScene is {} bytes long; it is reset to empty",
-                                    p.lastLoadedScene.size()));
-      p.lastLoadedScene.clear();
-    }
-    p.lastLoadedStartingPoint = integer(53);
+    ParseSavegame(lines, problems, parameters);
     if (problems.damaged()) KeepDamagedCopy(path);
   }
   for (int i = 0; i < 4; ++i) parameters.listOfItemsToUnlock[i] = 1;
@@ -347,20 +490,74 @@ void SavegamesHandler::Read() {
 }
 
 bool SavegamesHandler::SaveConfig() {
-  const ConfigurationType& p = parameters;
-  std::string content;
-  auto line = [&](const std::string& text) { content += text + "\n"; };
-  line(std::to_string(p.playerMoney));
-  line(std::to_string(p.distanceRecord));
-  for (int32_t v : p.placeHolder) line(std::to_string(v));
-  for (int32_t v : p.listOfItemsToUnlock) line(std::to_string(v));
-  line(p.lastLoadedScene);
-  line(std::to_string(p.lastLoadedStartingPoint));
+  const std::string content = SavegameContent(parameters);
+  UpdatePendingJournal(false, content);
   const fs::path path = FilePath();
   MakeFolder(path.parent_path());
   const std::string error = WriteFileAtomically(path, content);
   if (!error.empty()) Warning("Warning: reading savegame is impossible, {}", error);
   return error.empty();
+}
+
+// ------------------------------------------------------------------ paying a mission
+
+bool PayMission(int index, int32_t payment) {
+  MissionDiskSaver& missions = MissionDiskSaver::LoadIfNotExists();
+  SavegamesHandler& savegame = SavegamesHandler::LoadIfNotExists();
+  MissionList list = missions.listOfMissionsToBeDone;
+  if (index >= 0 && index < BasicDefines::MAX_MISSIONS) list[static_cast<size_t>(index)] = 0;
+  ConfigurationType parameters = savegame.parameters;
+  const int64_t money = int64_t{parameters.playerMoney} + payment;
+  parameters.playerMoney = static_cast<int32_t>(std::clamp<int64_t>(money, INT32_MIN, INT32_MAX));
+  const std::string missionText = MissionContent(list);
+  const std::string savegameText = SavegameContent(parameters);
+
+  const fs::path journal = PaymentJournalPath();
+  // A journal an earlier start could not finish is put back if this payment is undone.
+  std::optional<std::string> earlier;
+  if (std::optional<Journal> pending = ReadJournal()) {
+    earlier = JournalContent(pending->missions, pending->savegame);
+  }
+  MakeFolder(journal.parent_path());
+  const int number = index + 1;  // the mission's line in the mission file
+  std::string error = WriteFileAtomically(journal, JournalContent(missionText, savegameText));
+  if (!error.empty()) {
+    Warning("Mission_{} is not paid: its completion cannot be saved ({}); it stays to do", number,
+            error);
+    return false;
+  }
+  error = WriteFileAtomically(MissionDiskSaver::FilePath(), missionText);
+  const bool missionWritten = error.empty();
+  if (!missionWritten) {
+    Warning("Warning: reading mission saver is impossible, {}", error);
+    std::string undo;
+    if (earlier) {
+      undo = WriteFileAtomically(journal, *earlier);
+    } else if (::unlink(journal.c_str()) != 0) {
+      undo = journal.string() + ": unlink: " + std::strerror(errno);
+    }
+    if (undo.empty()) {
+      Warning("Mission_{} is not paid: the mission file cannot keep its completion; it stays to "
+              "do", number);
+      return false;
+    }
+    // The journal stands, so the next start completes and pays the mission: so does this one.
+    Warning("Mission_{}: the payment cannot be undone ({}); it is kept in {}", number, undo,
+            journal.string());
+  }
+  missions.listOfMissionsToBeDone = list;
+  savegame.parameters = parameters;
+  error = WriteFileAtomically(SavegamesHandler::FilePath(), savegameText);
+  if (!error.empty()) {
+    Warning("Warning: reading savegame is impossible, {}; the money is kept in {} until the "
+            "savegame can be written", error, journal.string());
+    return true;
+  }
+  if (missionWritten) {
+    std::error_code ec;
+    fs::remove(journal, ec);
+  }
+  return true;
 }
 
 }  // namespace sandbox

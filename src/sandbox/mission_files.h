@@ -10,6 +10,13 @@
 // then renamed over it, so a crash or a full disk mid-write leaves the previous file whole. The
 // paths are built from the data folder only; nothing read from a file ever names a path.
 //
+// A paid mission changes both files (its done flag and the money), so PayMission first writes
+// the new contents of both into one journal, <data>/ZRK/[____SAVE]/_MissionPayment.journal,
+// then the two files, then removes the journal. The journal's rename is the moment the payment
+// happens: whichever instance loads first finishes a journal left by a crash (or by a file that
+// could not be written) before reading its own file, so a kill at any point leaves the mission
+// either done and paid or neither. Files written before the journal existed load as they did.
+//
 // Damaged content (lines without " = ", values that are not numbers, numbers out of range, stray
 // keys) is logged with the file, the line number and what was wrong; the value falls back to its
 // default, the readable rest is kept, the old bytes are kept as "<file>.damaged", and the file
@@ -85,6 +92,20 @@ class SavegamesHandler {
   SavegamesHandler();
   void Read();
 };
+
+// Pays a finished mission: marks mission `index` done (an index outside 0..MAX_MISSIONS-1 marks
+// nothing) and adds `payment` to playerMoney (held within the 32-bit range), in both files and
+// in memory, both or neither. Loads both instances when needed. Returns false, with the warning
+// logged and nothing changed, when the mission file cannot take the completion: a mission whose
+// completion cannot be kept is not paid, or every start would pay it again. Returns true once
+// the completion is kept; a savegame that cannot be written then keeps the money in the journal
+// (logged), and the next start writes it.
+bool PayMission(int index, int32_t payment);
+
+// <data folder>/ZRK/[____SAVE]/_MissionPayment.journal: present only while a payment is being
+// written or could not be finished. One header line, the mission file's 200 lines, the
+// savegame's 53 lines, one end line.
+std::filesystem::path PaymentJournalPath();
 
 // Replaces `path` with `content` through a temporary file, a flush to disk and a rename.
 // Returns an empty text on success, else what went wrong (the old file is untouched then).

@@ -231,5 +231,162 @@ TEST_F(FilesTest, AFolderThatCannotBeWrittenLogsTheWarningAndTheGameGoesOnInMemo
   EXPECT_EQ(savegame.parameters.playerMoney, 300);
 }
 
+namespace payment {
+
+// Puts a folder where `path` should be written, so a write there fails as a full or broken disk
+// would: in place of the file itself, or in place of the temporary file written before it.
+void Block(const fs::path& path) {
+  fs::remove(path);
+  fs::create_directories(path / "in-the-way");
+}
+void Unblock(const fs::path& path) { fs::remove_all(path); }
+
+std::string Tmp(const fs::path& path) { return path.string() + ".tmp"; }
+
+int32_t MoneyOnDisk() { return std::stoi(ReadFile(SavegamesHandler::FilePath())); }
+
+// Both instances read afresh, as at the next start of the game.
+void Restart() {
+  MissionDiskSaver::Unload();
+  SavegamesHandler::Unload();
+  MissionDiskSaver::LoadIfNotExists();
+  SavegamesHandler::LoadIfNotExists();
+}
+
+}  // namespace payment
+
+using PaymentTest = FilesTest;
+
+TEST_F(PaymentTest, AMissionIsPaidOnlyWhenItsCompletionCanBeKeptWhicheverWriteFails) {
+  struct Case {
+    std::string name;
+    fs::path blocked;  // where a folder stands in the way
+    bool paid;         // the completion is kept, so the money is too
+  };
+  const std::vector<Case> cases = {
+      {"the mission file is a folder", MissionDiskSaver::FilePath(), false},
+      {"the mission file's temporary file is a folder", payment::Tmp(MissionDiskSaver::FilePath()),
+       false},
+      {"the journal cannot be written", payment::Tmp(sandbox::PaymentJournalPath()), false},
+      {"the savegame fails before its rename", payment::Tmp(SavegamesHandler::FilePath()), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(data.path());
+    payment::Restart();
+    SavegamesHandler::Instance()->parameters.playerMoney = 100;
+    ASSERT_TRUE(SavegamesHandler::Instance()->SaveConfig());
+    payment::Block(c.blocked);
+    // Three starts of the game, each finishing mission 3: it is paid at most once.
+    for (int run = 0; run < 3; ++run) {
+      SCOPED_TRACE(run);
+      payment::Restart();
+      MissionDiskSaver& missions = *MissionDiskSaver::Instance();
+      SavegamesHandler& savegame = *SavegamesHandler::Instance();
+      const bool offered = missions.listOfMissionsToBeDone[2] == 1;
+      EXPECT_EQ(offered, run == 0 || !c.paid);
+      EXPECT_EQ(savegame.parameters.playerMoney, c.paid && run > 0 ? 600 : 100);
+      if (!offered) continue;
+      platform::log::Capture log;
+      EXPECT_EQ(sandbox::PayMission(2, 500), c.paid);
+      EXPECT_EQ(missions.listOfMissionsToBeDone[2], c.paid ? 0 : 1);
+      EXPECT_EQ(savegame.parameters.playerMoney, c.paid ? 600 : 100);
+      if (!c.paid) {
+        EXPECT_TRUE(log.Contains("Mission_3 is not paid"));
+        EXPECT_FALSE(fs::exists(sandbox::PaymentJournalPath())) << "nothing left to replay";
+        EXPECT_EQ(payment::MoneyOnDisk(), 100);
+      }
+    }
+    // With the disk mended, the next start writes what the journal kept.
+    payment::Unblock(c.blocked);
+    payment::Restart();
+    EXPECT_EQ(MissionDiskSaver::Instance()->listOfMissionsToBeDone[2], c.paid ? 0 : 1);
+    EXPECT_EQ(payment::MoneyOnDisk(), c.paid ? 600 : 100);
+    EXPECT_EQ(ReadFile(MissionDiskSaver::FilePath()), c.paid ? MissionFileText({2}) : MissionFileText());
+    EXPECT_FALSE(fs::exists(sandbox::PaymentJournalPath()));
+  }
+}
+
+TEST_F(PaymentTest, AKillAnywhereInAPaymentLeavesTheMissionDoneAndPaidOrNeither) {
+  // The three files as they stand before mission 5 (index 4) pays 700 on top of 300 ...
+  payment::Restart();
+  SavegamesHandler::Instance()->parameters.playerMoney = 300;
+  ASSERT_TRUE(SavegamesHandler::Instance()->SaveConfig());
+  const std::string oldMissions = ReadFile(MissionDiskSaver::FilePath());
+  const std::string oldSavegame = ReadFile(SavegamesHandler::FilePath());
+  // ... and after: a payment whose savegame write fails stops just before its second file.
+  payment::Block(payment::Tmp(SavegamesHandler::FilePath()));
+  ASSERT_TRUE(sandbox::PayMission(4, 700));
+  payment::Unblock(payment::Tmp(SavegamesHandler::FilePath()));
+  const std::string journal = ReadFile(sandbox::PaymentJournalPath());
+  const std::string newMissions = ReadFile(MissionDiskSaver::FilePath());
+  ASSERT_EQ(newMissions, MissionFileText({4}));
+  ASSERT_FALSE(journal.empty());
+
+  struct Case {
+    std::string name;
+    std::string journal;  // empty: no journal
+    std::string missions, savegame;
+    bool paid;
+    std::string logged;
+  };
+  const std::string half = journal.substr(0, journal.size() / 2);
+  const std::vector<Case> cases = {
+      {"before the journal", "", oldMissions, oldSavegame, false, ""},
+      {"the journal half written, not renamed yet", "", oldMissions, oldSavegame, false, ""},
+      {"after the journal", journal, oldMissions, oldSavegame, true, "was finished"},
+      {"after the mission file", journal, newMissions, oldSavegame, true, "was finished"},
+      {"after the savegame", journal, newMissions, "1000" + oldSavegame.substr(3), true, ""},
+      {"a damaged journal", half, oldMissions, oldSavegame, false, "is not a whole mission payment"},
+  };
+  for (const Case& c : cases) {
+    // Either file may be read first at the next start.
+    for (bool missionsFirst : {true, false}) {
+      SCOPED_TRACE(c.name + (missionsFirst ? ", missions read first" : ", savegame read first"));
+      MissionDiskSaver::Unload();
+      SavegamesHandler::Unload();
+      fs::remove(sandbox::PaymentJournalPath());
+      fs::remove(payment::Tmp(sandbox::PaymentJournalPath()));
+      if (!c.journal.empty()) WriteFile(sandbox::PaymentJournalPath(), c.journal);
+      if (c.name.find("half written") != std::string::npos) {
+        WriteFile(payment::Tmp(sandbox::PaymentJournalPath()), half);
+      }
+      WriteFile(MissionDiskSaver::FilePath(), c.missions);
+      WriteFile(SavegamesHandler::FilePath(), c.savegame);
+      platform::log::Capture log;
+      if (missionsFirst) MissionDiskSaver::LoadIfNotExists();
+      SavegamesHandler::LoadIfNotExists();
+      MissionDiskSaver::LoadIfNotExists();
+      EXPECT_EQ(MissionDiskSaver::Instance()->listOfMissionsToBeDone[4], c.paid ? 0 : 1);
+      EXPECT_EQ(SavegamesHandler::Instance()->parameters.playerMoney, c.paid ? 1000 : 300);
+      if (!c.logged.empty()) {
+        EXPECT_TRUE(log.Contains(c.logged));
+      }
+      EXPECT_EQ(ReadFile(MissionDiskSaver::FilePath()), c.paid ? newMissions : oldMissions);
+      EXPECT_EQ(payment::MoneyOnDisk(), c.paid ? 1000 : 300);
+      EXPECT_FALSE(fs::exists(sandbox::PaymentJournalPath()));
+    }
+  }
+}
+
+TEST_F(PaymentTest, WhileAPaymentWaitsForItsSavegameLaterSavesKeepTheJournalCurrent) {
+  payment::Restart();
+  payment::Block(payment::Tmp(SavegamesHandler::FilePath()));
+  ASSERT_TRUE(sandbox::PayMission(0, 500));
+  // The savegame still cannot be written: the next start reads the money from the journal.
+  payment::Restart();
+  EXPECT_EQ(SavegamesHandler::Instance()->parameters.playerMoney, 500);
+  // A pickup and a second paid mission; then the missions are all restarted.
+  SavegamesHandler::Instance()->parameters.playerMoney += 200;
+  ASSERT_TRUE(sandbox::PayMission(1, 500));
+  MissionDiskSaver::Instance()->RestartMissions();
+  payment::Unblock(payment::Tmp(SavegamesHandler::FilePath()));
+  payment::Restart();
+  EXPECT_EQ(SavegamesHandler::Instance()->parameters.playerMoney, 1200);
+  EXPECT_EQ(ReadFile(MissionDiskSaver::FilePath()), MissionFileText()) << "the restart holds";
+  EXPECT_EQ(payment::MoneyOnDisk(), 1200);
+  EXPECT_FALSE(fs::exists(sandbox::PaymentJournalPath()));
+}
+
 }  // namespace
 }  // namespace sandbox_test

@@ -328,6 +328,43 @@ TEST_F(MissionWorld, ALinkedStoryStepStartsByItselfPaysNothingAndIsMarkedDone) {
   EXPECT_EQ(ReadFile(MissionDiskSaver::FilePath()), MissionFileText({0, 5}));
 }
 
+TEST_F(MissionWorld, AMissionWhoseCompletionCannotBeSavedIsNotPaidAndCanBePlayedAgain) {
+  sandbox::MainHUD* hud;
+  sandbox::Mission_GetCash* cash;
+  {
+    BuildScope scope;
+    hud = MakeHud();
+    cash = MakeMission<sandbox::Mission_GetCash>("Cash", 0, {0, 0, 0});
+    MakeHandler();
+  }
+  Step();
+  // A folder stands where the mission file should be written.
+  fs::remove(MissionDiskSaver::FilePath());
+  fs::create_directories(MissionDiskSaver::FilePath() / "in-the-way");
+  cash->InitialiseMissionWhenItsPossible(false);
+  Step(3);
+  cash->Finish();
+  platform::log::Capture log;
+  RunFor(4.1f);
+  EXPECT_EQ(cash->state, cState::inactive);
+  EXPECT_EQ(Minimal(hud), "Mission failed");
+  EXPECT_TRUE(log.Contains("Mission_1 is not paid"));
+  EXPECT_EQ(sandbox::MissionHandler::instance->playerMoney(), 0);
+  EXPECT_EQ(ReadFile(SavegamesHandler::FilePath()).substr(0, 2), "0\n");
+  EXPECT_TRUE(cash->GetToDoMission());
+  // Once the folder is gone the same mission pays, once.
+  fs::remove_all(MissionDiskSaver::FilePath());
+  Step();
+  cash->InitialiseMissionWhenItsPossible(false);
+  Step(3);
+  cash->Finish();
+  RunFor(4.1f);
+  EXPECT_EQ(cash->state, cState::done);
+  EXPECT_EQ(Minimal(hud), "You win 500$");
+  EXPECT_EQ(ReadFile(MissionDiskSaver::FilePath()), MissionFileText({0}));
+  EXPECT_EQ(ReadFile(SavegamesHandler::FilePath()).substr(0, 4), "500\n");
+}
+
 TEST_F(MissionWorld, HudTextsFadeInAndOutAroundTheirTimeAndNeedAllFiveObjects) {
   sandbox::MainHUD* hud;
   {
