@@ -499,20 +499,36 @@ void Gun_Controller::SingleFireAmmoCounter() {
   if (Input::GetMouseButton(0) && clip > 0) clip -= 1;
 }
 
-void Gun_Controller::AddAmmo() { StartRoutine(FillClip(clip, AmmoReserve)); }
+void Gun_Controller::AddAmmo() {
+  PayReserve();  // a reload still owing its reserve settles before the next one counts
+  StartRoutine(FillClip(clip, AmmoReserve));
+}
 
 Routine Gun_Controller::FillClip(int clipAtStart, int reserveAtStart) {
-  if (clipAtStart + reserveAtStart > AmmoQuantity) {
-    co_await WaitForSeconds{1.0f};
-    clip = AmmoQuantity;
-    co_await WaitForSeconds{1.0f};
-    AmmoReserve -= AmmoQuantity - clipAtStart;
-  } else {
-    co_await WaitForSeconds{1.0f};
-    clip = clipAtStart + reserveAtStart;
-    co_await WaitForSeconds{1.0f};
+  const bool full = clipAtStart + reserveAtStart > AmmoQuantity;
+  co_await WaitForSeconds{1.0f};
+  clip = full ? AmmoQuantity : clipAtStart + reserveAtStart;
+  reserveOwed_ = true;
+  reserveEmptied_ = !full;
+  reserveDebt_ = AmmoQuantity - clipAtStart;
+  co_await WaitForSeconds{1.0f};
+  PayReserve();
+}
+
+void Gun_Controller::PayReserve() {
+  if (!reserveOwed_) return;
+  reserveOwed_ = false;
+  if (reserveEmptied_) {
     AmmoReserve = 0;
+  } else {
+    AmmoReserve -= reserveDebt_;
   }
+}
+
+void Gun_Controller::OnDisable() {
+  // Putting the gun away stops its routines: a clip filled by a reload still pays the reserve,
+  // so rounds are never made out of nothing.
+  PayReserve();
 }
 
 void Gun_Controller::AddShotgunAmmo() {

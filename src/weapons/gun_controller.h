@@ -116,7 +116,9 @@ class Gun_Controller : public platform::Component {
   void AddProjectile();
   void AutoFireAmmoCounter();
   void SingleFireAmmoCounter();
-  // Full reload: the clip fills 1 s after the call and the reserve pays for it 1 s later.
+  // Full reload: the clip fills 1 s after the call and the reserve pays for it 1 s later. A gun
+  // put away in between pays the reserve as it goes, so clip and reserve change together; put
+  // away before the clip fills, neither changes.
   void AddAmmo();
   void AddShotgunAmmo();
   void DisableSelectAnim();
@@ -142,6 +144,7 @@ class Gun_Controller : public platform::Component {
  protected:
   void Start() override;
   void Update() override;
+  void OnDisable() override;
 
  private:
   void ReadInput();
@@ -158,6 +161,11 @@ class Gun_Controller : public platform::Component {
   platform::Routine GrenadeOff();
   platform::Routine ProjectileOff();
   platform::Routine FillClip(int clipAtStart, int reserveAtStart);
+  // Takes from the reserve what a filled clip still owes it, once.
+  void PayReserve();
+  bool reserveOwed_ = false;     // the clip was filled and the reserve has not paid yet
+  bool reserveEmptied_ = false;  // the whole reserve went into the clip
+  int reserveDebt_ = 0;          // otherwise the rounds it owes
 };
 
 }  // namespace weapons

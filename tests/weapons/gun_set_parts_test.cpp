@@ -78,6 +78,41 @@ TEST_F(WeaponSelectionTest, NumberKeysPickOnlyExistingGunsAndNothingChangesWhile
   EXPECT_EQ(Shown(), 0);
 }
 
+TEST_F(WeaponSelectionTest, ARiflePutAwayDuringItsReloadChangesClipAndReserveTogetherOrNotAtAll) {
+  struct Case {
+    float switchAfter;  // seconds from the reload key to key 2
+    int clip, reserve;  // what the rifle holds after
+  };
+  // The reload clip fills the magazine 1.3 s in and takes from the reserve 2.3 s in.
+  for (const Case& c : {Case{1.0f, 10, 50}, Case{1.6f, 30, 30}, Case{2.5f, 30, 30}}) {
+    SCOPED_TRACE(c.switchAfter);
+    guns.clear();
+    MakeSet(3);
+    input->TapKey(KeyCode::kAlpha1);
+    RunFor(1.0f);
+    weapons::Gun_Controller* rifle = guns[1];
+    ASSERT_TRUE(rifle->gameObject()->activeSelf());
+    rifle->AmmoQuantity = 30;
+    rifle->clip = 10;
+    rifle->AmmoReserve = 50;
+    input->TapKey(KeyCode::kR);
+    RunFor(c.switchAfter);
+    input->TapKey(KeyCode::kAlpha2);
+    Step();
+    ASSERT_FALSE(rifle->gameObject()->activeSelf());
+    EXPECT_EQ(rifle->clip, c.clip);
+    EXPECT_EQ(rifle->AmmoReserve, c.reserve);
+    // Taken out again later, it neither pays twice nor finishes the interrupted reload.
+    RunFor(2.0f);
+    input->TapKey(KeyCode::kAlpha1);
+    RunFor(3.0f);
+    EXPECT_EQ(rifle->clip, c.clip);
+    EXPECT_EQ(rifle->AmmoReserve, c.reserve);
+    Destroy(selection->gameObject());
+    Step();
+  }
+}
+
 TEST_F(GunSetWorld, TheCrosshairOpensInAbout027SecondsOfFireAndClosesInAbout032) {
   crosshair->gameObject()->SetActive(true);
   Step();

@@ -30,6 +30,7 @@ class WeaponsInLevel : public testing_support::LevelScene {
   void SetUp() override {
     LevelScene::SetUp();
     Upgradepage::Gunindexvalue = GunInHand();
+    Upgradepage::Unlockbikenow(GunInHand());  // the level plays only a gun the player owns
     Load(2);
   }
 
