@@ -1,6 +1,7 @@
 #include "battle/upgradepage.h"
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
 #include <cstdint>
 
@@ -136,6 +137,28 @@ bool Upgradepage::IsGunUnlocked(int indexvalue) {
   if (!InGunTable(indexvalue, "IsGunUnlocked")) return false;
   const std::string guns = PaddedGuns(PlayerPrefs::GetString(Gunsunlocked), "IsGunUnlocked");
   return guns[static_cast<size_t>(indexvalue)] == '1';
+}
+
+int Upgradepage::GunForLevel(int gunCount, int neverMain) {
+  assert(gunCount >= 1 && gunCount <= kGunCount);
+  const std::string guns = PlayerPrefs::HasKey(Gunsunlocked)
+                               ? PaddedGuns(PlayerPrefs::GetString(Gunsunlocked), "GunForLevel")
+                               : kDefaultGuns;
+  auto playable = [&](int gun) {
+    return gun >= 0 && gun < gunCount && gun != neverMain && guns[static_cast<size_t>(gun)] == '1';
+  };
+  const int selected = Gunindexvalue;
+  if (playable(selected)) return selected;
+  for (int gun = gunCount - 1; gun >= 0; --gun) {
+    if (playable(gun)) {
+      platform::log::Info("Level start: gun {} is not an unlocked main gun; the level is played with gun {}, "
+                          "the best unlocked one", selected, gun);
+      return gun;
+    }
+  }
+  platform::log::Warning("Level start: the stored gun string '{}' unlocks no gun; the level is "
+                         "played with gun 0", Gunsunlocked);
+  return 0;
 }
 
 bool Upgradepage::Buygun(int indexvalue, int price) {

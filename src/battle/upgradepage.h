@@ -69,6 +69,12 @@ class Upgradepage {
   // True when character `indexvalue` of the stored gun string is '1'. Positions beyond a short
   // string read as locked (logged); an index outside the gun table is false (logged).
   static bool IsGunUnlocked(int indexvalue);
+  // The gun a level is played with, in a gun table of `gunCount` guns (1..kGunCount) where gun
+  // `neverMain` (-1 for none) is never a main gun: Gunindexvalue when the stored gun string
+  // has it unlocked, otherwise the unlocked gun furthest along the table (the table runs from
+  // the cheapest gun to the dearest), with a log line naming both; gun 0 when none is. A store
+  // without a gun string is a fresh one: only gun 0 is unlocked.
+  static int GunForLevel(int gunCount, int neverMain);
   // The purchase of gun `indexvalue` (0..kGunCount-1) for `price` coins (0 or more): when the
   // coins cover the price, the unlock is written and then the coins are deducted, both in one
   // transaction, so a crash leaves both or neither. A gun that is already unlocked costs

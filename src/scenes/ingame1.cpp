@@ -11,10 +11,12 @@
 #include "battle/loadinganim.h"
 #include "battle/tutorial.h"
 #include "battle/uicontrol.h"
+#include "battle/upgradepage.h"
 #include "platform/audio/audio.h"
 #include "platform/physics/collider.h"
 #include "platform/render/render_state.h"
 #include "scenes/ui_kit.h"
+#include "weapons/gun_catalogue.h"
 
 namespace scenes {
 
@@ -137,6 +139,9 @@ void BuildWater(GameObject* world) {
 
 Ingame1Refs BuildIngame1() {
   Ingame1Refs refs;
+  // Every part of the level reads the selected gun; a locked one is never played for free.
+  battle::Upgradepage::Gunindexvalue = battle::Upgradepage::GunForLevel(
+      static_cast<int>(weapons::ShippedGunCatalogue().size()), weapons::kLauncherGunIndex);
   const battle::LevelTables& levels = battle::ShippedLevelTables();
 
   RenderSettings::SetFog(true);

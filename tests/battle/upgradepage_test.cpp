@@ -62,6 +62,42 @@ TEST_F(SavedProgress, CoinOperationsReadModifyWriteWithoutClamping) {
   EXPECT_EQ(Upgradepage::CheckCash(), -50);
 }
 
+TEST_F(SavedProgress, ALevelTakesTheSelectedGunOnlyWhenItIsUnlockedElseTheBestUnlockedOne) {
+  struct Case {
+    std::string name;
+    const char* guns;  // the stored gun string; null for a store without one
+    int selected;
+    int played;
+    bool logged;
+  };
+  // A table of 30 guns in which gun 15 is never a main gun.
+  const std::vector<Case> cases = {
+      {"the selected gun is owned", "1011", 2, 2, false},
+      {"a locked gun was browsed to", "1011000", 5, 3, true},
+      {"only the first gun is owned", "1", 7, 0, true},
+      {"a fresh store without a gun string", nullptr, 1, 0, true},
+      {"a fresh store plays the first gun", nullptr, 0, 0, false},
+      {"never the gun that is no main gun", "1100000000000001", 15, 1, true},
+      {"owned beyond the table", "10100000000000000000000000000000001", 3, 2, true},
+      {"an index outside the table", "11", 44, 1, true},
+      {"a negative index", "11", -1, 1, true},
+      {"nothing owned", "0000", 2, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayerPrefs::Use(std::make_shared<platform::MemoryStore>());
+    if (c.guns) PlayerPrefs::SetString(Upgradepage::Gunsunlocked, c.guns);
+    Upgradepage::Gunindexvalue = c.selected;
+    platform::log::Capture log;
+    EXPECT_EQ(Upgradepage::GunForLevel(30, 15), c.played);
+    EXPECT_EQ(log.Contains("Level start: "), c.logged);
+    if (c.logged && c.played > 0) {
+      EXPECT_TRUE(log.Contains("gun " + std::to_string(c.selected) + " is not an unlocked main gun"));
+    }
+  }
+  Upgradepage::Gunindexvalue = 0;
+}
+
 TEST_F(SavedProgress, UnlockSetsOneCharacterAndRefusesPositionsOutsideTheString) {
   Upgradepage::Initializedata();
   Upgradepage::Unlockbikenow(3);

@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "menus/menu_fixture.h"
+#include "player/playercontroller.h"
+#include "platform/core/log.h"
 #include "platform/services/kv_store.h"
 #include "platform/services/local_ad_network.h"
 #include "weapons/gun_catalogue.h"
@@ -72,6 +74,34 @@ TEST_F(MenuFlow, ABoughtGunGoesIntoLevelOneAndHomeOpensTheUpgradePageOnIt) {
   EXPECT_FALSE(Shown("Menupage"));
   const platform::Vector3 rig = menus::Upgradepage::Obj->Camparentobj->position();
   EXPECT_NEAR(rig.x, menus::Upgradepage::Obj->Gunspositions[1].x, 0.01f);
+}
+
+TEST_F(MenuFlow, ALockedGunBrowsedToIsNotPlayedTheLevelTakesTheBestUnlockedGun) {
+  // A player who owns guns 0 and 2 and cannot afford gun 4.
+  platform::PlayerPrefs::SetInt("SessionCount", 1);
+  platform::PlayerPrefs::SetString(Progress::Gunsunlocked, "101" + std::string(41, '0'));
+  platform::SceneManager::LoadScene(0);
+  ASSERT_TRUE(RunUntil([] { return InScene("Menu") && Shown("Menuplaybutton"); }, 10));
+  OpenUpgradePage();
+  for (int i = 0; i < 4; ++i) Tap("Gunnextbutton");
+  ASSERT_EQ(Progress::Gunindexvalue, 4);
+  EXPECT_TRUE(Shown("Gunbuybutton"));
+  Tap("Upgradebackbutton");
+  ASSERT_TRUE(RunUntil([] { return Shown("Menulevelsbutton"); }, 2));
+  RunFor(1.0f);
+  Tap("Menulevelsbutton");
+  ASSERT_TRUE(RunUntil([] { return Shown("Levelbutton1"); }, 2));
+  RunFor(1.0f);
+  platform::log::Capture log;
+  Tap("Levelbutton1");
+  ASSERT_TRUE(RunUntil([] { return InScene("Ingame1") && battle::UIcontrol::Obj; }, 10));
+  EXPECT_EQ(Progress::Gunindexvalue, 2) << "the best gun the player owns";
+  EXPECT_TRUE(log.Contains("gun 4 is not an unlocked main gun; the level is played with gun 2"));
+  ASSERT_TRUE(player::playercontroller::Obj);
+  const auto& models = player::playercontroller::Obj->Allguns;
+  ASSERT_GT(models.size(), 4u);
+  EXPECT_TRUE(models[2] && models[2]->activeSelf());
+  EXPECT_FALSE(models[4] && models[4]->activeSelf());
 }
 
 }  // namespace
