@@ -28,6 +28,14 @@ void SetOn(const platform::Ref<platform::GameObject>& go, bool on) {
 
 std::string ItemKey(int item) { return WatchToUnlockPopUp::kItemKeyPrefix + std::to_string(item); }
 
+// An item is a gun: it is no longer on offer once its video flag is set or the player owns the
+// gun some other way (bought on the upgrade page).
+bool IsItemUnlocked(int item) {
+  if (PlayerPrefs::GetInt(ItemKey(item), 0) != 0) return true;
+  return item >= 0 && item < battle::Upgradepage::kGunCount &&
+         battle::Upgradepage::IsGunUnlocked(item);
+}
+
 void SetCamera(bool on) {
   if (auto* manager = ads::AdManager::instance.get(); manager && manager->Upgrades_N_Camera) {
     manager->Upgrades_N_Camera->SetActive(on);
@@ -50,7 +58,7 @@ void WatchToUnlockPopUp::OnDestroy() {
 
 bool WatchToUnlockPopUp::IsAllUpgradesUnLocked() const {
   for (int item : UnlockUpgradeIndexs) {
-    if (PlayerPrefs::GetInt(ItemKey(item), 0) == 0) return false;
+    if (!IsItemUnlocked(item)) return false;
   }
   return true;
 }
@@ -64,8 +72,7 @@ int WatchToUnlockPopUp::GetLockedUpgradeIndex() {
   do {
     position = (position + 1) % count;
     PlayerPrefs::SetInt(kOfferPositionKey, position);
-  } while (PlayerPrefs::GetInt(ItemKey(UnlockUpgradeIndexs[static_cast<size_t>(position)]), 0) !=
-           0);
+  } while (IsItemUnlocked(UnlockUpgradeIndexs[static_cast<size_t>(position)]));
   return position;
 }
 

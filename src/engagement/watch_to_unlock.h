@@ -1,7 +1,9 @@
 // Offers after a level: one locked gun for a rewarded video. The offered numbers are gun
-// indices of the showroom; a video unlock stores the offer's "Sportbike_" flag and unlocks that
-// gun in the saved gun string in one store transaction, then shows a congratulation with the
-// same model. Also the framework's sample menu page, kept as a component that no scene holds.
+// indices of the showroom; an item counts as unlocked when its "Sportbike_" flag is set or the
+// saved gun string has the gun (bought on the upgrade page), so an owned gun is never offered.
+// A video unlock stores the offer's "Sportbike_" flag and unlocks that gun in the saved gun
+// string in one store transaction, then shows a congratulation with the same model. Also the
+// framework's sample menu page, kept as a component that no scene holds.
 #pragma once
 
 #include <string>
@@ -47,6 +49,7 @@ class WatchToUnlockPopUp : public Popup, public ads::WatchToUnlockPopUpLink {
   void Close();
   // Fades the decline label in over 2 s.
   void FadeIn();
+  // True when every listed item is unlocked (by its flag or in the gun string).
   bool IsAllUpgradesUnLocked() const;
   // The next list position after the stored one (wrapping) whose item is locked; stores each
   // step. Only while some listed item is locked.

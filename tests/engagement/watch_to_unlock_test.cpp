@@ -56,6 +56,23 @@ TEST_F(WatchToUnlockTest, TheOfferStepsPastUnlockedItemsAndStoresItsPlace) {
   EXPECT_EQ(offer->SelectedUpgradeIndex, 0);
 }
 
+TEST_F(WatchToUnlockTest, AGunTheSavedGunStringAlreadyHoldsIsNeverOffered) {
+  // Gun 7 bought on the upgrade page, without a video.
+  battle::Upgradepage::Unlockbikenow(7);
+  PlayerPrefs::SetInt("CurrentUpgradeIndex", 0);
+  offer->Open();
+  EXPECT_EQ(offer->SelectedUpgradeIndex, 2) << "gun 9, past the owned gun 7";
+  EXPECT_TRUE(Model(2)->activeSelf());
+  EXPECT_FALSE(Model(1)->activeSelf());
+  offer->Close();
+  // Guns 3 and 9 bought too: nothing is left to offer.
+  battle::Upgradepage::Unlockbikenow(3);
+  battle::Upgradepage::Unlockbikenow(9);
+  EXPECT_TRUE(offer->IsAllUpgradesUnLocked());
+  offer->Open();
+  EXPECT_FALSE(offer->IsOpen());
+}
+
 TEST_F(WatchToUnlockTest, WithEveryItemUnlockedOpenDoesNothing) {
   for (int item : {3, 7, 9}) PlayerPrefs::SetInt("Sportbike_" + std::to_string(item), 1);
   EXPECT_TRUE(offer->IsAllUpgradesUnLocked());
