@@ -1,6 +1,7 @@
-// Fuzz target for the two mission save files: the input becomes the mission file and the
-// savegame file in turn; each must load without a crash and be written back in its exact line
-// format (200 "Mission_n = v" lines with v 0 or 1; 53 lines of which 52 are whole numbers).
+// Fuzz target for the two mission save files: the input becomes the mission file, the
+// savegame file and the payment journal in turn; each must load without a crash and the files
+// be written back in their exact line format (200 "Mission_n = v" lines with v 0 or 1; 53 lines
+// of which 52 are whole numbers), with no journal left behind.
 #include <unistd.h>
 
 #include <cstdint>
@@ -59,16 +60,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using sandbox::MissionDiskSaver;
   using sandbox::SavegamesHandler;
 
+  auto missionFileWritten = [&](const MissionDiskSaver& missions) {
+    std::string expected;
+    for (int n = 1; n <= 200; ++n) {
+      const int v = missions.listOfMissionsToBeDone[n - 1];
+      Check(v == 0 || v == 1);
+      expected += "Mission_" + std::to_string(n) + " = " + std::to_string(v) + "\n";
+    }
+    Check(Get(MissionDiskSaver::FilePath()) == expected);
+  };
+
   MissionDiskSaver::Unload();
   Put(MissionDiskSaver::FilePath(), data, size);
-  MissionDiskSaver& missions = MissionDiskSaver::LoadIfNotExists();
-  std::string expected;
-  for (int n = 1; n <= 200; ++n) {
-    const int v = missions.listOfMissionsToBeDone[n - 1];
-    Check(v == 0 || v == 1);
-    expected += "Mission_" + std::to_string(n) + " = " + std::to_string(v) + "\n";
-  }
-  Check(Get(MissionDiskSaver::FilePath()) == expected);
+  missionFileWritten(MissionDiskSaver::LoadIfNotExists());
 
   SavegamesHandler::Unload();
   Put(SavegamesHandler::FilePath(), data, size);
@@ -90,5 +94,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Check(count == 53);
   Check(savegame.parameters.listOfItemsToUnlock[0] == 1 && savegame.parameters.listOfItemsToUnlock[4] == 0);
+
+  MissionDiskSaver::Unload();
+  SavegamesHandler::Unload();
+  Put(sandbox::PaymentJournalPath(), data, size);
+  missionFileWritten(MissionDiskSaver::LoadIfNotExists());
+  SavegamesHandler::LoadIfNotExists();
+  Check(!fs::exists(sandbox::PaymentJournalPath()));
   return 0;
 }
