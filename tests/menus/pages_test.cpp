@@ -139,12 +139,16 @@ TEST_F(MenuPages, PagesSlideInFromTheRightAndOutToTheLeft) {
   ASSERT_TRUE(Shown("Modeselectionpage"));
   const float entering = x("Modeselectionpage");
   EXPECT_GT(entering, rest + width / 2) << "it comes from the right";
+  // The heading's own slide runs inside the page: it drops in from above.
+  platform::Transform& heading = platform::GameObject::Find("Modetitle")->transform();
+  const float headingFrom = heading.localPosition().y;
   RunFor(0.1f);
   EXPECT_LT(x("Modeselectionpage"), entering);
   EXPECT_GT(x("Modeselectionpage"), rest);
   EXPECT_LE(x("Menupage"), rest - width) << "the main menu is out of sight";
   RunFor(0.3f);
   EXPECT_FLOAT_EQ(x("Modeselectionpage"), rest);
+  EXPECT_LT(heading.localPosition().y, headingFrom - 100.0f);
 
   // On the upgrade page, PLAY switches the page off at once; back on it slides in anew.
   Tap("Singlemodebutton");
