@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <ostream>
 
@@ -282,6 +283,19 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
     }
     return false;
   };
+  // A player taps a page's button once the page has slid in: a button still on the move leaves
+  // the finger between its press and its lift. True once `name` stands where it stood when last
+  // looked at (a frame ago, when asked every frame).
+  std::map<std::string, Vector3> lastSeenAt;
+  auto still = [&lastSeenAt](const std::string& name) {
+    GameObject* go = GameObject::Find(name);
+    if (!go) return false;
+    const Vector3 at = go->transform().position();
+    auto [seen, first] = lastSeenAt.try_emplace(name, at);
+    const bool same = !first && seen->second == at;
+    seen->second = at;
+    return same;
+  };
   // The highest level the level list offered when it was last seen, counted on by every
   // first completion since: the level whose completion pays its reward.
   int highestOffered = 0;
@@ -291,7 +305,9 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
     int unlocked = 0;  // the buttons the list shows
     while (GameObject::Find(fmt::format("Levelbutton{}", unlocked + 1))) ++unlocked;
     highestOffered = unlocked;
-    if (click(hand, fmt::format("Levelbutton{}", level))) return true;
+    const std::string button = fmt::format("Levelbutton{}", level);
+    RunUntil(frame, [&] { return still(button); }, 2.0f);
+    if (click(hand, button)) return true;
     GameObject* lock = GameObject::Find(fmt::format("Levellock{}", level));
     if (!lock) {
       err << fmt::format("autoplay: the menu offers no level {}\n", level);
@@ -306,10 +322,10 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
     return false;
   };
 
-  // Presses `name` as soon as it is shown and free to touch (a page that slides in takes a few
-  // frames); false when it does not come within 5 s.
+  // Presses `name` as soon as it is shown, at rest and free to touch (a page that slides in
+  // takes a few frames); false when it does not come within 5 s.
   auto press = [&](AutoplayPilot& hand, const std::string& name) {
-    return RunUntil(frame, [&] { return click(hand, name); }, 5.0f);
+    return RunUntil(frame, [&] { return still(name) && click(hand, name); }, 5.0f);
   };
   auto shown = [](const std::string& name) {
     GameObject* go = GameObject::Find(name);

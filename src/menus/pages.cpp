@@ -59,7 +59,34 @@ void Report(battle::PageType page, int level) {
   if (auto* ads = battle::Published<battle::AdManagerLink>::Get()) ads->RunActions(page, level, 0);
 }
 
+// The show steps every page shares: on, a close still pending from an earlier hide cancelled,
+// taking touches, sliding in.
+template <class T>
+void Show(T& page) {
+  page.CancelInvoke(&T::Disablenow);
+  page.gameObject()->SetActive(true);
+  PageTakesTouches(page, true);
+  Fire(page.Setanim, "Setin");
+}
+
+// The hide steps every page shares: no more touches, sliding out, switched off after `delay`.
+template <class T>
+void Hide(T& page, float delay) {
+  PageTakesTouches(page, false);
+  Fire(page.Setanim, "Setout");
+  page.Invoke(&T::Disablenow, delay);
+}
+
 }  // namespace
+
+void PageTakesTouches(Component& page, bool on) {
+  auto* canvas = page.GetComponent<Canvas>();
+  if (!canvas) {
+    if (on) return;  // without a canvas of its own the page takes touches already
+    canvas = page.gameObject()->AddComponent<Canvas>();
+  }
+  canvas->SetRaycasterEnabled(on);
+}
 
 // ---------------------------------------------------------------- main menu
 
@@ -120,17 +147,15 @@ void Menupage::BganimStatus(bool status, Color colour) {
 }
 
 void Menupage::Menupageup() {
-  gameObject()->SetActive(true);
-  Fire(Setanim, "Setin");
+  Show(*this);
   ShowBackground(Normlabg);
   BganimStatus(true, Colorvalue);
   MenuMusic(true);
 }
 
 void Menupage::MenupageDown() {
-  Fire(Setanim, "Setout");
+  Hide(*this, kCloseDelay);
   ShowFade();
-  Invoke(&Menupage::Disablenow, kCloseDelay);
 }
 
 void Menupage::Disablenow() { gameObject()->SetActive(false); }
@@ -177,17 +202,13 @@ void Modeselectionpage::Awake() {
 }
 
 void Modeselectionpage::Modeselectionup() {
-  gameObject()->SetActive(true);
-  Fire(Setanim, "Setin");
+  Show(*this);
   if (Menupage::Obj) Menupage::Obj->ShowBackground(Menupage::Obj->Teamselecitonbg);
   SetCoins(Storetext);
 }
 
 // The mode page slides out quickly and without the fade overlay.
-void Modeselectionpage::ModeselectionDown() {
-  Fire(Setanim, "Setout");
-  Invoke(&Modeselectionpage::Disablenow, kModeCloseDelay);
-}
+void Modeselectionpage::ModeselectionDown() { Hide(*this, kModeCloseDelay); }
 
 void Modeselectionpage::Disablenow() { gameObject()->SetActive(false); }
 
@@ -215,8 +236,7 @@ void Zoneselectionpage::Awake() {
 }
 
 void Zoneselectionpage::Zoneselectionup() {
-  gameObject()->SetActive(true);
-  Fire(Setanim, "Setin");
+  Show(*this);
   if (Menupage::Obj) {
     Menupage::Obj->ShowBackground(Menupage::Obj->Levelsbg);
     Menupage::Obj->MenuMusic(false);
@@ -226,9 +246,8 @@ void Zoneselectionpage::Zoneselectionup() {
 }
 
 void Zoneselectionpage::ZoneselectionDown() {
-  Fire(Setanim, "Setout");
+  Hide(*this, kCloseDelay);
   ShowFade();
-  Invoke(&Zoneselectionpage::Disablenow, kCloseDelay);
 }
 
 void Zoneselectionpage::Disablenow() { gameObject()->SetActive(false); }
@@ -272,8 +291,7 @@ int Missionselectionpage::UnlockedLevels() {
 }
 
 void Missionselectionpage::Missionselectionup() {
-  gameObject()->SetActive(true);
-  Fire(Setanim, "Setin");
+  Show(*this);
   if (Menupage::Obj) {
     Menupage::Obj->ShowBackground(Menupage::Obj->Levelsbg);
     Menupage::Obj->BganimStatus(false, Colorvalue);
@@ -288,9 +306,8 @@ void Missionselectionpage::Missionselectionup() {
 }
 
 void Missionselectionpage::MissionselectionDown() {
-  Fire(Setanim, "Setout");
+  Hide(*this, kCloseDelay);
   ShowFade();
-  Invoke(&Missionselectionpage::Disablenow, kCloseDelay);
 }
 
 void Missionselectionpage::Disablenow() { gameObject()->SetActive(false); }
@@ -356,15 +373,13 @@ void Settingspage::Awake() {
 }
 
 void Settingspage::Settingsup() {
-  gameObject()->SetActive(true);
-  Fire(Setanim, "Setin");
+  Show(*this);
   CheckSoundStatus();
 }
 
 void Settingspage::SettingsDown() {
-  Fire(Setanim, "Setout");
+  Hide(*this, kCloseDelay);
   ShowFade();
-  Invoke(&Settingspage::Disablenow, kCloseDelay);
   Menupage::Playbuttonsound();
 }
 

@@ -10,6 +10,10 @@
 // show operation by name after 0.15 s (0.5 s for the zone page's Showmodenow). Operations
 // marked "click" play the menu's button sound.
 //
+// A page takes touches from its show to its hide: while it slides out it is still drawn, but a
+// tap on it must not open a second page. A show also cancels a close still pending from an
+// earlier hide, so a page brought back quickly stays up.
+//
 // All of it runs on the main thread; the fields are wired by the scene builder.
 #pragma once
 
@@ -30,6 +34,10 @@ struct Sprite;
 }  // namespace platform
 
 namespace menus {
+
+// Lets `page`'s object and everything on it take touches (on) or pass them through (off), by
+// the ray caster of the object's own canvas (one is added when the scene gave it none).
+void PageTakesTouches(platform::Component& page, bool on);
 
 // The main menu and owner of the objects every page shares.
 class Menupage : public platform::Component {

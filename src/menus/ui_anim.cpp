@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/anim/animator.h"
 #include "platform/core/log.h"
 #include "platform/render/render_state.h"
 #include "platform/ui/graphic.h"
@@ -148,6 +149,72 @@ void FadeAway::Update() {
     destroyRequested_ = true;
     platform::Destroy(gameObject(), kLifetime);
   }
+}
+
+namespace {
+constexpr const char* kSetin = "Setin";
+constexpr const char* kSetout = "Setout";
+}  // namespace
+
+void PageSlide::Awake() {
+  anim_ = GetComponent<platform::Animator>();
+  if (!anim_) {
+    platform::log::Error("PageSlide on '{}': the object has no Animator; the page does not slide",
+                         gameObject()->name());
+  }
+  rest_ = platform::RectTransform::Of(gameObject())->anchoredPosition();
+}
+
+void PageSlide::LateUpdate() {
+  if (!anim_) return;
+  const bool in = anim_->ConsumeTrigger(kSetin);
+  const bool out = anim_->ConsumeTrigger(kSetout);
+  if (!in && !out) return;
+  bool slideIn = in;
+  if (in && out) {
+    // Shown and hidden since the last frame: the later call wins.
+    const auto& history = anim_->triggerHistory();
+    for (auto it = history.rbegin(); it != history.rend(); ++it) {
+      if (it->name == kSetin || it->name == kSetout) {
+        slideIn = it->name == kSetin;
+        break;
+      }
+    }
+  }
+  if (slideIn) {
+    SlideIn();
+  } else {
+    SlideOut();
+  }
+}
+
+void PageSlide::SlideIn() {
+  Tween::Stop(gameObject());
+  auto* rect = platform::RectTransform::Of(gameObject());
+  rect->SetAnchoredPosition(rest_);
+  const float x = transform()->localPosition().x;
+  Tween::MoveFrom(gameObject(), TweenArgs()
+                                    .Set("x", x + rect->rect().width)
+                                    .Set("time", slideTime)
+                                    .Set("islocal", true)
+                                    .Set("easetype", platform::EaseType::kEaseOutCubic));
+}
+
+void PageSlide::SlideOut() {
+  Tween::Stop(gameObject());
+  auto* rect = platform::RectTransform::Of(gameObject());
+  // From wherever it is (a page hidden while it slides in), to one width left of its rest.
+  const float restX = transform()->localPosition().x - (rect->anchoredPosition().x - rest_.x);
+  Tween::MoveTo(gameObject(), TweenArgs()
+                                  .Set("x", restX - rect->rect().width)
+                                  .Set("time", slideTime)
+                                  .Set("islocal", true)
+                                  .Set("easetype", platform::EaseType::kEaseInCubic));
+}
+
+void PageSlide::OnDisable() {
+  Tween::Stop(gameObject());
+  platform::RectTransform::Of(gameObject())->SetAnchoredPosition(rest_);
 }
 
 }  // namespace menus

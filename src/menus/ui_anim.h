@@ -10,6 +10,8 @@
 //   BlinkingText        shows its Text for half of every second
 //   Rotateobject        spins it steadily about its own forward axis
 //   FadeAway            fades its mesh away over 10 s, then destroys it
+//   PageSlide           plays a menu page's "Setin" and "Setout": in from the right, out to
+//                       the left
 //
 // The tweened ones hand the moves to the tweening package (platform/tween): any tween an
 // effect starts stops when the object is destroyed, and the effects stop (Tween::Stop) the
@@ -23,6 +25,7 @@
 #include "platform/tween/tween.h"
 
 namespace platform {
+class Animator;
 class Text;
 struct Material;
 }  // namespace platform
@@ -149,6 +152,27 @@ class FadeAway : public platform::Component {
  private:
   bool materialTaken_ = false;
   bool destroyRequested_ = false;
+};
+
+// The slide behind a menu page's two animation triggers: "Setin" brings the page in from one
+// page width to the right to its resting place, "Setout" sends it one page width off to the
+// left. The triggers are read from the Animator on the same object after the frame's updates,
+// as a state machine takes them; when both are pending the one fired last plays. Switched off,
+// the page is put back at rest, so every show slides in from the same place.
+class PageSlide : public platform::Component {
+ public:
+  float slideTime = 0.25f;  // seconds of either slide, >= 0
+
+ protected:
+  void Awake() override;
+  void LateUpdate() override;
+  void OnDisable() override;
+
+ private:
+  void SlideIn();
+  void SlideOut();
+  platform::Ref<platform::Animator> anim_;
+  platform::Vector2 rest_{0.0f};  // anchored position at rest
 };
 
 }  // namespace menus

@@ -65,8 +65,10 @@ void Upgradepage::KeepIndexOffered() {
 }
 
 void Upgradepage::Upgradeup() {
+  CancelInvoke(&Upgradepage::Disablenow);  // shown again before an earlier close came due
   SetActive(Allweapons, true);
   gameObject()->SetActive(true);
+  PageTakesTouches(*this, true);
   if (Setanim) Setanim->SetTrigger("Setin");
   SetActive(Upgradecam, true);
   CheckGuns();
@@ -151,6 +153,7 @@ void Upgradepage::LateUpdate() {
 
 void Upgradepage::UpgradeDown() {
   SetActive(Allweapons, false);
+  PageTakesTouches(*this, false);
   if (Setanim) Setanim->SetTrigger("Setout");
   Closepopup();
 }

@@ -165,12 +165,15 @@ void BuildWatchToUnlock(GameObject* canvas, ads::AdManager* manager) {
 }
 
 void BuildExit(GameObject* canvas) {
-  GameObject* holder = CreateGameObject("ExitPopUp", &canvas->transform());
-  RectTransform::Of(holder);
+  // The holder covers the screen like its shade, so the shade takes every tap beside the panel
+  // and the panel hides what lies under YES and NO.
+  GameObject* holder = MakeGroup(canvas, "ExitPopUp");
   auto* exit = holder->AddComponent<ExitPopUp>();
-  Image* shade = MakeCoverImage(holder, "ExitPopUpPanel", {0, 0, 0, 0.7f}, true);
-  GameObject* panel = shade->gameObject();
-  exit->PopUp_NoAd = panel;
+  Image* shade = MakeCoverImage(holder, "ExitPopUpShade", {0, 0, 0, 0.7f}, true);
+  exit->PopUp_NoAd = shade->gameObject();
+  GameObject* panel = MakeImage(shade->gameObject(), "ExitPopUpPanel", At(0, 0, {700, 460}),
+                                {0.15f, 0.18f, 0.25f, 1}, true)
+                          ->gameObject();
   MakeText(panel, "Exittitle", At(0, 120, {600, 60}), "LEAVE THE GAME?");
   Bind(panel, "Exityesbutton", At(-150, -60), exit, [](ExitPopUp& p) { p.YesClick(); }, "YES");
   Bind(panel, "Exitnobutton", At(150, -60), exit, [](ExitPopUp& p) { p.NoClick(); }, "NO");

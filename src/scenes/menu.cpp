@@ -13,6 +13,7 @@
 #include "platform/core/core.h"
 #include "platform/render/camera.h"
 #include "platform/render/render_state.h"
+#include "platform/ui/canvas.h"
 #include "scenes/config_objects.h"
 #include "scenes/engagement_popups.h"
 #include "scenes/ui_kit.h"
@@ -30,11 +31,14 @@ std::shared_ptr<Sprite> MakeSprite(const std::string& name, Color color) {
   return std::make_shared<Sprite>(Sprite{name, {1280, 720}, color});
 }
 
-// The page slide: the two triggers the page's animation reacts to.
+// The page slide: the two triggers and the slide that plays them. The page's own canvas lets
+// the page stop taking touches while it slides out.
 Animator* AddSlide(GameObject* page) {
+  page->AddComponent<Canvas>();
   auto* anim = page->AddComponent<Animator>();
   anim->AddParameter("Setin", AnimatorParameterType::kTrigger);
   anim->AddParameter("Setout", AnimatorParameterType::kTrigger);
+  page->AddComponent<PageSlide>();
   return anim;
 }
 

@@ -40,7 +40,10 @@ void BuildStartup() {
   BuildStartupEngagement(ads);
   BuildConfigObjects(ads);
 
-  platform::CreateGameObject("FullScreenController")->AddComponent<ads::FullScreenController>();
+  // Its call back to full screen comes a second after start, when the menu may already be up.
+  GameObject* fullScreen = platform::CreateGameObject("FullScreenController");
+  fullScreen->AddComponent<ads::PersistAcrossScenes>();
+  fullScreen->AddComponent<ads::FullScreenController>();
   GameObject* analytics = platform::CreateGameObject("FirebaseController");
   analytics->AddComponent<ads::PersistAcrossScenes>();
   analytics->AddComponent<ads::FirebaseController>();

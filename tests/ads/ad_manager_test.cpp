@@ -177,6 +177,37 @@ TEST_F(AdManagerTest, AnAttemptWithNothingLoadedHoldsTheNextBackForAdDelaySecond
       "------- RunActions ActionType=Lvl_Win Currentlevelnumber3::currentActionindex=4"));
 }
 
+// Ads switched off by the configuration: the pages that pre-load ask for nothing, the level does
+// not even try, and the actions that show find nothing to show, however long the networks wait.
+TEST_F(AdManagerTest, WithAdsSwitchedOffNoInterstitialIsRequestedOrShown) {
+  MakeManager([](Ad_Configs& c) {
+    c.IsAdsOn = 0;
+    c.AdDelay = 0;
+    for (auto& entry : c.M_Ad_ButtonAction) entry.IsActive = true;
+  });
+  manager->IsMenuLoaded = true;  // start-up stays out: the networks stay as set
+  Step();                        // start
+  manager->IsLaunchAdChecked = true;
+  log::Capture capture;
+  for (PageType page : {PageType::Menu, PageType::LvlSelection, PageType::Upgrade}) {
+    manager->RunActions(page, 1, 0);
+  }
+  EXPECT_EQ(capture.Count("-------- IIIIIIIIIIIII Request Ad 111111"), 3u);
+  capture.Clear();
+  manager->RunActions(PageType::InGame, 1, 0);
+  EXPECT_FALSE(capture.Contains("Request Ad 111111")) << "the level asks only with ads on";
+  RunUntil(10);  // far longer than any network takes to load
+  for (Actiontype action : {Actiontype::Launch_Ad, Actiontype::Lvl_Win, Actiontype::Lvl_Fail}) {
+    manager->RunActions(action, 1, 0);
+  }
+  EXPECT_FALSE(capture.Contains("Request Ad 2222222"));
+  EXPECT_EQ(manager->AdIndexAtRAdsList, -1);
+  EXPECT_EQ(capture.Count("------- Wait for addelay or Ads Not Activated"), 3u);
+  for (const auto& [network, shown] : controller->InterstitialsShown()) {
+    EXPECT_EQ(shown, 0) << network;
+  }
+}
+
 TEST_F(AdManagerTest, TheLaunchAdEntryIsSwitchedOffByItsFirstUseEvenWhenNothingShows) {
   MakeManager();
   Step();

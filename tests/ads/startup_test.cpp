@@ -58,6 +58,22 @@ TEST_F(StartupTest, TheFirstLaunchLeavesFullScreenAndComesBackASecondLater) {
   EXPECT_FALSE(platform::Screen::fullScreen);
 }
 
+// A configuration that arrives at once opens the menu well within the first second; the switch
+// back to full screen must still come and be remembered.
+TEST_F(StartupTest, TheFirstLaunchReturnsToFullScreenWhenTheMenuOpensWithinTheSecond) {
+  scenes::RegisterScenes();
+  platform::Screen::fullScreen = true;
+  platform::SceneManager::LoadScene(0);
+  Step(2);
+  EXPECT_FALSE(platform::Screen::fullScreen);
+  platform::SceneManager::LoadScene("Menu");
+  Step();
+  ASSERT_EQ(platform::SceneManager::GetActiveScene().name, "Menu");
+  RunUntil(1.2f);
+  EXPECT_TRUE(platform::Screen::fullScreen);
+  EXPECT_EQ(platform::PlayerPrefs::GetInt("EnableFullScreen"), 1);
+}
+
 TEST_F(StartupTest, AnalyticsStartsOnTheMainThreadAnswerAndThenWritesEvents) {
   auto* analytics = Make("Firebase")->AddComponent<FirebaseController>();
   log::Capture capture;

@@ -155,6 +155,15 @@ TEST_F(SkydiveCli, GetOfAnUnknownKeyIsAnError) {
   EXPECT_THAT(r.err, HasSubstr("prefs: no key 'Nope' in " + (data_ / "prefs.sqlite").string()));
 }
 
+TEST_F(SkydiveCli, GetOfAKeyMissingFromAnExistingStoreFailsAndLeavesTheStoreAsItWas) {
+  ASSERT_EQ(Run({"prefs", "set", "Coins", "10"}).exitCode, 0);
+  const Result r = Run({"prefs", "get", "Nope"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "prefs: no key 'Nope' in " + (data_ / "prefs.sqlite").string() + "\n");
+  EXPECT_EQ(Run({"prefs", "list"}).out, "Coins int 10\n");
+}
+
 TEST_F(SkydiveCli, ResetDeletesEveryKey) {
   Run({"prefs", "set", "A", "1"});
   Run({"prefs", "set", "B", "x"});

@@ -114,6 +114,52 @@ TEST_F(DataLoaderTest, EveryFailedOrUnreadableDocumentLeavesNothingWithTheReason
   }
 }
 
+// The size limits hold to the byte: an answer exactly at its limit is read, one byte more is
+// refused. A refused location answer leaves the country unknown, so the rule keeps the document.
+TEST_F(DataLoaderTest, AnAnswerExactlyAtItsSizeLimitIsReadAndOneByteMoreIsRefused) {
+  auto document = [](size_t size, const char* ip) {
+    const std::string head = std::string("<GameData>") + ip +
+                             R"(<AdType RotationType="1" RotationRewardType="1"/>)";
+    const std::string tail = "</GameData>";
+    return head + std::string(size - head.size() - tail.size(), ' ') + tail;
+  };
+  auto location = [](size_t size) {
+    const std::string head = R"({"country":"India","pad":")", tail = R"("})";
+    return head + std::string(size - head.size() - tail.size(), 'x') + tail;
+  };
+  constexpr size_t kMiB = 1024 * 1024, k64KiB = 64 * 1024;
+  struct Case {
+    const char* what;
+    size_t documentSize, locationSize;
+    bool applied, ipin;
+    const char* failure;
+  };
+  const Case cases[] = {
+      {"document at 1 MiB", kMiB, 100, true, true, ""},
+      {"document a byte over", kMiB + 1, 100, false, true,
+       "longer than the limit of 1048576 bytes"},
+      {"location at 64 KiB", 1000, k64KiB, false, true, "India"},
+      {"location a byte over", 1000, k64KiB + 1, true, false, ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string base = "/size" + std::to_string(n++) + "/";
+    // The location cases switch the country rule on, so the answer read decides the document.
+    const char* ip = c.locationSize == 100 ? R"(<IP On="0"/>)" : R"(<IP On="1"/>)";
+    const std::string doc = document(c.documentSize, ip);
+    ASSERT_EQ(doc.size(), c.documentSize);
+    server.Serve(base + "com.test.game.xml", doc);
+    server.Serve(base + "json", location(c.locationSize), 200, "application/json");
+    handler = std::make_shared<DataHandler>();
+    handler->xmlUrl = server.Url(base);
+    handler->geoUrl = server.Url(base + "json");
+    EXPECT_EQ(Load(), c.applied) << handler->failure;
+    EXPECT_EQ(handler->IPIN, c.ipin);
+    EXPECT_NE(handler->failure.find(c.failure), std::string::npos) << handler->failure;
+  }
+}
+
 TEST_F(DataLoaderTest, FramesKeepRunningWhileTheServerHangs) {
   server.Hang("/store/com.test.game.xml");
   handler->geoUrl.clear();

@@ -10,6 +10,9 @@
 #include "platform/core/time.h"
 #include "platform/input/input.h"
 #include "platform/services/android_activity.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/widgets.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/rect_transform.h"
 #include "scenes/engagement_popups.h"
@@ -136,6 +139,53 @@ TEST_F(PromptsTest, TheBackKeyFreezesPlayAndResumesItButLeavesAPauseAlone) {
   BackKey();
   exit->NoClick();
   EXPECT_EQ(platform::Time::timeScale(), 1.0f);
+}
+
+// What lies under the prompt: a menu button as large as the screen on a canvas below.
+TEST_F(PromptsTest, TheOpenExitPromptTakesEveryTapAndHidesWhatLiesUnderItsButtons) {
+  platform::GameObject* below = Make("Menucanvas");
+  below->AddComponent<platform::Canvas>();
+  platform::GameObject* menuButton = Make("Menubutton", &below->transform());
+  auto* rect = platform::RectTransform::Of(menuButton);
+  rect->SetAnchorMin({0, 0});
+  rect->SetAnchorMax({1, 1});
+  rect->SetSizeDelta({0, 0});
+  menuButton->AddComponent<platform::Image>();
+  int menuClicks = 0;
+  menuButton->AddComponent<platform::Button>()->onClick.Add([&menuClicks] { ++menuClicks; });
+  auto tap = [this](platform::Vector2 at) {
+    const int finger = keys.Press(at);
+    Step();
+    keys.Release(finger);
+    Step();
+  };
+  // Corners, the sides beside the panel, above and below it.
+  const std::vector<platform::Vector2> beside{{4, 4},     {1276, 716}, {4, 716},  {1276, 4},
+                                              {150, 360}, {1130, 360}, {640, 700}, {640, 30}};
+  BackKey();
+  ASSERT_TRUE(On(exit->PopUp_NoAd));
+  for (const platform::Vector2 at : beside) {
+    SCOPED_TRACE(testing::Message() << at.x << ", " << at.y);
+    const auto hits = platform::EventSystem::RaycastAll(at);
+    ASSERT_FALSE(hits.empty());
+    EXPECT_TRUE(hits.front().gameObject->transform().IsChildOf(exit->PopUp_NoAd->transform()))
+        << "the topmost element is " << hits.front().gameObject->name();
+    tap(at);
+  }
+  EXPECT_EQ(menuClicks, 0);
+  // Right behind YES and NO lies the prompt's own panel, not the menu.
+  for (const char* name : {"Exityesbutton", "Exitnobutton"}) {
+    SCOPED_TRACE(name);
+    auto corners = platform::RectTransform::Of(platform::GameObject::Find(name))->GetWorldCorners();
+    const platform::Vector3 centre = (corners[0] + corners[2]) * 0.5f;
+    const auto hits = platform::EventSystem::RaycastAll({centre.x, centre.y});
+    ASSERT_GE(hits.size(), 2u);
+    EXPECT_EQ(hits[1].gameObject->name(), "ExitPopUpPanel");
+  }
+  // Closed, the prompt lets the menu have its taps again.
+  BackKey();
+  tap(beside.front());
+  EXPECT_EQ(menuClicks, 1);
 }
 
 TEST_F(PromptsTest, YesLeavesTheProgramThroughTheActivity) {

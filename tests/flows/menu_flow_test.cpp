@@ -55,7 +55,7 @@ TEST_F(MenuFlow, ABoughtGunGoesIntoLevelOneAndHomeOpensTheUpgradePageOnIt) {
   EXPECT_TRUE(Progress::IsGunUnlocked(1));
   EXPECT_EQ(Progress::CheckCash(), 100);
   Tap("Gunplaybutton");
-  RunFor(0.3f);
+  RunFor(0.5f);  // the level list opens and slides in
   Tap("Levelbutton1");
   ASSERT_TRUE(RunUntil([] { return InScene("Ingame1") && battle::UIcontrol::Obj; }, 10));
   EXPECT_EQ(battle::UIcontrol::Levelselected, 1);

@@ -56,10 +56,11 @@ class MenuScene : public LevelScene {
   // Plays of the menu's click so far.
   static int Clicks() { return menus::Menupage::Obj->Butttonsound->playCount(); }
 
-  // From the main menu through the mode selection page to the upgrade page, settled.
+  // From the main menu through the mode selection page to the upgrade page, settled. A player
+  // taps a page once it has slid in.
   void OpenUpgradePage() {
     Tap("Menuplaybutton");
-    RunFor(0.2f);
+    RunFor(0.5f);
     Tap("Singlemodebutton");
     RunFor(1.0f);
     ASSERT_TRUE(Shown("Upgradepage"));

@@ -90,6 +90,94 @@ TEST_F(MenuPages, TheModePageClosesAfterHalfASecondWithoutFadeAndTheOthersAfterO
   }
 }
 
+// A closing page is still drawn while it slides out; a second tap on it must not open a second
+// page over the first one.
+TEST_F(MenuPages, AClosingPageTakesNoTapsSoASecondQuickTapOpensNoSecondPage) {
+  struct Case {
+    bool onUpgradePage;  // else on the main menu
+    std::string first, second;  // two buttons of that page, tapped one right after the other
+    std::string closed, opened, notOpened;
+  };
+  const std::vector<Case> cases{
+      {false, "Menuplaybutton", "Menulevelsbutton", "Menupage", "Modeselectionpage",
+       "Missionselectionpage"},
+      {false, "Menulevelsbutton", "Menuupgradebutton", "Menupage", "Missionselectionpage",
+       "Upgradepage"},
+      {true, "Upgradebackbutton", "Upgrademodebutton", "Upgradepage", "Menupage",
+       "Modeselectionpage"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first + " then " + c.second);
+    Menupage::Isstarted = false;
+    LoadMenu();
+    RunFor(1.5f);
+    if (c.onUpgradePage) OpenUpgradePage();
+    Tap(c.first);
+    const int clicks = Clicks();
+    Tap(c.second);
+    EXPECT_EQ(Clicks(), clicks) << "the second tap reached a button";
+    RunFor(1.5f);
+    EXPECT_TRUE(Shown(c.opened));
+    EXPECT_FALSE(Shown(c.notOpened));
+    EXPECT_FALSE(Shown(c.closed));
+  }
+}
+
+// "Setin" slides a page in from the right, "Setout" slides it off to the left; every show starts
+// from the right again, also after a page was switched off half-way out.
+TEST_F(MenuPages, PagesSlideInFromTheRightAndOutToTheLeft) {
+  LoadMenu();
+  RunFor(1.5f);
+  auto x = [](const char* page) { return ScreenRect(platform::GameObject::Find(page)).x; };
+  const float rest = x("Menupage");
+  const float width = ScreenRect(platform::GameObject::Find("Menupage")).width;
+  ASSERT_GT(width, 0.0f);
+  Tap("Menuplaybutton");
+  RunFor(0.1f);
+  EXPECT_LT(x("Menupage"), rest) << "the main menu is on its way out";
+  RunFor(0.08f);  // the mode page has just come
+  ASSERT_TRUE(Shown("Modeselectionpage"));
+  const float entering = x("Modeselectionpage");
+  EXPECT_GT(entering, rest + width / 2) << "it comes from the right";
+  // The heading's own slide runs inside the page: it drops in from above.
+  platform::Transform& heading = platform::GameObject::Find("Modetitle")->transform();
+  const float headingFrom = heading.localPosition().y;
+  RunFor(0.1f);
+  EXPECT_LT(x("Modeselectionpage"), entering);
+  EXPECT_GT(x("Modeselectionpage"), rest);
+  EXPECT_LE(x("Menupage"), rest - width) << "the main menu is out of sight";
+  RunFor(0.3f);
+  EXPECT_FLOAT_EQ(x("Modeselectionpage"), rest);
+  EXPECT_LT(heading.localPosition().y, headingFrom - 100.0f);
+
+  // On the upgrade page, PLAY switches the page off at once; back on it slides in anew.
+  Tap("Singlemodebutton");
+  RunFor(1.5f);
+  Tap("Gunplaybutton");
+  RunFor(0.5f);
+  Tap("Levelsupgradebutton");
+  RunFor(0.2f);
+  ASSERT_TRUE(Shown("Upgradepage"));
+  EXPECT_GT(x("Upgradepage"), rest);
+  RunFor(0.3f);
+  EXPECT_FLOAT_EQ(x("Upgradepage"), rest);
+}
+
+// A player who goes back before the page he left has closed finds it up and working.
+TEST_F(MenuPages, APageShownAgainBeforeItsCloseStaysUpAndTakesTaps) {
+  LoadMenu();
+  RunFor(1.5f);
+  Tap("Menuplaybutton");
+  RunFor(0.5f);
+  Tap("Modebackbutton");  // the main menu comes back at 0.65 s; its close was due at 1 s
+  RunFor(1.5f);
+  ASSERT_TRUE(Shown("Menupage"));
+  EXPECT_FALSE(Shown("Modeselectionpage"));
+  Tap("Menuplaybutton");
+  RunFor(0.5f);
+  EXPECT_TRUE(Shown("Modeselectionpage"));
+}
+
 TEST_F(MenuPages, TheLevelPageOpensTheUnlockedLevelsAndScrollsToThemFromFourOn) {
   struct Case {
     int unlocked;
@@ -142,6 +230,7 @@ TEST_F(MenuPages, SoundOffLastsWhileTheProcessRunsAndIsNeverStored) {
   Tap("Menusettingsbutton");
   EXPECT_TRUE(Shown("Soundoff")) << "sounding: the button offers sound off";
   EXPECT_FALSE(Shown("Soundon"));
+  RunFor(0.3f);  // slid in
   Tap("Soundoff");
   EXPECT_TRUE(Settingspage::IsMute);
   EXPECT_FLOAT_EQ(platform::AudioListener::volume(), 0.0f);
@@ -155,6 +244,7 @@ TEST_F(MenuPages, SoundOffLastsWhileTheProcessRunsAndIsNeverStored) {
   EXPECT_FLOAT_EQ(platform::AudioListener::volume(), 0.0f);
   // Nothing of it went to the store, so the next process starts with sound on.
   EXPECT_EQ(PlayerPrefs::Store().List(), keys);
+  RunFor(0.3f);
 
   Tap("Soundon");
   EXPECT_FALSE(Settingspage::IsMute);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/anim/animator.h"
 #include "platform/core/log.h"
 #include "platform/render/render_state.h"
 #include "platform/ui/graphic.h"
@@ -323,3 +324,36 @@ TEST_F(UiAnimTest, AnEffectMissingWhatItAnimatesNamesTheObjectAndWhatItLacks) {
   EXPECT_TRUE(
       capture.Contains(log::Level::kError, "FadeAway on 'Rock': the object has no MeshRenderer"));
 }
+
+namespace {
+
+// A page shown and hidden within one frame plays the call made last, and a page switched off
+// mid-slide is back at rest.
+TEST_F(UiAnimTest, APageSlidePlaysTheLaterOfTwoTriggersAndRestsWhenSwitchedOff) {
+  GameObject* page = Element("Page", {200, 0, 0});
+  RectTransform::Of(page)->SetSize({1000, 500});
+  auto* anim = page->AddComponent<Animator>();
+  page->AddComponent<PageSlide>();
+  Step();
+  struct Case {
+    const char* first;
+    const char* last;
+    float sign;  // +1 comes from the right, -1 leaves to the left
+  };
+  for (const Case c : {Case{"Setout", "Setin", 1.0f}, Case{"Setin", "Setout", -1.0f}}) {
+    SCOPED_TRACE(c.last);
+    anim->SetTrigger(c.first);
+    anim->SetTrigger(c.last);
+    Step(3);
+    const float off = (LocalX(page) - 200.0f) * c.sign;
+    EXPECT_GT(off, 0.0f);
+    EXPECT_LT(off, 1000.0f);
+    page->SetActive(false);
+    EXPECT_FLOAT_EQ(LocalX(page), 200.0f);
+    page->SetActive(true);
+    Step(20);
+    EXPECT_FLOAT_EQ(LocalX(page), 200.0f) << "nothing pending: it stays at rest";
+  }
+}
+
+}  // namespace

@@ -145,6 +145,7 @@ TEST_F(UpgradePage, PlayLeavesAtOnceForTheLevelListAndBackReturnsToTheMainMenu) 
   RunFor(0.2f);
   EXPECT_TRUE(Shown("Missionselectionpage"));
   EXPECT_TRUE(Shown("Bgimage")) << "the page's close switched the background on again";
+  RunFor(0.3f);  // slid in
 
   Tap("Levelsupgradebutton");
   RunFor(1.2f);
