@@ -24,6 +24,7 @@
 #include "platform/core/core.h"
 #include "platform/core/log.h"
 #include "platform/services/http.h"
+#include "platform/services/printable.h"
 
 namespace skydive {
 namespace {
@@ -94,18 +95,43 @@ json Record(const ads::Ad_Configs& r) {
               {"AdStartFromlvl", r.AdStartFromlvl}};
 }
 
+// A refused value is shown as Printable writes it: it may hold any bytes, and whoever checks
+// a document must not have its escape sequences played on their terminal.
 json Problem(const config::ReadProblem& p) {
   return json{{"section", p.section},
               {"attribute", p.attribute},
-              {"value", p.value},
+              {"value", platform::Printable(p.value)},
               {"message", p.message}};
 }
 
 std::string Describe(const config::ReadProblem& p) {
   std::string place = p.section.empty() ? std::string("document") : "section \"" + p.section + "\"";
   if (!p.attribute.empty()) place += " attribute \"" + p.attribute + "\"";
-  if (!p.value.empty() || !p.attribute.empty()) place += " value \"" + p.value + "\"";
+  if (!p.value.empty() || !p.attribute.empty()) {
+    place += " value \"" + platform::Printable(p.value) + "\"";
+  }
   return place + ": " + p.message;
+}
+
+// JSON text with DEL and the C1 controls escaped too (the JSON writer leaves them raw), and
+// any malformed UTF-8 replaced, so it never fails and never drives a terminal.
+std::string Dump(const json& value, int indent = -1) {
+  const std::string text = value.dump(indent, ' ', false, json::error_handler_t::replace);
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (byte == 0x7f) {
+      out += "\\u007f";
+    } else if (byte == 0xc2 && next >= 0x80 && next < 0xa0) {
+      out += fmt::format("\\u{:04x}", next);
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
 }
 
 bool IsWebAddress(const std::string& s) {
@@ -234,18 +260,18 @@ int ConfigCommand::Check(std::ostream& out, std::ostream& err) {
       doc["refused"] = list;
     }
     if (stop) doc["error"] = Problem(*stop);
-    out << doc.dump(2) << "\n";
+    out << Dump(doc, 2) << "\n";
   } else {
     out << fmt::format("document: {}\n", source_);
     out << fmt::format("location names {}: {}\n", config::kRuledCountry,
                        handler->IPIN ? "yes" : "no");
     const json r = Record(record);
     for (auto it = r.begin(); it != r.end(); ++it) {
-      out << fmt::format("{:<24} {}\n", it.key(), it.value().dump());
+      out << fmt::format("{:<24} {}\n", it.key(), Dump(it.value()));
     }
-    out << fmt::format("{:<24} {}\n", "LumenGameID", json(controller->LumenGameID).dump());
-    out << fmt::format("{:<24} {}\n", "IronSourceID", json(controller->IronSourceID).dump());
-    out << fmt::format("{:<24} {}\n", "networks_started", json(targets.networks).dump());
+    out << fmt::format("{:<24} {}\n", "LumenGameID", Dump(controller->LumenGameID));
+    out << fmt::format("{:<24} {}\n", "IronSourceID", Dump(controller->IronSourceID));
+    out << fmt::format("{:<24} {}\n", "networks_started", Dump(targets.networks));
     out << fmt::format("{:<24} {}\n", "IsXmlDataLoaded", loaded ? "true" : "false");
     for (const auto& p : refused) out << "refused: " << Describe(p) << "\n";
     if (stop) out << "error: " << Describe(*stop) << "\n";

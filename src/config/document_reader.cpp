@@ -30,7 +30,10 @@ class SectionReader {
       if (required) Fail(name, "", "the attribute is missing");
       return std::nullopt;
     }
-    return std::string(attribute.value());
+    std::string text = attribute.value();
+    // The record's texts reach logs, listings and JSON output, which need whole characters.
+    if (!platform::IsUtf8(text)) Fail(name, text, "not valid UTF-8 text");
+    return text;
   }
 
   std::optional<int> Int(const char* name, bool required) const {
