@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -298,6 +300,53 @@ std::string ContentType(const std::filesystem::path& file) {
   return "application/octet-stream";
 }
 
+// Each connection on a thread of its own, up to `most` at once; more wait for a free one.
+// A fixed pool would let a handful of idle connections hold every thread until they time out
+// while a real request waits behind them.
+class ConnectionThreads : public httplib::TaskQueue {
+ public:
+  explicit ConnectionThreads(size_t most) : most_(most) {}
+  ~ConnectionThreads() override { shutdown(); }
+
+  void enqueue(std::function<void()> connection) override {
+    std::lock_guard lock(mutex_);
+    waiting_.push_back(std::move(connection));
+    StartWaiting();
+  }
+  // Returns when every connection, waiting ones included, has been served or has timed out.
+  void shutdown() override {
+    std::unique_lock lock(mutex_);
+    allDone_.wait(lock, [this] { return running_ == 0 && waiting_.empty(); });
+  }
+
+ private:
+  // Called with the lock held.
+  void StartWaiting() {
+    while (running_ < most_ && !waiting_.empty()) {
+      std::function<void()> connection = std::move(waiting_.front());
+      waiting_.pop_front();
+      ++running_;
+      std::thread([this, connection = std::move(connection)] {
+        connection();
+        std::lock_guard lock(mutex_);
+        --running_;
+        StartWaiting();
+        if (running_ == 0 && waiting_.empty()) allDone_.notify_all();
+      }).detach();
+    }
+  }
+
+  const size_t most_;
+  std::mutex mutex_;
+  std::condition_variable allDone_;
+  std::deque<std::function<void()>> waiting_;
+  size_t running_ = 0;
+};
+
+// Connections served at once; a connection that sends nothing is closed after this long.
+constexpr size_t kMostConnections = 512;
+constexpr int kIdleSeconds = 3;
+
 enum class Lookup { kFound, kMissing, kOutside };
 
 // The regular file `target` (a decoded request path) names inside `root` (canonical). A path
@@ -358,6 +407,10 @@ int ConfigCommand::Serve(std::ostream& out, std::ostream& err) {
 
   std::mutex outMutex;
   httplib::Server server;
+  server.new_task_queue = [] { return new ConnectionThreads(kMostConnections); };
+  server.set_keep_alive_timeout(kIdleSeconds);
+  server.set_read_timeout(kIdleSeconds, 0);
+  server.set_write_timeout(kIdleSeconds, 0);
   server.Get(".*", [&root](const httplib::Request& request, httplib::Response& response) {
     fs::path file;
     switch (FileInside(root, request.path, file)) {

@@ -219,6 +219,63 @@ int ServedPort(const flows_support::Process& server) {
   return 0;
 }
 
+// A connection to 127.0.0.1:`port` that sends nothing; -1 when it cannot be made.
+int IdleConnection(int port) {
+  const int sock = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (sock >= 0 && connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(sock);
+    return -1;
+  }
+  return sock;
+}
+
+// True once the server has closed or reset `sock`.
+bool ClosedByServer(int sock) {
+  char byte;
+  const ssize_t n = recv(sock, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+  return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+TEST(ConfigServeTest, ARequestIsAnsweredWhileFiftyConnectionsIdleAndTheIdleOnesAreClosedLater) {
+  testing_support::TempFolder folder;
+  std::ofstream(folder.path() / "game.xml") << "<GameData/>";
+  const flows_support::Process server = flows_support::Spawn(
+      folder.path(), "serve",
+      {"--log", "off", "config", "serve", folder.path().string(), "--port", "0"});
+  ASSERT_NE(server.pid, 0);
+  const int port = ServedPort(server);
+  ASSERT_NE(port, 0) << testing_support::ReadFile(server.err);
+
+  std::vector<int> idle;
+  for (int i = 0; i < 50; ++i) {
+    const int sock = IdleConnection(port);
+    ASSERT_GE(sock, 0) << i;
+    idle.push_back(sock);
+    // Paced, so the listening socket's short queue never overflows and the system never
+    // holds a connection back for a second.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const Answer answer = RawGet(port, "/game.xml");
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(answer.body, "<GameData/>");
+  // Answered while they all still idle: none had to time out to make room for the request.
+  EXPECT_EQ(std::count_if(idle.begin(), idle.end(), ClosedByServer), 0);
+
+  // An idle connection is not held for ever (the deadline is generous, not a measure).
+  const auto allClosed = [&idle] { return std::all_of(idle.begin(), idle.end(), ClosedByServer); };
+  for (int i = 0; i < 600 && !allClosed(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(allClosed());
+  for (int sock : idle) close(sock);
+  kill(server.pid, SIGINT);
+  EXPECT_EQ(flows_support::Wait(server), 0);
+}
+
 TEST(ConfigServeTest, ServesOnlyTheFilesInsideItsFolderAndStopsCleanlyOnCtrlC) {
   testing_support::TempFolder folder;
   namespace fs = std::filesystem;
