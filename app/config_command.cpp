@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +26,7 @@
 #include "platform/core/core.h"
 #include "platform/core/log.h"
 #include "platform/services/http.h"
+#include "platform/services/printable.h"
 
 namespace skydive {
 namespace {
@@ -94,18 +97,43 @@ json Record(const ads::Ad_Configs& r) {
               {"AdStartFromlvl", r.AdStartFromlvl}};
 }
 
+// A refused value is shown as Printable writes it: it may hold any bytes, and whoever checks
+// a document must not have its escape sequences played on their terminal.
 json Problem(const config::ReadProblem& p) {
   return json{{"section", p.section},
               {"attribute", p.attribute},
-              {"value", p.value},
+              {"value", platform::Printable(p.value)},
               {"message", p.message}};
 }
 
 std::string Describe(const config::ReadProblem& p) {
   std::string place = p.section.empty() ? std::string("document") : "section \"" + p.section + "\"";
   if (!p.attribute.empty()) place += " attribute \"" + p.attribute + "\"";
-  if (!p.value.empty() || !p.attribute.empty()) place += " value \"" + p.value + "\"";
+  if (!p.value.empty() || !p.attribute.empty()) {
+    place += " value \"" + platform::Printable(p.value) + "\"";
+  }
   return place + ": " + p.message;
+}
+
+// JSON text with DEL and the C1 controls escaped too (the JSON writer leaves them raw), and
+// any malformed UTF-8 replaced, so it never fails and never drives a terminal.
+std::string Dump(const json& value, int indent = -1) {
+  const std::string text = value.dump(indent, ' ', false, json::error_handler_t::replace);
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (byte == 0x7f) {
+      out += "\\u007f";
+    } else if (byte == 0xc2 && next >= 0x80 && next < 0xa0) {
+      out += fmt::format("\\u{:04x}", next);
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
 }
 
 bool IsWebAddress(const std::string& s) {
@@ -234,18 +262,18 @@ int ConfigCommand::Check(std::ostream& out, std::ostream& err) {
       doc["refused"] = list;
     }
     if (stop) doc["error"] = Problem(*stop);
-    out << doc.dump(2) << "\n";
+    out << Dump(doc, 2) << "\n";
   } else {
     out << fmt::format("document: {}\n", source_);
     out << fmt::format("location names {}: {}\n", config::kRuledCountry,
                        handler->IPIN ? "yes" : "no");
     const json r = Record(record);
     for (auto it = r.begin(); it != r.end(); ++it) {
-      out << fmt::format("{:<24} {}\n", it.key(), it.value().dump());
+      out << fmt::format("{:<24} {}\n", it.key(), Dump(it.value()));
     }
-    out << fmt::format("{:<24} {}\n", "LumenGameID", json(controller->LumenGameID).dump());
-    out << fmt::format("{:<24} {}\n", "IronSourceID", json(controller->IronSourceID).dump());
-    out << fmt::format("{:<24} {}\n", "networks_started", json(targets.networks).dump());
+    out << fmt::format("{:<24} {}\n", "LumenGameID", Dump(controller->LumenGameID));
+    out << fmt::format("{:<24} {}\n", "IronSourceID", Dump(controller->IronSourceID));
+    out << fmt::format("{:<24} {}\n", "networks_started", Dump(targets.networks));
     out << fmt::format("{:<24} {}\n", "IsXmlDataLoaded", loaded ? "true" : "false");
     for (const auto& p : refused) out << "refused: " << Describe(p) << "\n";
     if (stop) out << "error: " << Describe(*stop) << "\n";
@@ -271,6 +299,53 @@ std::string ContentType(const std::filesystem::path& file) {
   if (ext == ".txt") return "text/plain";
   return "application/octet-stream";
 }
+
+// Each connection on a thread of its own, up to `most` at once; more wait for a free one.
+// A fixed pool would let a handful of idle connections hold every thread until they time out
+// while a real request waits behind them.
+class ConnectionThreads : public httplib::TaskQueue {
+ public:
+  explicit ConnectionThreads(size_t most) : most_(most) {}
+  ~ConnectionThreads() override { shutdown(); }
+
+  void enqueue(std::function<void()> connection) override {
+    std::lock_guard lock(mutex_);
+    waiting_.push_back(std::move(connection));
+    StartWaiting();
+  }
+  // Returns when every connection, waiting ones included, has been served or has timed out.
+  void shutdown() override {
+    std::unique_lock lock(mutex_);
+    allDone_.wait(lock, [this] { return running_ == 0 && waiting_.empty(); });
+  }
+
+ private:
+  // Called with the lock held.
+  void StartWaiting() {
+    while (running_ < most_ && !waiting_.empty()) {
+      std::function<void()> connection = std::move(waiting_.front());
+      waiting_.pop_front();
+      ++running_;
+      std::thread([this, connection = std::move(connection)] {
+        connection();
+        std::lock_guard lock(mutex_);
+        --running_;
+        StartWaiting();
+        if (running_ == 0 && waiting_.empty()) allDone_.notify_all();
+      }).detach();
+    }
+  }
+
+  const size_t most_;
+  std::mutex mutex_;
+  std::condition_variable allDone_;
+  std::deque<std::function<void()>> waiting_;
+  size_t running_ = 0;
+};
+
+// Connections served at once; a connection that sends nothing is closed after this long.
+constexpr size_t kMostConnections = 512;
+constexpr int kIdleSeconds = 3;
 
 enum class Lookup { kFound, kMissing, kOutside };
 
@@ -332,6 +407,10 @@ int ConfigCommand::Serve(std::ostream& out, std::ostream& err) {
 
   std::mutex outMutex;
   httplib::Server server;
+  server.new_task_queue = [] { return new ConnectionThreads(kMostConnections); };
+  server.set_keep_alive_timeout(kIdleSeconds);
+  server.set_read_timeout(kIdleSeconds, 0);
+  server.set_write_timeout(kIdleSeconds, 0);
   server.Get(".*", [&root](const httplib::Request& request, httplib::Response& response) {
     fs::path file;
     switch (FileInside(root, request.path, file)) {

@@ -19,6 +19,7 @@
 #include "platform/core/log.h"
 #include "platform/services/application.h"
 #include "platform/services/local_ad_network.h"
+#include "platform/services/printable.h"
 #include "notifications_command.h"
 #include "platform/services/device_clock.h"
 #include "platform/services/reachability.h"
@@ -64,6 +65,10 @@ int Run(int argc, char** argv) {
                  "Write the log to FILE instead of stderr, or 'off' to silence it (default: "
                  "warnings and errors on stderr)")
       ->type_name("FILE|off");
+  bool verbose = false;
+  app.add_flag("--verbose", verbose,
+               "Also show the info lines and the game's flow lines on stderr (default: only "
+               "warnings and errors)");
   std::string adsFile;
   CLI::Option* adsOption =
       app.add_option("--ads", adsFile,
@@ -123,6 +128,11 @@ int Run(int argc, char** argv) {
   }
   if (!ApplyLogOption(logTarget)) {
     return 1;
+  }
+  if (verbose) {
+    platform::log::SetMinimumLevel(platform::log::Level::kInfo);
+    platform::log::SetConsole(true);
+    platform::log::SetConsoleFlow(true);
   }
   // An empty folder would silently mean the default one, holding the player's real progress.
   if (dataDirOption->count() > 0 && dataDir.empty()) {
@@ -185,7 +195,8 @@ int Run(int argc, char** argv) {
     }
     autoplayOptions.storeFile = platform::Application::DataPath() / "prefs.sqlite";
     const int code = skydive::RunAutoplay(autoplayOptions, std::cout, std::cerr);
-    std::cerr << "autoplay: configuration " << config::XMLReader::AppliedVersion() << "\n";
+    std::cerr << "autoplay: configuration "
+              << platform::Printable(config::XMLReader::AppliedVersion()) << "\n";
     return code;
   }
   if (configCommand.Chosen()) {

@@ -13,6 +13,8 @@ packages=(
   # libepoxy, SDL2_ttf with DejaVu Sans, and Mesa's software OpenGL (llvmpipe) for machines
   # without a GPU.
   libsdl2-dev libepoxy-dev libsdl2-ttf-dev fonts-dejavu-core libgl1-mesa-dri libegl-mesa0
+  # ALSA's headers, to route its messages about missing sound cards into the log.
+  libasound2-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -4,6 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+
+#ifdef SKYDIVE_HAS_ALSA
+#include <alsa/error.h>
+#endif
 
 #include "platform/core/core.h"
 #include "platform/core/log.h"
@@ -18,11 +25,46 @@ constexpr SoundKind kAllKinds[] = {SoundKind::kShot,  SoundKind::kExplosion, Sou
                                    SoundKind::kMechanism, SoundKind::kHurt, SoundKind::kStep,
                                    SoundKind::kWind,  SoundKind::kMusic,     SoundKind::kTone};
 constexpr size_t kMaxVoices = 48;
+
+// The sound libraries speak on stderr of their own accord: a machine without a sound card
+// gets several lines from ALSA ("cannot find card '0'", ...). They are the libraries' detail
+// and go to the log at debug level; the one warning in Open says what they mean for the
+// player.
+#ifdef SKYDIVE_HAS_ALSA
+__attribute__((format(printf, 5, 6))) void AlsaMessage(const char* file, int line,
+                                                      const char* function, int err,
+                                                      const char* format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  log::Debug("ALSA lib {}:{}:({}) {}{}{}", file ? file : "?", line, function ? function : "?",
+             text, err != 0 ? ": " : "", err != 0 ? snd_strerror(err) : "");
+}
+#endif
+
+void SdlMessage(void*, int category, SDL_LogPriority priority, const char* message) {
+  log::Debug("SDL (category {}, priority {}): {}", category, static_cast<int>(priority),
+             message ? message : "");
+}
+
+void RouteLibraryMessages() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    SDL_LogSetOutputFunction(&SdlMessage, nullptr);
+#ifdef SKYDIVE_HAS_ALSA
+    snd_lib_error_set_handler(&AlsaMessage);
+#endif
+  });
+}
+
 }  // namespace
 
 std::unique_ptr<SoundOut> SoundOut::Open() { return Open(48000); }
 
 std::unique_ptr<SoundOut> SoundOut::Open(int rate) {
+  RouteLibraryMessages();
   if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     log::Warning("no audio device ({}): the game plays silent", SDL_GetError());
     return nullptr;

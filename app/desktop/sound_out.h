@@ -18,7 +18,8 @@ namespace desktop {
 class SoundOut {
  public:
   // Opens the default output device; null (with one log line saying why, the game then plays
-  // silent) when there is none.
+  // silent) when there is none. The sound libraries' own messages go to the log at debug level
+  // from the first call on.
   static std::unique_ptr<SoundOut> Open();
   // Opens the device with a given output rate in Hz (Open uses 48000).
   static std::unique_ptr<SoundOut> Open(int rate);

@@ -78,7 +78,7 @@ void AdManager::OnDestroy() {
 }
 
 void AdManager::Start() {
-  log::Error("AdManager Start");
+  log::Flow("AdManager Start");
   platform::Screen::sleepTimeout = platform::Screen::kNeverSleep;
   SetInitialAdIndex();
   // The loading bar's stop comes from a source of its own, seeded from the game's first
@@ -112,30 +112,30 @@ void AdManager::ShowLoadingText(float progress) {
 // ---------------------------------------------------------------- opening the menu
 
 void AdManager::LoadFirstScene() {
-  log::Error("LoadFirstscene 1111111");
+  log::Flow("LoadFirstscene 1111111");
   if (Loading) Loading->SetActive(false);
   if (IsMenuLoaded) return;
-  log::Error("LoadFirstscene 2222");
+  log::Flow("LoadFirstscene 2222");
   if (Loading) Loading->SetActive(true);
   if (OpenMenuRoutine) StopRoutine(OpenMenuRoutine);
   auto* reader = battle::Published<XMLReaderLink>::Get();
   float wait = 3;
   if (reader && reader->IsXmlDataLoaded()) {
-    log::Error("LoadFirstscene 333333");
+    log::Flow("LoadFirstscene 333333");
     wait = 0;
   } else {
-    log::Error("LoadFirstscene 444444");
+    log::Flow("LoadFirstscene 444444");
   }
   OpenMenuRoutine = StartRoutine(OpenMenuScene(wait, false));
 }
 
 platform::Routine AdManager::OpenMenuScene(float waitTime, bool /*IsFromXml*/) {
-  log::Error("openmenuscene waitTime={}", waitTime);
+  log::Flow("openmenuscene waitTime={}", waitTime);
   co_await platform::WaitForSeconds{waitTime};
   if (!IsMenuLoaded) {
     auto* reader = battle::Published<XMLReaderLink>::Get();
     if (!reader || !reader->IsXmlDataLoaded()) UseNetworksWithoutConfiguration();
-    log::Error("------------- LoadScene call");
+    log::Flow("------------- LoadScene call");
     StartRoutine(LoadScene());
     IsMenuLoaded = true;
   }
@@ -190,7 +190,7 @@ void AdManager::RunActions(PageType page, int LvlNo, int /*score*/) {
   }
   ++pagesSeen_[PageTypeName(page)];
   IsShowBannerAd = M_Ad_Configs.M_Ad_BannerAtPage[static_cast<int>(page)].IsActive;
-  log::Error("------- RunActions pageType={} Currentlevelnumber{}", PageTypeName(page), LvlNo);
+  log::Flow("------- RunActions pageType={} Currentlevelnumber{}", PageTypeName(page), LvlNo);
   auto actionOn = [&](Actiontype a) {
     return M_Ad_Configs.M_Ad_ButtonAction[static_cast<int>(a)].IsActive;
   };
@@ -240,7 +240,7 @@ void AdManager::RunActions(Actiontype action, int LvlNo, int /*score*/) {
   }
   ++actionsSeen_[ActiontypeName(action)];
   int index = static_cast<int>(action);
-  log::Error("------- RunActions ActionType={} Currentlevelnumber{}::currentActionindex={}",
+  log::Flow("------- RunActions ActionType={} Currentlevelnumber{}::currentActionindex={}",
              ActiontypeName(action), LvlNo, index);
   if (!RequestRwdFirstTime) {
     RequestRewardVideo();
@@ -252,10 +252,10 @@ void AdManager::RunActions(Actiontype action, int LvlNo, int /*score*/) {
 }
 
 void AdManager::RequestAd() {
-  log::Error("-------- IIIIIIIIIIIII Request Ad 111111");
+  log::Flow("-------- IIIIIIIIIIIII Request Ad 111111");
   if (M_Ad_Configs.IsAdsOn != 1) return;
   try {
-    log::Error("-------- IIIIIIIIIIIII Request Ad 2222222");
+    log::Flow("-------- IIIIIIIIIIIII Request Ad 2222222");
     AdIndexAtRAdsList = 0;
     AdController* controller = AdController::Instance.get();
     if (controller) controller->RequestInterstitialLoopCheckCount = 0;
@@ -301,12 +301,12 @@ void AdManager::ShowAd() {
         if (controller) controller->ShowIronSourceInterstitialAd();
         break;
       default:
-        log::Error("----------- Ads Not Activated");
+        log::Flow("----------- Ads Not Activated");
         break;
     }
     M_Ad_Configs.LastAdShownTime = now;
   } else {
-    log::Error("------- Wait for addelay or Ads Not Activated");
+    log::Flow("------- Wait for addelay or Ads Not Activated");
   }
 }
 
@@ -366,11 +366,11 @@ void AdManager::SetBannerAdIndex() {
 }
 
 bool AdManager::CheckAndDisplayRateNSharePopUp(int LvlNo) {
-  log::Error("---- Check And Display RatePopup Lvno={}", LvlNo);
+  log::Flow("---- Check And Display RatePopup Lvno={}", LvlNo);
   bool network = isWifi_OR_Data_Availble();
   if (network && Contains(M_Ad_Configs.RatingPopInLevels, LvlNo) &&
       PlayerPrefs::GetString("IsRated", "false") == "false") {
-    log::Error("---- Check And Display RatePopup before check ratepop");
+    log::Flow("---- Check And Display RatePopup before check ratepop");
     ShowRatePopUp();
   } else if (network && Contains(M_Ad_Configs.SharingPopInLevels, LvlNo)) {
     ShowSharePopUp();

@@ -73,7 +73,9 @@ void DataHandler::DownloadTestXml(std::function<void()> next) {
                         if (!result.ok) {
                           handler->failure = fmt::format("the document {} could not be fetched: {}",
                                                          handler->xmlUrl, result.error);
-                          log::Error("DataHandler: {}", handler->failure);
+                          // No server is no failure of the game: the reader's warning says
+                          // it once, with this text, and the build's values stay in force.
+                          log::Info("DataHandler: {}", handler->failure);
                         } else if (!handler->AcceptDocument(result.body)) {
                           log::Error("DataHandler: {}: {}", handler->xmlUrl, handler->failure);
                         }

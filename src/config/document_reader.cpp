@@ -30,7 +30,10 @@ class SectionReader {
       if (required) Fail(name, "", "the attribute is missing");
       return std::nullopt;
     }
-    return std::string(attribute.value());
+    std::string text = attribute.value();
+    // The record's texts reach logs, listings and JSON output, which need whole characters.
+    if (!platform::IsUtf8(text)) Fail(name, text, "not valid UTF-8 text");
+    return text;
   }
 
   std::optional<int> Int(const char* name, bool required) const {
@@ -161,7 +164,7 @@ ReadOutcome ReadAllCommonXmlData(const pugi::xml_node& root, ads::Ad_Configs& re
       SectionReader r("Version", e);
       std::string version = *r.Text("Version", true);
       // Equal versions are noted and the document is still applied whole.
-      if (version == record.CurrentVersion) log::Error("BothVersions are same so returning");
+      if (version == record.CurrentVersion) log::Flow("BothVersions are same so returning");
       record.CurrentVersion = std::move(version);
     }
     // 3. Popup levels and gift amounts.
@@ -176,7 +179,7 @@ ReadOutcome ReadAllCommonXmlData(const pugi::xml_node& root, ads::Ad_Configs& re
       record.SharingPopInLevels = std::move(share);
       if (gift) {
         Append(record.GiftPopInLevels, *gift);
-        log::Error("GiftCoins={}", coins);
+        log::Flow("GiftCoins={}", coins);
         for (int i = 0; i < 20; ++i) {
           const long long amount = static_cast<long long>(coins) + 100LL * targets.GiftStep();
           // An amount outside the integers would wrap; it is held at the integer's limit.
@@ -225,13 +228,13 @@ ReadOutcome ReadAllCommonXmlData(const pugi::xml_node& root, ads::Ad_Configs& re
       const int adsOn = *r.Int("AdsOn", true);
       const int menuAdOn = *r.Int("MenuAdOn", true);
       SetFlags(r, "pages", record.M_Ad_ButtonAction, outcome.refused);
-      log::Error("befireset BannerAdsInpages={}",
+      log::Flow("befireset BannerAdsInpages={}",
                  platform::Printable(e.attribute("BannerAdPages").value()));
       SetFlags(r, "BannerAdPages", record.M_Ad_BannerAtPage, outcome.refused);
       record.IsAdsOn = adsOn;
       record.IsMenuAdOn = menuAdOn;
       if (adsOn == 0 || menuAdOn == 0) {
-        log::Error("xml load handler call menuscene medu ad disabled case");
+        log::Flow("xml load handler call menuscene medu ad disabled case");
         targets.RestartMenuOpening();
       }
     }
@@ -275,7 +278,7 @@ ReadOutcome ReadAllCommonXmlData(const pugi::xml_node& root, ads::Ad_Configs& re
           if (auto link = r.Text(name.c_str(), false)) record.MgLinkToList.push_back(*link);
         }
       }
-      log::Error("--- xmlreader MGImglist setting null");
+      log::Flow("--- xmlreader MGImglist setting null");
       targets.ResetMoreGamesPictures(count);
     }
     outcome.complete = true;

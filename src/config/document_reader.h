@@ -4,7 +4,7 @@
 // read with it, so a designer sees exactly what the game would apply.
 //
 // Values are attributes. Integers are decimal, parsed as a whole ("90abc" is refused); lists
-// are integers joined by "_" and hold at least one. Sections are applied in a fixed order;
+// are integers joined by "_" and hold at least one; texts are well-formed UTF-8. Sections are applied in a fixed order;
 // the first failing value stops the reading, the sections before it stay applied.
 #pragma once
 
@@ -22,7 +22,7 @@ namespace config {
 struct ReadProblem {
   std::string section;    // "AdIn", "moregames", ...
   std::string attribute;  // empty when the section's element itself is missing
-  std::string value;      // the text found, empty when missing
+  std::string value;      // the text found as it is, empty when missing (show it Printable)
   std::string message;
 };
 

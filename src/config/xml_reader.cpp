@@ -214,7 +214,7 @@ platform::Routine XMLReader::LoadMenuAd() {
     log::Warning("menuAd not loaded={}", fetch->error);
     co_return;
   }
-  log::Error("------------- MenuAdDownloaded ");
+  log::Flow("------------- MenuAdDownloaded ");
   if (manager) manager->MenuAdTexture = fetch->name;
 }
 

@@ -19,7 +19,7 @@ void DateController::OnEnable() {
   if (enabledOnce_) return;
   enabledOnce_ = true;
   if (PlayerPrefs::HasKey(kOfflineEarningsKey)) {
-    log::Error("---------------- Timings already saved");
+    log::Flow("---------------- Timings already saved");
     return;
   }
   log::Info("------------------- Saving timings for the first time");

@@ -45,7 +45,7 @@ void WelcomeGiftOffer::Start() {
 }
 
 void WelcomeGiftPage::Open() {
-  log::Error("----------- welcomegift open");
+  log::Flow("----------- welcomegift open");
   gameObject()->SetActive(true);
   DropIn(PopUp, Vector3(0.0f));
 }
@@ -78,7 +78,7 @@ void GiftBoxPopUp::OnDestroy() {
 }
 
 void GiftBoxPopUp::Open() {
-  log::Error("----------- welcomegift open");
+  log::Flow("----------- welcomegift open");
   gameObject()->SetActive(true);
   ++opening_;
   videoRefused_ = false;

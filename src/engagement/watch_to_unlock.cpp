@@ -173,7 +173,7 @@ platform::Ref<platform::GameObject> WatchToUnlockPopUp::Label() const {
 void MenuSample::OnEnable() {
   if (enabledOnce_) return;
   enabledOnce_ = true;
-  log::Error("------------ menuSampel start");
+  log::Flow("------------ menuSampel start");
   ShowCoins();
   const auto* manager = ads::AdManager::instance.get();
   Invoke(&MenuSample::CallRunActions, manager ? manager->menuAdDelay : 1.0f);
@@ -184,7 +184,7 @@ void MenuSample::ShowCoins() {
 }
 
 void MenuSample::CallRunActions() {
-  log::Error("------------ menuSampel CallRunActions");
+  log::Flow("------------ menuSampel CallRunActions");
   if (auto* manager = battle::Published<battle::AdManagerLink>::Get()) {
     manager->RunActions(battle::PageType::Menu, 1, 0);
   }

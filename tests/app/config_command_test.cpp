@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <regex>
@@ -97,6 +99,63 @@ TEST(ConfigCheckTest, ADocumentTheGameWouldNotApplyWholeExitsWithOneAndSaysWhere
   }
 }
 
+// True when `text` holds a byte a terminal acts on: a control other than the line break, or the
+// UTF-8 form of a C1 control (U+0080..U+009F).
+bool HasControls(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte < 0x20 && byte != '\n') || byte == 0x7f) return true;
+    if (byte == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xa0 &&
+        static_cast<unsigned char>(text[i + 1]) >= 0x80) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST(ConfigCheckTest, BadBytesInAValueAreRefusedAndShownEscapedInTextAndJson) {
+  testing_support::TempFolder folder;
+  const std::string adType = R"(<AdType RotationType="1" RotationRewardType="1"/>)";
+  struct Case {
+    std::string document;
+    std::string section, attribute, shown, message;
+  };
+  const std::vector<Case> cases = {
+      // Not UTF-8: refused like any bad value.
+      {"<GameData Version=\"\"><Version Version=\"v\xff\xfe" "9\"/>" + adType + "</GameData>",
+       "Version", "Version", "v\\xff\\xfe9", "not valid UTF-8 text"},
+      // Terminal controls in a bad number: ESC, DEL and the C1 CSI.
+      {"<GameData Addelay=\"\"><Addelay Addelay=\"9\x1b[2J\x7f\xc2\x9b" "31m\" AdStartLvl=\"1\"/>" +
+           adType + "</GameData>",
+       "Addelay", "Addelay", "9\\x1b[2J\\x7f\\xc2\\x9b31m", "not a whole decimal integer"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const auto file = folder.path() / ("doc" + std::to_string(n++) + ".xml");
+    std::ofstream(file, std::ios::binary) << c.document;
+    const std::string line = "section \"" + c.section + "\" attribute \"" + c.attribute +
+                             "\" value \"" + c.shown + "\": " + c.message;
+
+    const Result text = Check({file.string(), "--location", ""});
+    EXPECT_EQ(text.exitCode, 1);
+    EXPECT_NE(text.out.find("error: " + line + "\n"), std::string::npos) << text.out;
+    EXPECT_FALSE(HasControls(text.out)) << text.out;
+
+    const Result json = Check({file.string(), "--json", "--location", ""});
+    EXPECT_EQ(json.exitCode, 1);
+    EXPECT_FALSE(HasControls(json.out));
+    EXPECT_FALSE(HasControls(json.err)) << json.err;
+    EXPECT_NE(json.err.find(line), std::string::npos) << json.err;
+    const auto doc = nlohmann::json::parse(json.out);
+    EXPECT_EQ(doc["error"]["section"], c.section);
+    EXPECT_EQ(doc["error"]["attribute"], c.attribute);
+    EXPECT_EQ(doc["error"]["value"], c.shown);
+    EXPECT_FALSE(doc["IsXmlDataLoaded"].get<bool>());
+    EXPECT_EQ(doc["CurrentVersion"], "0");
+  }
+}
+
 TEST(ConfigCheckTest, ADocumentIsAlsoReadFromAnAddress) {
   testing_support::LoopbackServer server;
   std::ifstream in(kExample);
@@ -147,6 +206,76 @@ Answer RawGet(int port, const std::string& path) {
   return answer;
 }
 
+// The port `config serve` reports on its first line, 0 when it never says.
+int ServedPort(const flows_support::Process& server) {
+  for (int i = 0; i < 2000; ++i) {
+    std::smatch m;
+    const std::string out = testing_support::ReadFile(server.out);
+    if (std::regex_search(out, m, std::regex(R"(on http://127\.0\.0\.1:(\d+)/)"))) {
+      return std::stoi(m[1]);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return 0;
+}
+
+// A connection to 127.0.0.1:`port` that sends nothing; -1 when it cannot be made.
+int IdleConnection(int port) {
+  const int sock = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (sock >= 0 && connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(sock);
+    return -1;
+  }
+  return sock;
+}
+
+// True once the server has closed or reset `sock`.
+bool ClosedByServer(int sock) {
+  char byte;
+  const ssize_t n = recv(sock, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+  return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+TEST(ConfigServeTest, ARequestIsAnsweredWhileFiftyConnectionsIdleAndTheIdleOnesAreClosedLater) {
+  testing_support::TempFolder folder;
+  std::ofstream(folder.path() / "game.xml") << "<GameData/>";
+  const flows_support::Process server = flows_support::Spawn(
+      folder.path(), "serve",
+      {"--log", "off", "config", "serve", folder.path().string(), "--port", "0"});
+  ASSERT_NE(server.pid, 0);
+  const int port = ServedPort(server);
+  ASSERT_NE(port, 0) << testing_support::ReadFile(server.err);
+
+  std::vector<int> idle;
+  for (int i = 0; i < 50; ++i) {
+    const int sock = IdleConnection(port);
+    ASSERT_GE(sock, 0) << i;
+    idle.push_back(sock);
+    // Paced, so the listening socket's short queue never overflows and the system never
+    // holds a connection back for a second.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const Answer answer = RawGet(port, "/game.xml");
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(answer.body, "<GameData/>");
+  // Answered while they all still idle: none had to time out to make room for the request.
+  EXPECT_EQ(std::count_if(idle.begin(), idle.end(), ClosedByServer), 0);
+
+  // An idle connection is not held for ever (the deadline is generous, not a measure).
+  const auto allClosed = [&idle] { return std::all_of(idle.begin(), idle.end(), ClosedByServer); };
+  for (int i = 0; i < 600 && !allClosed(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(allClosed());
+  for (int sock : idle) close(sock);
+  kill(server.pid, SIGINT);
+  EXPECT_EQ(flows_support::Wait(server), 0);
+}
+
 TEST(ConfigServeTest, ServesOnlyTheFilesInsideItsFolderAndStopsCleanlyOnCtrlC) {
   testing_support::TempFolder folder;
   namespace fs = std::filesystem;
@@ -162,16 +291,7 @@ TEST(ConfigServeTest, ServesOnlyTheFilesInsideItsFolderAndStopsCleanlyOnCtrlC) {
       folder.path(), "serve", {"--log", "off", "config", "serve", served.string(), "--port", "0"});
   ASSERT_NE(server.pid, 0);
   // The first line names the port the system chose.
-  int port = 0;
-  for (int i = 0; i < 2000 && port == 0; ++i) {
-    std::smatch m;
-    const std::string out = testing_support::ReadFile(server.out);
-    if (std::regex_search(out, m, std::regex(R"(on http://127\.0\.0\.1:(\d+)/)"))) {
-      port = std::stoi(m[1]);
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  }
+  const int port = ServedPort(server);
   ASSERT_NE(port, 0) << testing_support::ReadFile(server.err);
 
   const std::string secret = (folder.path() / "secret.txt").string();

@@ -205,6 +205,37 @@ TEST(DocumentReaderTest, ABadValueStopsTheReadingNamingSectionAttributeAndValue)
   }
 }
 
+TEST(DocumentReaderTest, ATextThatIsNotUtf8StopsTheReadingAndIsLoggedReadably) {
+  struct Case {
+    std::string body;
+    std::string root;
+    std::string section, attribute;
+  };
+  // "\xfe" "9": the digit is a character of its own, not part of the escape.
+  const std::string bad = "v\xff\xfe" "9";
+  const std::vector<Case> cases = {
+      {"<Version Version=\"" + bad + "\"/>" + kAdType, R"(Version="")", "Version", "Version"},
+      {std::string(kAdType) + "<LumenAds ID=\"" + bad + "\"/>", "", "LumenAds", "ID"},
+      {std::string(kAdType) + "<moregames IsMgOn=\"1\" mgImgLink1=\"" + bad + "\"/>", "",
+       "moregames", "mgImgLink1"},
+  };
+  for (const Case& c : cases) {
+    platform::log::Capture capture;
+    Read r(c.body, c.root);
+    ASSERT_TRUE(r.outcome.stop) << c.section;
+    EXPECT_FALSE(r.outcome.complete);
+    EXPECT_EQ(r.outcome.stop->section, c.section);
+    EXPECT_EQ(r.outcome.stop->attribute, c.attribute);
+    EXPECT_EQ(r.outcome.stop->value, bad);
+    EXPECT_EQ(r.record.CurrentVersion, "0");
+    EXPECT_TRUE(r.record.MgImgLinkList.empty());
+    EXPECT_FALSE(r.outcome.lumenStarted);
+    EXPECT_TRUE(capture.Contains(platform::log::Level::kError,
+                                 "value \"v\\xff\\xfe9\": not valid UTF-8 text"))
+        << c.section;
+  }
+}
+
 TEST(DocumentReaderTest, AGatedWatchToUnlockSectionWithoutItsElementIsSkipped) {
   Read r(kAdType, R"(WatchToUnlockPop="")");
   EXPECT_TRUE(r.outcome.complete);

@@ -223,3 +223,31 @@ TEST(Program, TheAdsProfilesDecideWhichNetworksAdsShowAndWithNoFillNoneShowsAndN
     EXPECT_NE(run.out.find(R"("coins": 250)"), std::string::npos) << "only the level rewards";
   }
 }
+
+TEST(Program, AWonAutoplayPrintsNoErrorLineAndItsFlowLinesGoToTheLogFileAtErrorLevel) {
+  testing_support::TempFolder folder;
+  // No server listens on port 1: the game runs on the configuration of its build, as it does
+  // wherever no configuration store is running.
+  const std::vector<std::string> common = {"--config-url", "http://127.0.0.1:1/", "--geo-url", "",
+                                           "--data-dir", (folder.path() / "data").string()};
+  std::vector<std::string> args = common;
+  args.insert(args.end(), {"autoplay", "--levels", "1-3", "--seed", "1"});
+  const flows_support::Finished quiet = flows_support::Run(folder.path(), "quiet", args);
+  EXPECT_EQ(quiet.code, 0) << quiet.err;
+  EXPECT_FALSE(HasLine(quiet.err, std::regex(R"(\[error\].*)"))) << quiet.err;
+  EXPECT_TRUE(HasLine(quiet.err, std::regex("autoplay: level 3 \\(3 of 3\\)"))) << quiet.err;
+
+  // With a log file the flow lines are there with their level and text; --verbose also shows
+  // them on the console.
+  const std::string log = (folder.path() / "skydive.log").string();
+  args = common;
+  args.insert(args.end(), {"--log", log, "--verbose", "autoplay", "--levels", "1", "--seed", "1"});
+  const flows_support::Finished verbose = flows_support::Run(folder.path(), "verbose", args);
+  EXPECT_EQ(verbose.code, 0) << verbose.err;
+  const std::string file = testing_support::ReadFile(log);
+  for (const char* line : {"[error] AdManager Start", "[error] LoadFirstscene 1111111",
+                           "[error] ------- RunActions pageType=Menu Currentlevelnumber1"}) {
+    EXPECT_TRUE(HasLine(file, std::regex(".*" + Literal(line)))) << line << "\n" << file;
+    EXPECT_TRUE(HasLine(verbose.err, std::regex(Literal(line)))) << line << "\n" << verbose.err;
+  }
+}

@@ -15,6 +15,7 @@ struct State {
   std::mutex mutex;
   bool enabled = true;
   bool console = true;
+  bool consoleFlow = false;
   Level minimum = Level::kInfo;
   std::shared_ptr<spdlog::logger> consoleLogger;
   std::shared_ptr<spdlog::logger> fileLogger;
@@ -64,6 +65,10 @@ void SetConsole(bool enabled) {
   std::lock_guard lock(GetState().mutex);
   GetState().console = enabled;
 }
+void SetConsoleFlow(bool shown) {
+  std::lock_guard lock(GetState().mutex);
+  GetState().consoleFlow = shown;
+}
 void SetFile(const std::string& path) {
   State& s = GetState();
   std::lock_guard lock(s.mutex);
@@ -80,12 +85,12 @@ void SetFile(const std::string& path) {
   }
 }
 
-void Write(Level level, std::string_view text) {
+void Write(Level level, std::string_view text, bool flow) {
   State& s = GetState();
   std::lock_guard lock(s.mutex);
   if (!s.enabled || level < s.minimum) return;
   for (Capture* c : s.captures) c->lines_.push_back({level, std::string(text)});
-  if (s.console) ConsoleLogger(s)->log(ToSpd(level), "{}", text);
+  if (s.console && (!flow || s.consoleFlow)) ConsoleLogger(s)->log(ToSpd(level), "{}", text);
   if (s.fileLogger) s.fileLogger->log(ToSpd(level), "{}", text);
 }
 

@@ -1,6 +1,8 @@
 // The platform log. Game code writes free-text lines; one global switch turns the whole log
-// on or off (the remote configuration's debug flag drives it); errors always carry the level
-// "error" so flow lines written at error level stay visible in captures.
+// on or off (the remote configuration's debug flag drives it). Many lines of the game's flow
+// are written at error level although nothing failed ("LoadFirstscene 1111111"); they are
+// written with Flow, keep their level and text in a log file and in captures, and stay off
+// the console unless SetConsoleFlow asks for them, so a player's console shows only failures.
 #pragma once
 
 #include <fmt/format.h>
@@ -22,8 +24,11 @@ void SetMinimumLevel(Level level);
 void SetFile(const std::string& path);
 // Stop or restart writing to stderr (the CLI quiets the log for clean output).
 void SetConsole(bool enabled);
+// Also show the flow lines on stderr. Default: off.
+void SetConsoleFlow(bool shown);
 
-void Write(Level level, std::string_view text);
+// `flow`: a flow line (see Flow), not a failure.
+void Write(Level level, std::string_view text, bool flow = false);
 
 template <class... Args>
 void Debug(fmt::format_string<Args...> format, Args&&... args) {
@@ -40,6 +45,13 @@ void Warning(fmt::format_string<Args...> format, Args&&... args) {
 template <class... Args>
 void Error(fmt::format_string<Args...> format, Args&&... args) {
   Write(Level::kError, fmt::format(format, std::forward<Args>(args)...));
+}
+
+// A flow line at error level: in the log file and captures as an error, on the console only
+// with SetConsoleFlow(true).
+template <class... Args>
+void Flow(fmt::format_string<Args...> format, Args&&... args) {
+  Write(Level::kError, fmt::format(format, std::forward<Args>(args)...), true);
 }
 
 struct Line {
@@ -64,7 +76,7 @@ class Capture {
   void Clear() { lines_.clear(); }
 
  private:
-  friend void Write(Level, std::string_view);
+  friend void Write(Level, std::string_view, bool);
   std::vector<Line> lines_;
 };
 

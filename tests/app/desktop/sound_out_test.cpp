@@ -6,7 +6,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#ifdef SKYDIVE_HAS_ALSA
+#include <alsa/asoundlib.h>
+#endif
+
 #include "platform/audio/audio.h"
+#include "platform/core/log.h"
 #include "support/test_world.h"
 
 namespace {
@@ -82,6 +87,38 @@ TEST_F(SoundOutput, TheListenersVolumeAndAMutedSourceSilenceTheVoices) {
   music->SetMute(false);
   Frame();
   EXPECT_FLOAT_EQ(sound->Loudness(), loud);
+}
+
+// ALSA on a device that no machine has: the library reports it in lines of its own.
+TEST(SoundLibraries, TheirOwnMessagesGoToTheLogAtDebugLevelAndOnlyTheSilentWarningIsShown) {
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  setenv("AUDIODEV", "hw:29,0", 1);
+  // Our own console sink is off, so whatever reaches stderr was written there by a library.
+  log::SetConsole(false);
+  log::SetMinimumLevel(log::Level::kDebug);
+  std::unique_ptr<desktop::SoundOut> sound;
+  log::Capture capture;
+  testing::internal::CaptureStderr();
+  sound = desktop::SoundOut::Open(8000);
+#ifdef SKYDIVE_HAS_ALSA
+  // As ALSA itself reports a missing card, whatever SDL's audio did above.
+  snd_lib_error("confmisc.c", 855, "parse_card", 0, "cannot find card '%d'", 29);
+#endif
+  const std::string console = testing::internal::GetCapturedStderr();
+  sound.reset();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  log::SetMinimumLevel(log::Level::kInfo);
+  log::SetConsole(true);
+  unsetenv("AUDIODEV");
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+  EXPECT_EQ(console.find("ALSA lib"), std::string::npos) << console;
+  EXPECT_EQ(console.find("cannot find card"), std::string::npos) << console;
+  EXPECT_TRUE(capture.Contains(log::Level::kWarning, "the game plays silent"));
+#ifdef SKYDIVE_HAS_ALSA
+  EXPECT_TRUE(capture.Contains(log::Level::kDebug,
+                               "ALSA lib confmisc.c:855:(parse_card) cannot find card '29'"));
+#endif
 }
 
 }  // namespace
