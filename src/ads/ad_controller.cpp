@@ -101,7 +101,9 @@ template <class... Args, class F>
 std::function<void(Args...)> AdController::Notification(const char* what, F body) {
   // Only copies made on the main thread are read off it: the controller itself is touched on
   // the main thread, once it is known to live.
-  return [self = self_, queue = mainQueue_, main = mainThread_, what, body](Args... args) {
+  // The queue is held weakly: work waiting in it holds these wrappers.
+  return [self = self_, weakQueue = std::weak_ptr(mainQueue_), main = mainThread_, what,
+          body](Args... args) {
     auto run = [self, body, ... copies = std::decay_t<Args>(args)] {
       if (AdController* c = self.get()) body(*c, copies...);
     };
@@ -110,7 +112,7 @@ std::function<void(Args...)> AdController::Notification(const char* what, F body
       return;
     }
     ReportOffMainThread(what);
-    queue->Post(std::move(run));
+    if (auto queue = weakQueue.lock()) queue->Post(std::move(run));
   };
 }
 

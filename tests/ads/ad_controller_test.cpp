@@ -439,20 +439,23 @@ TEST_F(AdControllerTest, AnInterstitialThatFailsToShowOpensNoPageAndIsNotCounted
   struct Case {
     const char* network;
     int code;
-    void (AdController::*show)();
+    std::function<void(AdController&)> show;
   };
   AdProfiles failing;
   failing.admob.outcome = failing.lumen.outcome = failing.ironsource.outcome =
       AdShowOutcome::kFailed;
-  for (const Case& c : {Case{"Admob", 1, &AdController::ShowAdmobInterstitial},
-                        Case{"Lumen", 2, &AdController::Show_LumenInterstitialAd},
-                        Case{"IronSource", 3, &AdController::ShowIronSourceInterstitialAd}}) {
+  const std::vector<Case> cases = {
+      {"Admob", 1, [](AdController& c) { c.ShowAdmobInterstitial(); }},
+      {"Lumen", 2, [](AdController& c) { c.Show_LumenInterstitialAd(); }},
+      {"IronSource", 3, [](AdController& c) { c.ShowIronSourceInterstitialAd(); }},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.network);
     Make(failing, {c.code}, {1});
     manager->SetInitialAdIndex();
     manager->RequestAd();
     RunFor(1.1f);
-    (controller->*c.show)();
+    c.show(*controller);
     Step();
     EXPECT_FALSE(PageShown());
     EXPECT_EQ(controller->InterstitialsShown().at(c.network), 0);
@@ -473,7 +476,10 @@ TEST_F(AdControllerTest, ANotificationFromAnotherThreadIsHandedToTheMainThread) 
     kit.join();
   };
 #ifndef NDEBUG
-  EXPECT_DEATH(fromKitThread(), "off the main thread");  // debug builds stop at the assertion
+  // Debug builds stop at the assertion. The networks' workers may hold locks, so the dying
+  // process starts afresh rather than as a fork of this one.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(fromKitThread(), "off the main thread");
 #else
   log::Capture capture;
   fromKitThread();
