@@ -23,6 +23,11 @@ const char* Bool(bool value) { return value ? "True" : "False"; }
 
 std::size_t ThisThread() { return std::hash<std::thread::id>{}(std::this_thread::get_id()); }
 
+void ReportOffMainThread(const char* what) {
+  assert(false && "an ad notification reached the game off the main thread");
+  log::Error("AdController: {} arrived off the main thread; handed to the main thread", what);
+}
+
 // The running engine's networks; they live as long as the engine, longer than any controller.
 platform::AdNetworkSystem& Networks() {
   return platform::AdNetworkSystem::Of(platform::Engine::Current());
@@ -49,7 +54,9 @@ const char* AdController::AdTypeName(AdType type) {
 
 void AdController::Awake() {
   Instance = platform::Ref<AdController>(this);
+  self_ = platform::Ref<AdController>(this);
   mainThread_ = ThisThread();
+  mainQueue_ = platform::Engine::Current().mainThread();
   Networks();
 }
 
@@ -75,19 +82,69 @@ void AdController::Start() {
   configuration.childDirectedTreatmentUnspecified = true;
   configuration.testDeviceIds = AdmobTestDeviceIds;
   Admob().SetRequestConfiguration(configuration);
-  platform::Ref<AdController> self(this);
-  Admob().Initialize([self] {
-    if (!self) return;
-    self->CheckMainThread();
-    log::Info("IIIIIIIIIIIII Admob Init Complete");
-  });
+  Admob().Initialize(Notification<>(
+      "AdMob start", [](AdController&) { log::Info("IIIIIIIIIIIII Admob Init Complete"); }));
 }
 
-void AdController::CheckMainThread() const {
-  // Handlers run game callbacks that touch the interface and the store.
-  assert(ThisThread() == mainThread_ && "an ad notification reached the game off the main thread");
-  if (ThisThread() != mainThread_)
-    log::Error("AdController: a notification arrived off the main thread");
+// Handlers run game callbacks that touch the interface and the store, so they never run on a
+// network's own thread.
+bool AdController::OnMainThread(const char* what, std::function<void(AdController&)> again) {
+  if (ThisThread() == mainThread_) return true;
+  ReportOffMainThread(what);
+  mainQueue_->Post([self = self_, again = std::move(again)] {
+    if (AdController* c = self.get()) again(*c);
+  });
+  return false;
+}
+
+template <class... Args, class F>
+std::function<void(Args...)> AdController::Notification(const char* what, F body) {
+  // Only copies made on the main thread are read off it: the controller itself is touched on
+  // the main thread, once it is known to live.
+  // The queue is held weakly: work waiting in it holds these wrappers.
+  return [self = self_, weakQueue = std::weak_ptr(mainQueue_), main = mainThread_, what,
+          body](Args... args) {
+    auto run = [self, body, ... copies = std::decay_t<Args>(args)] {
+      if (AdController* c = self.get()) body(*c, copies...);
+    };
+    if (ThisThread() == main) {
+      run();
+      return;
+    }
+    ReportOffMainThread(what);
+    if (auto queue = weakQueue.lock()) queue->Post(std::move(run));
+  };
+}
+
+bool AdController::Belongs(AdType network, RewardShow& show, const char* what,
+                           bool RewardShow::*once) const {
+  if (show.serial == 0) {
+    log::Warning("AdController: {} {} with no rewarded video of its own shown; ignored",
+                 AdTypeName(network), what);
+    return false;
+  }
+  if (show.serial != rewardShows_) {
+    log::Warning(
+        "AdController: {} {} of rewarded video {} came after that video ended (video {} on {} is "
+        "the latest); ignored",
+        AdTypeName(network), what, show.serial, rewardShows_, AdTypeName(rewardShowNetwork_));
+    return false;
+  }
+  if (once) {
+    if (show.*once) {
+      log::Warning("AdController: {} {} of rewarded video {} came twice; ignored",
+                   AdTypeName(network), what, show.serial);
+      return false;
+    }
+    show.*once = true;
+  }
+  return true;
+}
+
+bool AdController::AdOnScreen(const char* request) const {
+  if (!Networks().hub().ShowInProgress()) return false;
+  log::Warning("AdController: {} asked for while an ad is on screen; refused", request);
+  return true;
 }
 
 template <class F>
@@ -107,19 +164,15 @@ void AdController::InitLumenAds() {
     return;
   }
   lumenStartedWith_ = LumenGameID;
-  platform::Ref<AdController> self(this);
   platform::LumenService::InitHandlers handlers;
-  handlers.complete = [self] {
-    if (!self) return;
-    self->CheckMainThread();
-    log::Info("Lumen Ads initialization complete.");
-  };
-  handlers.failed = [self](const std::string& error, const std::string& message) {
-    if (!self) return;
-    self->CheckMainThread();
-    self->lumenStartedWith_.clear();  // a later call may try again
-    log::Info("Lumen Ads Initialization Failed: {} - {}", error, message);
-  };
+  handlers.complete = Notification<>(
+      "Lumen start", [](AdController&) { log::Info("Lumen Ads initialization complete."); });
+  handlers.failed = Notification<const std::string&, const std::string&>(
+      "Lumen start failure",
+      [](AdController& c, const std::string& error, const std::string& message) {
+        c.lumenStartedWith_.clear();  // a later call may try again
+        log::Info("Lumen Ads Initialization Failed: {} - {}", error, message);
+      });
   Lumen().Initialize(LumenGameID, /*testMode=*/false, /*loadPerPlacement=*/true, handlers);
 }
 
@@ -154,20 +207,13 @@ void AdController::RequestAdmobInterstitial() {
   IsInterstitialAdRequested = true;
   CurrentInterstitialAdType_Request = AdType::Admob;
   ++RequestInterstitialLoopCheckCount;
-  platform::Ref<AdController> self(this);
   platform::AdMobService::Handlers h;
-  h.loaded = [self] {
-    if (self) self->HandleAdLoaded();
-  };
-  h.failedToLoad = [self](const std::string& error) {
-    if (self) self->HandleFailedToReceiveAd(error);
-  };
-  h.opening = [self] {
-    if (self) self->HandleAdOpened();
-  };
-  h.closed = [self] {
-    if (self) self->HandleAdClosed();
-  };
+  h.loaded = Notification<>("HandleAdLoaded", [](AdController& c) { c.HandleAdLoaded(); });
+  h.failedToLoad = Notification<const std::string&>(
+      "HandleFailedToReceiveAd",
+      [](AdController& c, const std::string& error) { c.HandleFailedToReceiveAd(error); });
+  h.opening = Notification<>("HandleAdOpened", [](AdController& c) { c.HandleAdOpened(); });
+  h.closed = Notification<>("HandleAdClosed", [](AdController& c) { c.HandleAdClosed(); });
   AdmobInterstitialAd = Admob().CreateAd(AdKind::kInterstitial, AdmobInterstialID, h);
   AdmobInterstitialAd->Load();
 }
@@ -234,12 +280,14 @@ void AdController::Request_NextPossible_InterstitialAd() {
 // ---------------------------------------------------------------- interstitial shows
 
 void AdController::Shown(AdType network, bool rewarded) {
-  if (!rewarded) ++shown_[AdTypeName(network)];
-  AdPage::Open(AdTypeName(network), rewarded);
+  // A show that failed opens no page and is no interstitial shown.
+  const bool opened = AdPage::Open(AdTypeName(network), rewarded) != nullptr;
+  if (opened && !rewarded) ++shown_[AdTypeName(network)];
 }
 
 void AdController::ShowAdmobInterstitial() {
   log::Info("IIIIIIIIIIIIII ShowAdmobInterstitial 111111111");
+  if (AdOnScreen("ShowAdmobInterstitial")) return;
   if (AdmobInterstitialAd && AdmobInterstitialAd->IsLoaded()) {
     log::Info("IIIIIIIIIIIIII ShowAdmobInterstitial 22222");
     IsInterstitialAdRequested = false;
@@ -253,11 +301,12 @@ void AdController::ShowAdmobInterstitial() {
 
 void AdController::Show_LumenInterstitialAd() {
   log::Info("IIIIIIIIII Show_LumenInterstitialAd 111111 GameID={}", LumenGameID);
+  if (AdOnScreen("Show_LumenInterstitialAd")) return;
   if (IsInterstitialAdLoaded) {
     log::Info("IIIIIIIIII Show_LumenInterstitialAd 2222222 GameID={}", LumenGameID);
     IsInterstitialAdLoaded = false;
     IsInterstitialAdRequested = false;
-    Lumen().Show(Lumen_Interstitial_PlacementID, LumenShowHandlers());
+    Lumen().Show(Lumen_Interstitial_PlacementID, LumenShowHandlers(nullptr));
     Shown(AdType::Lumen, false);
   } else {
     log::Info("IIIIIIIIII Call Show_NextPossible_InterstitialAd");
@@ -268,6 +317,7 @@ void AdController::Show_LumenInterstitialAd() {
 void AdController::ShowIronSourceInterstitialAd() {
   const bool ready = IsIronSourceInterstitialAdAvailable();
   log::Info("IIIIIIIII Show IronSource Interstitial is Available={}", Bool(ready));
+  if (AdOnScreen("ShowIronSourceInterstitialAd")) return;
   if (ready) {
     IsInterstitialAdRequested = false;
     IronSource().ShowInterstitial();
@@ -280,6 +330,7 @@ void AdController::ShowIronSourceInterstitialAd() {
 
 void AdController::Show_NextPossible_InterstitialAd() {
   log::Info("----- IIIIIIIII Show_NextPossible_InterstitialAd");
+  if (AdOnScreen("Show_NextPossible_InterstitialAd")) return;
   for (AdType network : Interstital_Pref_Order) {
     switch (network) {
       case AdType::Admob:
@@ -294,7 +345,7 @@ void AdController::Show_NextPossible_InterstitialAd() {
         if (IsInterstitialAdLoaded) {
           IsInterstitialAdLoaded = false;
           IsInterstitialAdRequested = false;
-          Lumen().Show(Lumen_Interstitial_PlacementID, LumenShowHandlers());
+          Lumen().Show(Lumen_Interstitial_PlacementID, LumenShowHandlers(nullptr));
           Shown(network, false);
           return;
         }
@@ -333,26 +384,30 @@ void AdController::RequestAdmobRewardedAd() {
   IsRewardAdRequested = true;
   CurrentRewardAdType_Request = AdType::Admob;
   ++RequestRewardedLoopCheckCount;
-  platform::Ref<AdController> self(this);
+  // The ad's show notifications count only while its show is the latest rewarded one.
+  auto show = std::make_shared<RewardShow>();
+  admobRewardedShow_ = show;
   platform::AdMobService::Handlers h;
-  h.loaded = [self] {
-    if (self) self->HandleRewardedAdLoaded();
-  };
-  h.failedToLoad = [self](const std::string& error) {
-    if (self) self->HandleRewardedAdFailedToLoad(error);
-  };
-  h.opening = [self] {
-    if (self) self->HandleRewardedAdOpening();
-  };
-  h.closed = [self] {
-    if (self) self->HandleRewardedAdClosed();
-  };
-  h.failedToShow = [self](const std::string& error) {
-    if (self) self->HandleRewardedAdFailedToShow(error);
-  };
-  h.userEarnedReward = [self] {
-    if (self) self->HandleUserEarnedReward();
-  };
+  h.loaded =
+      Notification<>("HandleRewardedAdLoaded", [](AdController& c) { c.HandleRewardedAdLoaded(); });
+  h.failedToLoad = Notification<const std::string&>(
+      "HandleRewardedAdFailedToLoad",
+      [](AdController& c, const std::string& error) { c.HandleRewardedAdFailedToLoad(error); });
+  h.opening = Notification<>("HandleRewardedAdOpening", [show](AdController& c) {
+    if (c.Belongs(AdType::Admob, *show, "opening")) c.HandleRewardedAdOpening();
+  });
+  h.closed = Notification<>("HandleRewardedAdClosed", [show](AdController& c) {
+    if (c.Belongs(AdType::Admob, *show, "closed", &RewardShow::ended)) c.HandleRewardedAdClosed();
+  });
+  h.failedToShow = Notification<const std::string&>(
+      "HandleRewardedAdFailedToShow", [show](AdController& c, const std::string& error) {
+        if (c.Belongs(AdType::Admob, *show, "failed to show", &RewardShow::ended))
+          c.HandleRewardedAdFailedToShow(error);
+      });
+  h.userEarnedReward = Notification<>("HandleUserEarnedReward", [show](AdController& c) {
+    if (c.Belongs(AdType::Admob, *show, "user earned reward", &RewardShow::earned))
+      c.HandleUserEarnedReward();
+  });
   AdmobRewardedAd = Admob().CreateAd(AdKind::kRewarded, AdmobRewardedID, h);
   AdmobRewardedAd->Load();
 }
@@ -403,6 +458,8 @@ void AdController::ShowAdmobRewardedNow() {
   RewardCheckCount = 0;
   IsVideoRewarded = false;
   ++rewardShows_;
+  rewardShowNetwork_ = AdType::Admob;
+  if (admobRewardedShow_) *admobRewardedShow_ = RewardShow{rewardShows_};
   AdmobRewardedAd->Show();
   Shown(AdType::Admob, true);
 }
@@ -411,19 +468,24 @@ void AdController::ShowLumenRewardedNow() {
   IsRewardedAdLoaded = false;
   IsVideoRewarded = false;
   ++rewardShows_;
-  Lumen().Show(Lumen_Rewarded_PlacementID, LumenShowHandlers());
+  rewardShowNetwork_ = AdType::Lumen;
+  Lumen().Show(Lumen_Rewarded_PlacementID,
+               LumenShowHandlers(std::make_shared<RewardShow>(RewardShow{rewardShows_})));
   Shown(AdType::Lumen, true);
 }
 
 void AdController::ShowIronSourceRewardedNow() {
   IsVideoRewarded = false;
   ++rewardShows_;
+  rewardShowNetwork_ = AdType::IronSource;
+  ironsourceShow_ = RewardShow{rewardShows_};
   IronSource().ShowRewardedVideo();
   Shown(AdType::IronSource, true);
 }
 
 void AdController::ShowAdmobRewardedAd() {
   log::Info("RRRRR Show Admob reward ad 11111");
+  if (AdOnScreen("ShowAdmobRewardedAd")) return;
   if (AdmobRewardedAd && AdmobRewardedAd->IsLoaded()) {
     log::Info("RRRRR Show Admob reward ad 2222");
     ShowAdmobRewardedNow();
@@ -435,6 +497,7 @@ void AdController::ShowAdmobRewardedAd() {
 
 void AdController::Show_LumenRewardedAd() {
   log::Info("RRRRRRR Show_LumenRewardedAd 1111111 Ad: {}", LumenGameID);
+  if (AdOnScreen("Show_LumenRewardedAd")) return;
   if (IsRewardedAdLoaded) {
     log::Info("RRRRRRR Showing _LumenRewardedAd 222222");
     ShowLumenRewardedNow();
@@ -446,6 +509,7 @@ void AdController::Show_LumenRewardedAd() {
 
 void AdController::ShowIronSourceRewardedVideo() {
   log::Info("RRRRRR Show Ironsource reward video");
+  if (AdOnScreen("ShowIronSourceRewardedVideo")) return;
   if (IsIronSourceRewardedVideoAvailable()) {
     ShowIronSourceRewardedNow();
   } else {
@@ -457,6 +521,7 @@ void AdController::ShowIronSourceRewardedVideo() {
 void AdController::Show_NextPossible_RewardAd() {
   log::Info("RRRRR Show_NextPossible_RewardAd Rewarded_Pref_Order.Count={}",
             Rewarded_Pref_Order.size());
+  if (AdOnScreen("Show_NextPossible_RewardAd")) return;
   for (AdType network : Rewarded_Pref_Order) {
     log::Info("RRRR Show_NextPossible_RewardAd current type={}", AdTypeName(network));
     if (network == AdType::Admob && AdmobRewardedAd && AdmobRewardedAd->IsLoaded()) {
@@ -495,53 +560,63 @@ void AdController::RequestNextRewardVideo() {
 // ---------------------------------------------------------------- AdMob notifications
 
 void AdController::HandleAdLoaded() {
-  CheckMainThread();
+  if (!OnMainThread("HandleAdLoaded", [](AdController& c) { c.HandleAdLoaded(); })) return;
   log::Info(" IIIIIIIII HandleAdLoaded event received");
 }
 
 void AdController::HandleFailedToReceiveAd(const std::string& error) {
-  CheckMainThread();
+  if (!OnMainThread("HandleFailedToReceiveAd",
+                    [error](AdController& c) { c.HandleFailedToReceiveAd(error); }))
+    return;
   log::Info("IIIIIIIIIIIIII HandleFailedToReceiveAd event received with message: {}", error);
   IsInterstitialAdRequested = false;
   Request_NextPossible_InterstitialAd();
 }
 
 void AdController::HandleAdOpened() {
-  CheckMainThread();
+  if (!OnMainThread("HandleAdOpened", [](AdController& c) { c.HandleAdOpened(); })) return;
   log::Info("IIIIIIIIIIIIII HandleAdOpened event received");
 }
 
 void AdController::HandleAdClosed() {
-  CheckMainThread();
+  if (!OnMainThread("HandleAdClosed", [](AdController& c) { c.HandleAdClosed(); })) return;
   log::Info("IIIIIIIIIIIIII HandleAdClosed event received");
   if (!IsInterstitialAdRequested) AdmobInterstitialAd.reset();
 }
 
 void AdController::HandleRewardedAdLoaded() {
-  CheckMainThread();
+  if (!OnMainThread("HandleRewardedAdLoaded", [](AdController& c) { c.HandleRewardedAdLoaded(); }))
+    return;
   log::Info("RRRRRRRR admob HandleRewardedAdLoaded event received");
 }
 
 void AdController::HandleRewardedAdFailedToLoad(const std::string& error) {
-  CheckMainThread();
+  if (!OnMainThread("HandleRewardedAdFailedToLoad",
+                    [error](AdController& c) { c.HandleRewardedAdFailedToLoad(error); }))
+    return;
   log::Info("RRRRRRRR admob HandleRewardedAdFailedToLoad event received with message: {}", error);
   IsRewardAdRequested = false;
   Request_NextPossible_RewardedAd();
 }
 
 void AdController::HandleRewardedAdOpening() {
-  CheckMainThread();
+  if (!OnMainThread("HandleRewardedAdOpening",
+                    [](AdController& c) { c.HandleRewardedAdOpening(); }))
+    return;
   log::Info("RRRRRRRR admob HandleRewardedAdOpening event received");
 }
 
 void AdController::HandleRewardedAdFailedToShow(const std::string& error) {
-  CheckMainThread();
+  if (!OnMainThread("HandleRewardedAdFailedToShow",
+                    [error](AdController& c) { c.HandleRewardedAdFailedToShow(error); }))
+    return;
   log::Info("RRRRRRRR admob HandleRewardedAdFailedToShow event received with message: {}", error);
 }
 
 // Earned and closed may come in either order; whichever comes second reports the outcome.
 void AdController::HandleUserEarnedReward() {
-  CheckMainThread();
+  if (!OnMainThread("HandleUserEarnedReward", [](AdController& c) { c.HandleUserEarnedReward(); }))
+    return;
   IsVideoRewarded = true;
   const int c = RewardCheckCount;
   RewardCheckCount = c + 1;
@@ -549,7 +624,8 @@ void AdController::HandleUserEarnedReward() {
 }
 
 void AdController::HandleRewardedAdClosed() {
-  CheckMainThread();
+  if (!OnMainThread("HandleRewardedAdClosed", [](AdController& c) { c.HandleRewardedAdClosed(); }))
+    return;
   log::Info("RRRRRRRR admob HandleRewardedAdClosed event received");
   IsRewardAdRequested = false;
   // The field is cleared now, but the closed ad lives on until the next one closes: destroying
@@ -566,33 +642,40 @@ void AdController::HandleRewardedAdClosed() {
 // ---------------------------------------------------------------- Lumen notifications
 
 platform::LumenService::LoadHandlers AdController::LumenLoadHandlers() {
-  platform::Ref<AdController> self(this);
+  using S = const std::string&;
   platform::LumenService::LoadHandlers h;
-  h.loaded = [self](const std::string& placement) {
-    if (self) self->OnLumenAdsLoaded(placement);
-  };
-  h.failed = [self](const std::string& placement, const std::string& error,
-                    const std::string& message) {
-    if (self) self->OnLumenAdsFailedToLoad(placement, error, message);
-  };
+  h.loaded = Notification<S>("OnLumenAdsLoaded",
+                             [](AdController& c, S placement) { c.OnLumenAdsLoaded(placement); });
+  h.failed = Notification<S, S, S>("OnLumenAdsFailedToLoad",
+                                   [](AdController& c, S placement, S error, S message) {
+                                     c.OnLumenAdsFailedToLoad(placement, error, message);
+                                   });
   return h;
 }
 
-platform::LumenService::ShowHandlers AdController::LumenShowHandlers() {
-  platform::Ref<AdController> self(this);
+platform::LumenService::ShowHandlers AdController::LumenShowHandlers(
+    std::shared_ptr<RewardShow> rewardShow) {
+  using S = const std::string&;
   platform::LumenService::ShowHandlers h;
-  h.failed = [self](const std::string& placement, const std::string& error,
-                    const std::string& message) {
-    if (self) self->OnLumenAdsShowFailure(placement, error, message);
-  };
-  h.completed = [self](const std::string& placement, CompletionState state) {
-    if (self) self->OnLumenAdsShowComplete(placement, state);
-  };
+  h.failed = Notification<S, S, S>(
+      "OnLumenAdsShowFailure", [rewardShow](AdController& c, S placement, S error, S message) {
+        if (!rewardShow ||
+            c.Belongs(AdType::Lumen, *rewardShow, "show failure", &RewardShow::ended))
+          c.OnLumenAdsShowFailure(placement, error, message);
+      });
+  h.completed = Notification<S, CompletionState>(
+      "OnLumenAdsShowComplete", [rewardShow](AdController& c, S placement, CompletionState state) {
+        if (!rewardShow ||
+            c.Belongs(AdType::Lumen, *rewardShow, "show complete", &RewardShow::ended))
+          c.OnLumenAdsShowComplete(placement, state);
+      });
   return h;  // show started and clicked: nothing
 }
 
 void AdController::OnLumenAdsLoaded(const std::string& placement) {
-  CheckMainThread();
+  if (!OnMainThread("OnLumenAdsLoaded",
+                    [placement](AdController& c) { c.OnLumenAdsLoaded(placement); }))
+    return;
   if (placement == Lumen_Interstitial_PlacementID) {
     log::Info("IIIIIIIIIIIIII Lumen InterstitalAd Loaded");
     IsInterstitialAdLoaded = true;
@@ -604,7 +687,10 @@ void AdController::OnLumenAdsLoaded(const std::string& placement) {
 
 void AdController::OnLumenAdsFailedToLoad(const std::string& placement, const std::string& error,
                                           const std::string& message) {
-  CheckMainThread();
+  if (!OnMainThread("OnLumenAdsFailedToLoad", [placement, error, message](AdController& c) {
+        c.OnLumenAdsFailedToLoad(placement, error, message);
+      }))
+    return;
   if (placement == Lumen_Interstitial_PlacementID) {
     log::Info(" IIIIIIIIIIIIII OnLumenAdsFailedToLoad Error loading Ad Unit: {} - {} - {}",
               placement, error, message);
@@ -620,12 +706,18 @@ void AdController::OnLumenAdsFailedToLoad(const std::string& placement, const st
 
 void AdController::OnLumenAdsShowFailure(const std::string& placement, const std::string& error,
                                          const std::string& message) {
-  CheckMainThread();
+  if (!OnMainThread("OnLumenAdsShowFailure", [placement, error, message](AdController& c) {
+        c.OnLumenAdsShowFailure(placement, error, message);
+      }))
+    return;
   log::Info("Error showing Ad Unit {}: {} - {}", placement, error, message);
 }
 
 void AdController::OnLumenAdsShowComplete(const std::string& placement, CompletionState state) {
-  CheckMainThread();
+  if (!OnMainThread("OnLumenAdsShowComplete", [placement, state](AdController& c) {
+        c.OnLumenAdsShowComplete(placement, state);
+      }))
+    return;
   log::Info(" IIIIIIIIIIIIII RRRRRRR OnLumenAdsShowComplete 1111111 Ad: {}", placement);
   if (placement != Lumen_Rewarded_PlacementID) return;
   Guarded("RRRRRRRR Lumen reward",
@@ -639,46 +731,53 @@ void AdController::OnLumenAdsShowComplete(const std::string& placement, Completi
 void AdController::SubscribeIronSource() {
   if (ironsourceSubscribed_) return;
   ironsourceSubscribed_ = true;
-  platform::Ref<AdController> self(this);
   // Each handler runs only while the controller lives, on the main thread.
-  auto on = [self](auto body) {
-    return [self, body](auto... args) {
-      if (!self) return;
-      self->CheckMainThread();
-      body(*self, args...);
-    };
-  };
+  auto on = [this](auto body) { return Notification<>("ironSource notification", body); };
   platform::IronSourceService::Handlers h;
   h.interstitialReady =
       on([](AdController&) { log::Info("IIIIIIIIII Ironsource Interstitial ad ready event"); });
-  h.interstitialLoadFailed = on([](AdController& c, const std::string&) {
-    c.IsInterstitialAdRequested = false;  // the waterfall does not go on
-  });
+  h.interstitialLoadFailed = Notification<const std::string&>(
+      "ironSource interstitial load failed", [](AdController& c, const std::string&) {
+        c.IsInterstitialAdRequested = false;  // the waterfall does not go on
+      });
   h.interstitialShowSucceeded = on([](AdController&) {
     log::Info("IIIIIIIIII Ironsource Interstitial ad show succeeded event");
   });
-  h.interstitialShowFailed = on([](AdController&, const std::string& error) {
-    log::Info("IIIIIIIIII Ironsource Interstitial ad show failed event error={}", error);
-  });
+  h.interstitialShowFailed = Notification<const std::string&>(
+      "ironSource interstitial show failed", [](AdController&, const std::string& error) {
+        log::Info("IIIIIIIIII Ironsource Interstitial ad show failed event error={}", error);
+      });
   h.interstitialClicked =
       on([](AdController&) { log::Info("IIIIIIIIII Ironsource Interstitial ad clicked event"); });
   h.interstitialOpened =
       on([](AdController&) { log::Info("IIIIIIIIII Ironsource Interstitial ad opened event"); });
   h.interstitialClosed =
       on([](AdController&) { log::Info("IIIIIIIIII Ironsource Interstitial ad closed event"); });
-  h.rewardedVideoRewarded = on([](AdController& c) { c.RewardedVideoAdRewardedEvent(); });
-  h.rewardedVideoClosed = on([](AdController& c) { c.RewardedVideoAdClosedEvent(); });
+  // The kit's rewarded notifications name no show: they belong to its latest one, and count
+  // only while that is the latest rewarded show.
+  h.rewardedVideoRewarded = on([](AdController& c) {
+    if (c.Belongs(AdType::IronSource, c.ironsourceShow_, "rewarded"))
+      c.RewardedVideoAdRewardedEvent();
+  });
+  h.rewardedVideoClosed = on([](AdController& c) {
+    if (c.Belongs(AdType::IronSource, c.ironsourceShow_, "closed", &RewardShow::ended))
+      c.RewardedVideoAdClosedEvent();
+  });
   IronSource().SetHandlers(h);
 }
 
 void AdController::RewardedVideoAdRewardedEvent() {
-  CheckMainThread();
+  if (!OnMainThread("RewardedVideoAdRewardedEvent",
+                    [](AdController& c) { c.RewardedVideoAdRewardedEvent(); }))
+    return;
   IsVideoRewarded = true;
 }
 
 // The outcome is the reward state when closed arrives: a reward after it does not count.
 void AdController::RewardedVideoAdClosedEvent() {
-  CheckMainThread();
+  if (!OnMainThread("RewardedVideoAdClosedEvent",
+                    [](AdController& c) { c.RewardedVideoAdClosedEvent(); }))
+    return;
   Guarded("------- RRRRRRRRRRR Ironsoruce reward ", [&] {
     ReportRewardOutcome(IsVideoRewarded, "IronSource");
     IsRewardAdRequested = false;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -111,8 +112,9 @@ class AdController : public platform::Component {
   // Rewarded videos whose outcome reached the manager as earned, in this run.
   int RewardedVideosCompleted() const { return rewardedCompleted_; }
 
-  // Network notifications: the networks call these on the main thread (each also may raise one
-  // twice or late; an outcome is still reported at most once per shown video).
+  // Network notifications. Each belongs to the show that raised it: one of an ended show
+  // (raised twice, or late) is logged and ignored, and an outcome is reported at most once per
+  // shown video. One called on another thread is handed to the main thread's queue.
   // AdMob.
   void HandleAdLoaded();
   void HandleFailedToReceiveAd(const std::string& error);
@@ -148,8 +150,26 @@ class AdController : public platform::Component {
   // Runs `step` and logs a failure it raises as `what` + "Exception e=" + its text.
   template <class F>
   void Guarded(const char* what, F step);
-  // A notification arrived; game state is touched on the main thread only.
-  void CheckMainThread() const;
+  // Whether this runs on the main thread. Game state is touched there only: a notification
+  // raised on another thread stops at a debug assertion, else is logged and `again` runs from
+  // the main thread's queue.
+  bool OnMainThread(const char* what, std::function<void(AdController&)> again);
+  // A network notification for `body`, run on the main thread while the controller lives.
+  template <class... Args, class F>
+  std::function<void(Args...)> Notification(const char* what, F body);
+  // One rewarded show, as its notifications see it.
+  struct RewardShow {
+    std::uint64_t serial = 0;  // 0 until shown
+    bool ended = false;        // its closed, completion or show failure was heard
+    bool earned = false;       // its reward was heard
+  };
+  // Whether a notification of `show` from `network` belongs to the latest rewarded show and,
+  // when `once` names one of its flags, is the first of its kind (the flag is then set). One
+  // that is not is logged and ignored.
+  bool Belongs(AdType network, RewardShow& show, const char* what,
+               bool RewardShow::*once = nullptr) const;
+  // A show is asked for while an ad is on screen: true, with a log line; the show is refused.
+  bool AdOnScreen(const char* request) const;
   // The network's page covers the scene while its ad shows; `network` names it on the page.
   void Shown(AdType network, bool rewarded);
   void ShowAdmobRewardedNow();
@@ -162,16 +182,23 @@ class AdController : public platform::Component {
   void SubscribeIronSource();
 
   platform::LumenService::LoadHandlers LumenLoadHandlers();
-  platform::LumenService::ShowHandlers LumenShowHandlers();
+  // `rewardShow` is the rewarded show the handlers belong to; none for an interstitial.
+  platform::LumenService::ShowHandlers LumenShowHandlers(std::shared_ptr<RewardShow> rewardShow);
 
   std::unique_ptr<platform::AdMobService::Ad> closedRewardedAd_;
   std::map<std::string, int> shown_{{"Admob", 0}, {"IronSource", 0}, {"Lumen", 0}};
-  std::uint64_t rewardShows_ = 0;         // rewarded videos shown in this run
-  std::uint64_t outcomeReportedFor_ = 0;  // the show whose outcome went out last
+  std::uint64_t rewardShows_ = 0;             // rewarded videos shown in this run
+  std::uint64_t outcomeReportedFor_ = 0;      // the show whose outcome went out last
+  AdType rewardShowNetwork_ = AdType::Admob;  // network of the latest rewarded show
+  // The show of AdmobRewardedAd (serial 0 until shown); the ad's notifications hold it.
+  std::shared_ptr<RewardShow> admobRewardedShow_;
+  RewardShow ironsourceShow_;  // the latest rewarded show on ironSource
   int rewardedCompleted_ = 0;
   std::string lumenStartedWith_, ironsourceStartedWith_;
   bool ironsourceSubscribed_ = false;
   std::size_t mainThread_ = 0;  // hash of the thread that created the controller
+  std::shared_ptr<platform::MainThreadQueue> mainQueue_;
+  platform::Ref<AdController> self_;
 };
 
 }  // namespace ads

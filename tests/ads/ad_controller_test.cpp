@@ -341,6 +341,158 @@ TEST_F(AdControllerTest, AnAdMobVideoClosedEarlyNeverPaysWithTheRewardOfAnEarlie
   EXPECT_EQ(outcomes, std::vector<bool>{false});
 }
 
+TEST_F(AdControllerTest, ALateRepeatOfAnEndedVideosNotificationsIsIgnoredAndPaysNoLaterVideo) {
+  using Show = std::function<void(AdController&, AdManager&, battle::RewardVideoCallback)>;
+  const Show byManager = [](AdController&, AdManager& m, battle::RewardVideoCallback cb) {
+    m.ShowRewardVideoWithCallback(std::move(cb));
+  };
+  struct Case {
+    const char* name;
+    AdProfiles profiles;
+    std::vector<int> videos;
+    Show second;                   // how the next video is shown, once the first has paid
+    std::vector<bool> secondPays;  // what the next video's callback hears
+  };
+  // Each network repeats a video's end notifications 2 s after it ended: while the next plays.
+  AdProfiles admobFirst, admobLate, lumen, iron, ironThenAdmobClosed;
+  for (AdProfiles* p : {&admobFirst, &admobLate, &lumen, &iron, &ironThenAdmobClosed})
+    p->admob.repeat_seconds = p->lumen.repeat_seconds = p->ironsource.repeat_seconds = 2;
+  admobLate.admob.reward_before_close = false;
+  ironThenAdmobClosed.admob.outcome = AdShowOutcome::kClosed;
+  const std::vector<Case> cases = {
+      {"AdMob, earned then closed", admobFirst, {1}, byManager, {true}},
+      {"AdMob, closed then earned", admobLate, {1}, byManager, {true}},
+      {"Lumen", lumen, {2}, byManager, {true}},
+      {"ironSource", iron, {3}, byManager, {true}},
+      {"ironSource, then AdMob closed early",
+       ironThenAdmobClosed,
+       {3},
+       [](AdController& c, AdManager& m, battle::RewardVideoCallback cb) {
+         m.RewardSuccessEvent = std::move(cb);
+         c.ShowAdmobRewardedAd();
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make(c.profiles, {1}, c.videos);
+    manager->SetInitialAdIndex();
+    manager->RequestRewardVideo();
+    RunFor(1.1f);
+    std::vector<bool> first, second, later;
+    manager->ShowRewardVideoWithCallback(Recorder(first));
+    RunFor(5.1f);
+    ASSERT_EQ(first, std::vector<bool>{true});
+    controller->RequestAdmobRewardedAd();  // for the last case; the others have it asked for
+    RunFor(1.5f);                          // the next video loads
+    log::Capture capture;
+    c.second(*controller, *manager, Recorder(second));
+    ASSERT_TRUE(PageShown());
+    RunFor(1.5f);  // the first video's ends come again
+    EXPECT_TRUE(capture.Contains(log::Level::kWarning, "came after that"));
+    EXPECT_TRUE(second.empty()) << "paid while the next video still shows";
+    RunFor(4);
+    EXPECT_FALSE(PageShown());
+    EXPECT_EQ(second, c.secondPays);
+    EXPECT_EQ(controller->RewardedVideosCompleted(), 1 + static_cast<int>(c.secondPays.size()));
+    // The next video's own ends, repeated, pay nobody either.
+    manager->RewardSuccessEvent = Recorder(later);
+    RunFor(2.5f);
+    EXPECT_TRUE(later.empty());
+    EXPECT_EQ(controller->RewardedVideosCompleted(), 1 + static_cast<int>(c.secondPays.size()));
+  }
+}
+
+TEST_F(AdControllerTest, AShowRequestWhileAVideoShowsIsRefusedSoOneVideoPlaysAndPaysOnce) {
+  Make({}, {1}, {1, 3});
+  manager->SetInitialAdIndex();
+  manager->RequestRewardVideo();
+  RunFor(1.1f);
+  ASSERT_TRUE(controller->IsIronSourceRewardedVideoAvailable());
+  log::Capture capture;
+  std::vector<bool> first, second, third, fourth;
+  manager->ShowRewardVideoWithCallback(Recorder(first));
+  manager->ShowRewardVideoWithCallback(Recorder(second));  // in the same frame
+  EXPECT_TRUE(capture.Contains(log::Level::kWarning,
+                               "ShowAdmobRewardedAd asked for while an ad is on screen; refused"));
+  EXPECT_TRUE(controller->IsIronSourceRewardedVideoAvailable()) << "a second video started";
+  RunFor(5.1f);
+  EXPECT_TRUE(first.empty());
+  EXPECT_EQ(second, std::vector<bool>{true});
+  EXPECT_EQ(controller->RewardedVideosCompleted(), 1);
+  // Once it has ended the next request shows, here the ironSource video by the fallback.
+  manager->ShowRewardVideoWithCallback(Recorder(third));
+  ASSERT_TRUE(PageShown());
+  // Closed by its control, the video's ends are still on their way: a request now is refused
+  // too, and the callback it left hears that video.
+  platform::GameObject::Find("Adclosebutton")->GetComponent<platform::Button>()->onClick.Invoke();
+  capture.Clear();
+  manager->ShowRewardVideoWithCallback(Recorder(fourth));
+  EXPECT_TRUE(capture.Contains(log::Level::kWarning, "asked for while an ad is on screen"));
+  Step(2);
+  EXPECT_TRUE(third.empty());
+  EXPECT_EQ(fourth, std::vector<bool>{true});
+  EXPECT_EQ(controller->RewardedVideosCompleted(), 2);
+}
+
+TEST_F(AdControllerTest, AnInterstitialThatFailsToShowOpensNoPageAndIsNotCounted) {
+  struct Case {
+    const char* network;
+    int code;
+    std::function<void(AdController&)> show;
+  };
+  AdProfiles failing;
+  failing.admob.outcome = failing.lumen.outcome = failing.ironsource.outcome =
+      AdShowOutcome::kFailed;
+  const std::vector<Case> cases = {
+      {"Admob", 1, [](AdController& c) { c.ShowAdmobInterstitial(); }},
+      {"Lumen", 2, [](AdController& c) { c.Show_LumenInterstitialAd(); }},
+      {"IronSource", 3, [](AdController& c) { c.ShowIronSourceInterstitialAd(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.network);
+    Make(failing, {c.code}, {1});
+    manager->SetInitialAdIndex();
+    manager->RequestAd();
+    RunFor(1.1f);
+    c.show(*controller);
+    Step();
+    EXPECT_FALSE(PageShown());
+    EXPECT_EQ(controller->InterstitialsShown().at(c.network), 0);
+  }
+}
+
+TEST_F(AdControllerTest, ANotificationFromAnotherThreadIsHandedToTheMainThread) {
+  Make({}, {1}, {3});
+  manager->SetInitialAdIndex();
+  manager->RequestRewardVideo();
+  RunFor(1.1f);
+  std::vector<bool> outcomes;
+  manager->ShowRewardVideoWithCallback(Recorder(outcomes));
+  ASSERT_TRUE(PageShown());
+  // The kit reports the video closed on a thread of its own.
+  auto fromKitThread = [this] {
+    std::thread kit([this] { controller->RewardedVideoAdClosedEvent(); });
+    kit.join();
+  };
+#ifndef NDEBUG
+  // Debug builds stop at the assertion. The networks' workers may hold locks, so the dying
+  // process starts afresh rather than as a fork of this one.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(fromKitThread(), "off the main thread");
+#else
+  log::Capture capture;
+  fromKitThread();
+  EXPECT_TRUE(outcomes.empty()) << "the game's callback ran on the kit's thread";
+  EXPECT_TRUE(capture.Contains(
+      log::Level::kError,
+      "AdController: RewardedVideoAdClosedEvent arrived off the main thread; handed to the main "
+      "thread"));
+  Step();
+  EXPECT_EQ(outcomes, std::vector<bool>{false});  // closed before its reward
+#endif
+}
+
 TEST_F(AdControllerTest, AFailingCallbackIsLoggedWithTheNetworksLineAndTheGameGoesOn) {
   Make({}, {1}, {1});
   manager->SetInitialAdIndex();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/log.h"
+
 namespace platform {
 
 AdNetworkHub::AdNetworkHub(std::shared_ptr<MainThreadQueue> queue, AdProfiles profiles,
@@ -32,6 +34,13 @@ void AdNetworkHub::Settle() {
   }
 }
 
+bool AdNetworkHub::ShowInProgress() const {
+  return std::any_of(slots_.begin(), slots_.end(), [](const auto& weak) {
+    auto slot = weak.lock();
+    return slot && slot->IsBusy();
+  });
+}
+
 std::weak_ptr<LocalAdNetwork> AdNetworkHub::Showing() const {
   for (const auto& weak : slots_) {
     if (auto slot = weak.lock(); slot && slot->IsShowing()) return slot;
@@ -44,7 +53,7 @@ std::weak_ptr<LocalAdNetwork> AdNetworkHub::Showing() const {
 AdMobService::Ad::Ad(AdKind kind, std::string adUnitId, AdNetworkHub& hub, Handlers handlers)
     : kind_(kind), adUnitId_(std::move(adUnitId)) {
   const bool rewarded = kind == AdKind::kRewarded;
-  slot_ = hub.MakeSlot(hub.Profiles().admob, [handlers, rewarded](AdEvent event) {
+  slot_ = hub.MakeSlot(hub.Profiles().admob, [handlers, rewarded](AdEvent event, std::uint64_t) {
     auto call = [](const auto& handler, auto... args) {
       if (handler) handler(args...);
     };
@@ -91,11 +100,17 @@ std::unique_ptr<AdMobService::Ad> AdMobService::CreateAd(AdKind kind, const std:
 // Lumen
 
 struct LumenService::Placement {
+  // One show of the placement: the receiver it was asked with, and whether it earned.
+  struct Show {
+    ShowHandlers handlers;
+    bool earned = false;
+  };
+  // A late notification finds the receiver of its own show among the last few.
+  static constexpr std::size_t kShowsKept = 8;
   std::string name;
   std::shared_ptr<LocalAdNetwork> slot;
   LoadHandlers load;
-  ShowHandlers show;
-  bool earned = false;
+  std::map<std::uint64_t, Show> shows;
 };
 
 void LumenService::Initialize(const std::string& gameId, bool /*testMode*/,
@@ -117,30 +132,44 @@ LumenService::Placement& LumenService::PlacementFor(const std::string& name) {
     AdNetworkProfile profile = hub_.Profiles().lumen;
     profile.reward_before_close = true;
     std::weak_ptr<Placement> weak = placement;
-    placement->slot = hub_.MakeSlot(profile, [weak](AdEvent event) {
+    placement->slot = hub_.MakeSlot(profile, [weak](AdEvent event, std::uint64_t show) {
       auto p = weak.lock();
       if (!p) return;
+      if (event == AdEvent::kLoaded) {
+        if (p->load.loaded) p->load.loaded(p->name);
+        return;
+      }
+      if (event == AdEvent::kFailedToLoad) {
+        if (p->load.failed) p->load.failed(p->name, "NO_FILL", "No fill for the placement");
+        return;
+      }
+      // A show's notifications go to the receiver that show was asked with.
+      auto found = p->shows.find(show);
+      if (found == p->shows.end()) {
+        log::Warning("Lumen: {} of show {} of placement {} came after its receiver was dropped",
+                     AdEventName(event), show, p->name);
+        return;
+      }
+      Placement::Show& s = found->second;
       switch (event) {
-        case AdEvent::kLoaded:
-          if (p->load.loaded) p->load.loaded(p->name);
-          break;
-        case AdEvent::kFailedToLoad:
-          if (p->load.failed) p->load.failed(p->name, "NO_FILL", "No fill for the placement");
-          break;
         case AdEvent::kOpening:
-          p->earned = false;
-          if (p->show.started) p->show.started(p->name);
+          s.earned = false;
+          if (s.handlers.started) s.handlers.started(p->name);
           break;
         case AdEvent::kEarnedReward:
-          p->earned = true;
+          s.earned = true;
           break;
         case AdEvent::kClosed:
-          if (p->show.completed)
-            p->show.completed(p->name, p->earned ? ShowCompletionState::kCompleted
-                                                 : ShowCompletionState::kSkipped);
+          if (s.handlers.completed)
+            s.handlers.completed(p->name, s.earned ? ShowCompletionState::kCompleted
+                                                   : ShowCompletionState::kSkipped);
           break;
         case AdEvent::kFailedToShow:
-          if (p->show.failed) p->show.failed(p->name, "NOT_READY", "The placement is not ready");
+          if (s.handlers.failed)
+            s.handlers.failed(p->name, "NOT_READY", "The placement is not ready");
+          break;
+        case AdEvent::kLoaded:
+        case AdEvent::kFailedToLoad:
           break;
       }
     });
@@ -169,8 +198,9 @@ void LumenService::Load(const std::string& placement, LoadHandlers handlers) {
 
 void LumenService::Show(const std::string& placement, ShowHandlers handlers) {
   Placement& p = PlacementFor(placement);
-  p.show = std::move(handlers);
   p.slot->Show();
+  p.shows[p.slot->LastShow()].handlers = std::move(handlers);
+  while (p.shows.size() > Placement::kShowsKept) p.shows.erase(p.shows.begin());
 }
 
 // ironSource
@@ -181,11 +211,13 @@ void IronSourceService::Init(const std::string& appKey, AdUnit unit) {
   if (appKey.empty()) return;  // the kit stays unstarted without an app key
   if (unit == AdUnit::kInterstitial && !interstitial_) {
     interstitial_ =
-        hub_.MakeSlot(hub_.Profiles().ironsource, [this](AdEvent event) { OnInterstitial(event); });
+        hub_.MakeSlot(hub_.Profiles().ironsource,
+                      [this](AdEvent event, std::uint64_t show) { OnInterstitial(event, show); });
   }
   if (unit == AdUnit::kRewardedVideo && !rewarded_) {
     rewarded_ =
-        hub_.MakeSlot(hub_.Profiles().ironsource, [this](AdEvent event) { OnRewarded(event); });
+        hub_.MakeSlot(hub_.Profiles().ironsource,
+                      [this](AdEvent event, std::uint64_t show) { OnRewarded(event, show); });
     rewarded_->Load();
   }
   hub_.Queue()->Post([handlers = std::weak_ptr<Handlers>(handlers_)] {
@@ -221,7 +253,19 @@ void IronSourceService::ShowRewardedVideo() {
   if (rewarded_) rewarded_->Show();
 }
 
-void IronSourceService::OnInterstitial(AdEvent event) {
+bool IronSourceService::FromEndedShow(const LocalAdNetwork& unit, const char* unitName,
+                                      AdEvent event, std::uint64_t show) {
+  // The kit's notifications carry no show, so one of an earlier show stops here.
+  if (show == 0 || show == unit.LastShow()) return false;
+  log::Warning(
+      "ironSource: {} {} of show {} came after that show ended (show {} is the latest); "
+      "ignored",
+      unitName, AdEventName(event), show, unit.LastShow());
+  return true;
+}
+
+void IronSourceService::OnInterstitial(AdEvent event, std::uint64_t show) {
+  if (FromEndedShow(*interstitial_, "interstitial", event, show)) return;
   const Handlers& h = *handlers_;
   switch (event) {
     case AdEvent::kLoaded:
@@ -245,7 +289,8 @@ void IronSourceService::OnInterstitial(AdEvent event) {
   }
 }
 
-void IronSourceService::OnRewarded(AdEvent event) {
+void IronSourceService::OnRewarded(AdEvent event, std::uint64_t show) {
+  if (FromEndedShow(*rewarded_, "rewarded video", event, show)) return;
   const Handlers& h = *handlers_;
   switch (event) {
     case AdEvent::kLoaded:

@@ -26,6 +26,9 @@ class AdNetworkHub {
   void Advance(double unscaled_seconds);
   // Waits until every notification raised so far is in the queue.
   void Settle();
+  // Whether an ad is showing, or has ended with its last notifications not yet run on the main
+  // thread: a new show now would overlap it.
+  bool ShowInProgress() const;
   // The ad being shown by any network, if any (the full-screen ad page reads and closes it);
   // a weak handle, as the service that owns the ad may go first.
   std::weak_ptr<LocalAdNetwork> Showing() const;
@@ -119,6 +122,7 @@ class LumenService {
   bool IsInitialized() const { return initialized_; }
   // Before a successful start, loads fail with "NOT_INITIALIZED".
   void Load(const std::string& placement, LoadHandlers handlers);
+  // Each show's notifications go to the `handlers` it was asked with, also when they come late.
   void Show(const std::string& placement, ShowHandlers handlers);
 
  private:
@@ -159,7 +163,8 @@ class IronSourceService {
   IronSourceService& operator=(const IronSourceService&) = delete;
   void SetHandlers(Handlers handlers);
   // Starts one ad unit. Once the rewarded-video unit is started, the service loads rewarded
-  // videos by itself, again after each show or failed load.
+  // videos by itself, again after each show or failed load. A notification of a show that an
+  // unit's later show has replaced is logged and never reaches the handlers.
   void Init(const std::string& appKey, AdUnit unit);
   void SetNetworkStateTracking(bool on) { networkStateTracking_ = on; }
   bool NetworkStateTracking() const { return networkStateTracking_; }
@@ -172,8 +177,11 @@ class IronSourceService {
   bool Paused() const { return paused_; }
 
  private:
-  void OnInterstitial(AdEvent event);
-  void OnRewarded(AdEvent event);
+  // A notification of an earlier show than `unit`'s latest is logged and dropped.
+  static bool FromEndedShow(const LocalAdNetwork& unit, const char* unitName, AdEvent event,
+                            std::uint64_t show);
+  void OnInterstitial(AdEvent event, std::uint64_t show);
+  void OnRewarded(AdEvent event, std::uint64_t show);
 
   AdNetworkHub& hub_;
   std::shared_ptr<Handlers> handlers_ = std::make_shared<Handlers>();

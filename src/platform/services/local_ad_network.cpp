@@ -41,6 +41,12 @@ bool ParseNetwork(const nlohmann::json& node, const std::string& where, AdNetwor
     } else if (key == "reward_first") {
       if (!value.is_boolean()) return Fail(error, field + ": must be true or false");
       out->reward_before_close = value.get<bool>();
+    } else if (key == "repeat_seconds") {
+      if (!value.is_number()) return Fail(error, field + ": must be a number");
+      const double seconds = value.get<double>();
+      if (!(seconds >= 0.0 && seconds <= 3600.0))
+        return Fail(error, field + ": must be from 0 to 3600");
+      out->repeat_seconds = seconds;
     } else {
       return Fail(error, field + ": unknown key");
     }
@@ -128,16 +134,23 @@ LocalAdNetwork::~LocalAdNetwork() {
   listener_.reset();  // posted work holds only a weak handle, so it finds nothing to call
 }
 
-void LocalAdNetwork::Raise(std::vector<AdEvent> events) {
+void LocalAdNetwork::Raise(std::vector<AdEvent> events, std::uint64_t show, bool ends) {
   std::weak_ptr<Listener> listener = listener_;
   std::shared_ptr<MainThreadQueue> queue = queue_;
+  std::weak_ptr<int> inFlight;
+  if (ends) {
+    ++*endsInFlight_;
+    inFlight = endsInFlight_;
+  }
   // The worker stands in for the network's own thread: it raises, the queue delivers.
   std::shared_future<void> previous = lastRaise_;
-  lastRaise_ = std::async(std::launch::async, [queue, listener, events, previous] {
+  lastRaise_ = std::async(std::launch::async, [queue, listener, events, show, inFlight, previous] {
                  if (previous.valid()) previous.wait();
-                 for (AdEvent event : events) {
-                   queue->Post([listener, event] {
-                     if (auto live = listener.lock()) (*live)(event);
+                 for (size_t i = 0; i < events.size(); ++i) {
+                   const bool last = i + 1 == events.size();
+                   queue->Post([listener, event = events[i], show, inFlight, last] {
+                     if (auto live = listener.lock()) (*live)(event, show);
+                     if (auto count = inFlight.lock(); count && last) --*count;
                    });
                  }
                }).share();
@@ -158,27 +171,32 @@ void LocalAdNetwork::Load() {
 }
 
 void LocalAdNetwork::Show() {
+  ++shows_;
   if (!loaded_ || showing_ || profile_.outcome == AdShowOutcome::kFailed) {
     loaded_ = false;
-    Raise({AdEvent::kFailedToShow});
+    Raise({AdEvent::kFailedToShow}, shows_);
     return;
   }
   loaded_ = false;
   showing_ = true;
   showLeft_ = kAdLengthSeconds;
-  Raise({AdEvent::kOpening});
+  onScreen_ = shows_;
+  Raise({AdEvent::kOpening}, shows_);
 }
 
 void LocalAdNetwork::FinishShow() {
   showing_ = false;
+  std::vector<AdEvent> ends;
   if (profile_.outcome == AdShowOutcome::kCompleted) {
     if (profile_.reward_before_close)
-      Raise({AdEvent::kEarnedReward, AdEvent::kClosed});
+      ends = {AdEvent::kEarnedReward, AdEvent::kClosed};
     else
-      Raise({AdEvent::kClosed, AdEvent::kEarnedReward});
+      ends = {AdEvent::kClosed, AdEvent::kEarnedReward};
   } else {
-    Raise({AdEvent::kClosed});
+    ends = {AdEvent::kClosed};
   }
+  Raise(ends, onScreen_, /*ends=*/true);
+  if (profile_.repeat_seconds >= 0) repeats_.push_back({profile_.repeat_seconds, ends, onScreen_});
 }
 
 void LocalAdNetwork::Close() {
@@ -192,8 +210,18 @@ void LocalAdNetwork::Advance(double unscaled_seconds) {
     if (loadLeft_ <= 0) {
       loading_ = false;
       loaded_ = fillPending_;
-      Raise({fillPending_ ? AdEvent::kLoaded : AdEvent::kFailedToLoad});
+      Raise({fillPending_ ? AdEvent::kLoaded : AdEvent::kFailedToLoad}, 0);
     }
+  }
+  // Repeats already due count down first: one made by a show ending now waits its time.
+  for (auto it = repeats_.begin(); it != repeats_.end();) {
+    it->left -= unscaled_seconds;
+    if (it->left > 0) {
+      ++it;
+      continue;
+    }
+    Raise(it->events, it->show);
+    it = repeats_.erase(it);
   }
   if (showing_) {
     showLeft_ -= unscaled_seconds;

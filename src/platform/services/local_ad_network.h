@@ -28,6 +28,9 @@ struct AdNetworkProfile {
   AdShowOutcome outcome = AdShowOutcome::kCompleted;
   // For a completed video: the reward notification comes before closed (true) or after it.
   bool reward_before_close = true;
+  // Unscaled seconds after a shown ad ends at which its end notifications are raised once
+  // more, as a network that repeats itself late does; negative: never.
+  double repeat_seconds = -1.0;
 };
 
 // One profile per network; any network missing from the file keeps the default.
@@ -39,8 +42,9 @@ struct AdProfiles {
 
 // Parses a profile file's text: an object with the optional keys "admob", "lumen" and
 // "ironsource", each an object with the optional keys "fill_rate" (0 to 1), "load_seconds"
-// (>= 0), "outcome" ("completed", "closed" or "failed") and "reward_first" (bool). Unknown keys
-// are errors. On failure returns nullopt with `*error` naming `source` and the field.
+// (>= 0), "outcome" ("completed", "closed" or "failed"), "reward_first" (bool) and
+// "repeat_seconds" (>= 0). Unknown keys are errors. On failure returns nullopt with `*error` naming
+// `source` and the field.
 std::optional<AdProfiles> ParseAdProfiles(std::string_view text, std::string_view source,
                                           std::string* error);
 // Reads and parses `file`; an unreadable file is an error naming it.
@@ -60,7 +64,9 @@ class LocalAdNetwork {
  public:
   // A shown ad closes itself after this many unscaled seconds.
   static constexpr double kAdLengthSeconds = 5.0;
-  using Listener = std::function<void(AdEvent)>;
+  // `show` is the serial of the show a notification came from (see LastShow); 0 for the
+  // answer to a load.
+  using Listener = std::function<void(AdEvent, std::uint64_t show)>;
 
   // `seed` makes the fill draws repeatable. `listener` runs on the main thread when `queue`
   // drains.
@@ -77,9 +83,14 @@ class LocalAdNetwork {
   void Load();
   bool IsLoaded() const { return loaded_; }
   bool IsShowing() const { return showing_; }
+  // Showing, or ended with its end notifications not yet run on the main thread.
+  bool IsBusy() const { return showing_ || *endsInFlight_ > 0; }
   // Shows the loaded ad (kOpening), or answers kFailedToShow when none is loaded or the profile
-  // fails shows. A shown ad ends after kAdLengthSeconds of Advance time or at Close().
+  // fails shows. A shown ad ends after kAdLengthSeconds of Advance time or at Close(). Each
+  // call is a new show, numbered from 1.
   void Show();
+  // The serial of the latest show; 0 before the first.
+  std::uint64_t LastShow() const { return shows_; }
   // The player pressed the ad's close control. The profile's outcome decides what the
   // network reports: a completed video earns its reward, a closed one does not.
   void Close();
@@ -90,7 +101,13 @@ class LocalAdNetwork {
   void Settle();
 
  private:
-  void Raise(std::vector<AdEvent> events);
+  struct Repeat {
+    double left;
+    std::vector<AdEvent> events;
+    std::uint64_t show;
+  };
+  // `ends` marks a show's end notifications: the network stays busy until they have run.
+  void Raise(std::vector<AdEvent> events, std::uint64_t show, bool ends = false);
   void FinishShow();
 
   AdNetworkProfile profile_;
@@ -106,6 +123,11 @@ class LocalAdNetwork {
   double loadLeft_ = 0;
   double showLeft_ = 0;
   bool fillPending_ = false;
+  std::uint64_t shows_ = 0;
+  std::uint64_t onScreen_ = 0;  // the show on screen, or the last one
+  std::vector<Repeat> repeats_;
+  // End batches raised and not yet run on the main thread; shared with the posted work.
+  std::shared_ptr<int> endsInFlight_ = std::make_shared<int>(0);
 };
 
 }  // namespace platform

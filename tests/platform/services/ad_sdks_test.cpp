@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,6 +100,52 @@ TEST_F(AdSdksTest, IronSourceLoadsItsOwnRewardedVideosAgainAfterEachShow) {
   iron.ShowRewardedVideo();
   EXPECT_EQ(Run(LocalAdNetwork::kAdLengthSeconds), (Strings{"unavailable", "closed", "rewarded"}));
   EXPECT_EQ(Run(1), (Strings{"available"})) << "a new video loads by itself after the show";
+}
+
+TEST_F(AdSdksTest,
+       AnEarlierShowsLateNotificationsReachOnlyThatShowsLumenReceiverOrNoIronSourceHandler) {
+  AdProfiles profiles;
+  profiles.lumen.repeat_seconds = profiles.ironsource.repeat_seconds = 2;
+  Use(profiles);
+  LumenService lumen(*hub_);
+  lumen.Initialize("1234567a", false, true, {});
+  IronSourceService iron(*hub_);
+  IronSourceService::Handlers h;
+  h.rewardedVideoRewarded = Note("iron rewarded");
+  h.rewardedVideoClosed = Note("iron closed");
+  iron.SetHandlers(h);
+  iron.Init("key", IronSourceService::AdUnit::kRewardedVideo);
+  auto receiver = [this](std::string show) {
+    LumenService::ShowHandlers handlers;
+    handlers.completed = [this, show](const std::string&, LumenService::ShowCompletionState) {
+      Seen("lumen " + show);
+    };
+    return handlers;
+  };
+  // Two networks' workers race, so what a run hears is compared in sorted order.
+  auto heard = [this](double seconds) {
+    Strings out = Run(seconds);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::vector<std::pair<const char*, Strings>> shows = {
+      {"one", {"iron closed", "iron rewarded", "lumen one"}},
+      // Show one's ends come again during show two: its own Lumen receiver hears them, the
+      // ironSource handlers do not.
+      {"two", {"iron closed", "iron rewarded", "lumen one", "lumen two"}},
+  };
+  for (const auto& [show, expected] : shows) {
+    SCOPED_TRACE(show);
+    lumen.Load("Rewarded_Android", {});
+    Run(1);
+    lumen.Show("Rewarded_Android", receiver(show));
+    iron.ShowRewardedVideo();
+    EXPECT_TRUE(hub_->ShowInProgress());
+    EXPECT_EQ(heard(LocalAdNetwork::kAdLengthSeconds), expected);
+    EXPECT_FALSE(hub_->ShowInProgress());
+  }
+  // Show two's ends come again with no later show: they reach both.
+  EXPECT_EQ(heard(2), (Strings{"iron closed", "iron rewarded", "lumen two"}));
 }
 
 TEST_F(AdSdksTest, AnIronSourceInterstitialUnitNotStartedFailsItsLoad) {

@@ -12,10 +12,12 @@ namespace {
 // Records what reached the listener, and on which thread.
 struct Recorder {
   std::vector<AdEvent> events;
+  std::vector<std::uint64_t> shows;  // the show each notification came from, kept
   std::vector<std::thread::id> threads;
   LocalAdNetwork::Listener Listener() {
-    return [this](AdEvent event) {
+    return [this](AdEvent event, std::uint64_t show) {
       events.push_back(event);
+      shows.push_back(show);
       threads.push_back(std::this_thread::get_id());
     };
   }
@@ -96,6 +98,39 @@ TEST(LocalAdNetworkTest, ShowOutcomesFollowTheProfile) {
   }
 }
 
+TEST(LocalAdNetworkTest, EveryNotificationNamesItsShowAndARepeatingNetworkRaisesTheEndsAgainLater) {
+  AdNetworkProfile repeating;
+  repeating.repeat_seconds = 2;
+  Rig rig{repeating};
+  using E = AdEvent;
+  rig.network.Load();
+  rig.network.Advance(1);
+  ASSERT_EQ(rig.Deliver(), std::vector{E::kLoaded});
+  rig.network.Show();
+  EXPECT_EQ(rig.network.LastShow(), 1u);
+  rig.network.Advance(LocalAdNetwork::kAdLengthSeconds);
+  EXPECT_TRUE(rig.network.IsBusy()) << "busy until the ends have run on the main thread";
+  EXPECT_EQ(rig.Deliver(), (std::vector{E::kOpening, E::kEarnedReward, E::kClosed}));
+  EXPECT_FALSE(rig.network.IsBusy());
+  // The next ad shows while the first one's ends come once more.
+  rig.network.Load();
+  rig.network.Advance(1);
+  rig.network.Show();
+  EXPECT_EQ(rig.Deliver(), (std::vector{E::kLoaded, E::kOpening}));
+  rig.network.Advance(1);
+  EXPECT_EQ(rig.Deliver(), (std::vector{E::kEarnedReward, E::kClosed}));
+  EXPECT_TRUE(rig.network.IsShowing());
+  rig.network.Close();
+  rig.network.Advance(2);
+  EXPECT_EQ(rig.Deliver(),
+            (std::vector{E::kEarnedReward, E::kClosed, E::kEarnedReward, E::kClosed}));
+  EXPECT_EQ(rig.recorder.shows, (std::vector<std::uint64_t>{0, 1, 1, 1, 0, 2, 1, 1, 2, 2, 2, 2}));
+  // A show with nothing loaded is a show of its own that fails.
+  rig.network.Show();
+  EXPECT_EQ(rig.Deliver(), std::vector{E::kFailedToShow});
+  EXPECT_EQ(rig.recorder.shows.back(), 3u);
+}
+
 TEST(LocalAdNetworkTest, ANetworkThatNeverFillsAnswersEveryLoadWithAFailureAndCannotShow) {
   Rig rig{AdNetworkProfile{0.0, 2.0, AdShowOutcome::kCompleted, true}};
   for (int i = 0; i < 3; ++i) {
@@ -133,7 +168,7 @@ TEST(LocalAdNetworkTest, NotificationsLeftInTheQueueAfterTheNetworkIsGoneRunNoth
   int calls = 0;
   {
     LocalAdNetwork network(AdNetworkProfile{1.0, 0.0, AdShowOutcome::kCompleted, true}, queue, 1,
-                           [&](AdEvent) { ++calls; });
+                           [&](AdEvent, std::uint64_t) { ++calls; });
     network.Load();
   }
   queue->Drain();
@@ -144,7 +179,7 @@ TEST(AdProfilesTest, AFileSetsOnlyTheNetworksAndKeysItNames) {
   std::string error;
   auto profiles = ParseAdProfiles(
       R"({"admob": {"fill_rate": 0, "outcome": "failed"},
-          "ironsource": {"load_seconds": 3, "reward_first": false}})",
+          "ironsource": {"load_seconds": 3, "reward_first": false, "repeat_seconds": 2.5}})",
       "ads.json", &error);
   ASSERT_TRUE(profiles) << error;
   EXPECT_EQ(profiles->admob.fill_rate, 0.0);
@@ -152,6 +187,8 @@ TEST(AdProfilesTest, AFileSetsOnlyTheNetworksAndKeysItNames) {
   EXPECT_EQ(profiles->admob.load_seconds, 1.0);
   EXPECT_EQ(profiles->ironsource.load_seconds, 3.0);
   EXPECT_FALSE(profiles->ironsource.reward_before_close);
+  EXPECT_EQ(profiles->ironsource.repeat_seconds, 2.5);
+  EXPECT_LT(profiles->admob.repeat_seconds, 0) << "a network repeats nothing unless told to";
   EXPECT_EQ(profiles->lumen.fill_rate, 1.0);
   EXPECT_EQ(profiles->lumen.outcome, AdShowOutcome::kCompleted);
 }
@@ -167,6 +204,7 @@ TEST(AdProfilesTest, BadFilesAreRejectedNamingTheFileAndField) {
       {R"({"admob": {"load_seconds": -1}})", "ads.json: admob.load_seconds: must be from 0"},
       {R"({"admob": {"outcome": "won"}})", "ads.json: admob.outcome: must be"},
       {R"({"ironsource": {"reward_first": 1}})", "ads.json: ironsource.reward_first: must be"},
+      {R"({"ironsource": {"repeat_seconds": -2}})", "ads.json: ironsource.repeat_seconds: must be"},
       {R"({"ironsource": {"fill": 1}})", "ads.json: ironsource.fill: unknown key"},
   };
   for (const auto& [text, expected] : cases) {
