@@ -126,8 +126,10 @@ std::string FormatSandboxSummary(const SandboxSummary& s, bool json) {
 
 SandboxCommand::SandboxCommand(CLI::App& app) {
   command_ = app.add_subcommand("sandbox", "Run the Sandbox scene headless with a scripted player and summarise its traffic and missions");
-  command_->add_option("--seconds", seconds_, "Game seconds to run, above 0 and at most 86400 (default 60)");
-  command_->add_option("--seed", seedText_, "Seed of every random choice (default 0)");
+  command_->add_option("--seconds", seconds_, "Game seconds to run, above 0 and at most 86400 (default 60)")
+      ->check(DecimalCheck());
+  command_->add_option("--seed", seedText_, "Seed of every random choice (default 0)")
+      ->check(SeedCheck());
   command_->add_flag("--json", json_, "Print the summary as one JSON object");
 }
 
