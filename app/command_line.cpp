@@ -103,19 +103,7 @@ CLI::Validator PortCheck() {
         std::string error;
         return ParsePort(text, port, error) ? std::string() : error;
       },
-      "PORT");
-}
-
-CLI::Validator SeedCheck() {
-  return CLI::Validator(
-      [](std::string& text) {
-        uint64_t seed = 0;
-        std::string error;
-        if (ParseSeed(text, seed, error)) return std::string();
-        // CLI11 puts the option's name in front already.
-        return error.substr(error.find(' ') + 1);
-      },
-      "SEED");
+      "");
 }
 
 CLI::Validator DecimalCheck(double lowest, double highest, std::string unit) {
@@ -130,17 +118,7 @@ CLI::Validator DecimalCheck(double lowest, double highest, std::string unit) {
         }
         return std::string();
       },
-      "NUMBER");
-}
-
-CLI::Validator DecimalCheck() {
-  return CLI::Validator(
-      [](std::string& text) {
-        double value = 0;
-        std::string error;
-        return ParseDecimal(text, value, error) ? std::string() : error;
-      },
-      "NUMBER");
+      "");
 }
 
 }  // namespace skydive

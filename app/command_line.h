@@ -24,11 +24,8 @@ bool ParseDecimal(std::string_view text, double& value, std::string& error);
 
 // CLI11 checks over the readers above; CLI11 names the option in front of the message.
 CLI::Validator PortCheck();
-CLI::Validator SeedCheck();
 // A decimal number (ParseDecimal) from `lowest` to `highest`; `unit` (plural, such as
 // "hours") follows the number in the messages.
 CLI::Validator DecimalCheck(double lowest, double highest, std::string unit);
-// A decimal number with no range: the command checks the range itself.
-CLI::Validator DecimalCheck();
 
 }  // namespace skydive

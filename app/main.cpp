@@ -88,7 +88,8 @@ int Run(int argc, char** argv) {
   double clockOffsetHours = 0;
   CLI::Option* clockOffsetOption =
       app.add_option("--clock-offset", clockOffsetHours,
-                     "Shift the device clock by HOURS (may be negative or fractional), to see "
+                     "Shift the device clock by HOURS, a decimal number from -876000 to 876000 "
+                     "(may be negative or fractional), to see "
                      "the daily gift, offline earnings and reminders as if time had passed")
           ->type_name("HOURS")
           ->check(skydive::DecimalCheck(-876000.0, 876000.0, "hours"));
