@@ -59,8 +59,7 @@ bool ParseSeed(std::string_view text, uint64_t& seed, std::string& error) {
 bool ParsePort(std::string_view text, int& port, std::string& error) {
   int value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
-  if (!DigitsOnly(text) || ec != std::errc() || end != text.data() + text.size() ||
-      value > 65535) {
+  if (!DigitsOnly(text) || ec != std::errc() || end != text.data() + text.size() || value > 65535) {
     error = fmt::format("'{}' is not a port number: decimal digits from 0 to 65535",
                         platform::Printable(text));
     return false;
@@ -74,8 +73,9 @@ bool ParseDecimal(std::string_view text, double& value, std::string& error) {
   if (!DecimalShape(text)) {
     // from_chars would read these; a clock or a duration cannot use them.
     std::string word(text.substr(!text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0));
-    std::transform(word.begin(), word.end(), word.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    std::transform(word.begin(), word.end(), word.begin(), [](char c) {
+      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
     const bool special = word == "nan" || word == "inf" || word == "infinity";
     error = fmt::format("'{}' is not a {}number", shown, special ? "finite " : "");
     return false;

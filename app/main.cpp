@@ -60,10 +60,11 @@ int Run(int argc, char** argv) {
                      "Folder for saved data (default: $XDG_DATA_HOME/skydive or "
                      "~/.local/share/skydive)")
           ->type_name("DIR");
-  CLI::Option* logOption = app.add_option("--log", logTarget,
-                 "Write the log to FILE instead of stderr, or 'off' to silence it (default: "
-                 "warnings and errors on stderr)")
-      ->type_name("FILE|off");
+  CLI::Option* logOption =
+      app.add_option("--log", logTarget,
+                     "Write the log to FILE instead of stderr, or 'off' to silence it (default: "
+                     "warnings and errors on stderr)")
+          ->type_name("FILE|off");
   std::string adsFile;
   CLI::Option* adsOption =
       app.add_option("--ads", adsFile,

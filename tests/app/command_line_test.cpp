@@ -47,9 +47,9 @@ TEST(PortOption, DecimalDigitsUpTo65535ReadAsTheirValueAndEverythingElseIsRefuse
     int port;
   };
   const Case cases[] = {
-      {"18080", true, 18080}, {"0", true, 0},      {"65535", true, 65535}, {"080", true, 80},
-      {"0x50", false, 0},     {"", false, 0},      {"+18085", false, 0},   {" 18080", false, 0},
-      {"18080 ", false, 0},   {"-1", false, 0},    {"65536", false, 0},    {"1e3", false, 0},
+      {"18080", true, 18080},    {"0", true, 0},   {"65535", true, 65535}, {"080", true, 80},
+      {"0x50", false, 0},        {"", false, 0},   {"+18085", false, 0},   {" 18080", false, 0},
+      {"18080 ", false, 0},      {"-1", false, 0}, {"65536", false, 0},    {"1e3", false, 0},
       {"99999999999", false, 0},
   };
   for (const Case& c : cases) {
@@ -69,8 +69,8 @@ TEST(PortOption, DecimalDigitsUpTo65535ReadAsTheirValueAndEverythingElseIsRefuse
 TEST(DecimalOption, FiniteDecimalNumbersAreReadAndTextOtherBasesAndNonFiniteValuesAreRefused) {
   struct Case {
     const char* text;
-    double value;        // when accepted
-    const char* error;   // null: accepted
+    double value;       // when accepted
+    const char* error;  // null: accepted
   };
   const Case cases[] = {
       {"24", 24, nullptr},
