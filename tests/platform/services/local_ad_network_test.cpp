@@ -184,13 +184,14 @@ TEST(AdProfilesTest, BadFilesAreRejectedNamingTheFileAndField) {
 }
 
 TEST(AdProfilesTest, SyntaxErrorsNameTheirLineAndColumnAndNulsAndRepeatedKeysAreRefused) {
+  using namespace std::string_literals;  // the NULs belong to the texts
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"{\n  \"admob\": {\"fill_rate\": 0.5,}\n}", "ads.json: line 2, column 30: not valid JSON"},
       {"{\"admob\": {}}\n\n  x", "ads.json: line 3, column 3: not valid JSON"},
       // Bytes after a NUL would be ignored.
-      {std::string("{\"admob\": {}}\0{\"lumen\": 7}", 28),
+      {"{\"admob\": {}}\0{\"lumen\": 7}"s,
        "ads.json: line 1, column 14: a NUL byte"},
-      {std::string("{\"admob\":\n\0{}}", 14), "ads.json: line 2, column 1: a NUL byte"},
+      {"{\"admob\":\n\0{}}"s, "ads.json: line 2, column 1: a NUL byte"},
       // The later value would hide the bad earlier one.
       {R"({"admob": {"fill_rate": 7, "fill_rate": 0.5}})",
        "ads.json: admob.fill_rate: the key appears twice"},
