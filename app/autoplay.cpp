@@ -241,7 +241,9 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
   battle::Loadinganim::Levelname.clear();
   // What the popups open and pay is counted from this start of the program.
   engagement::ResetTally();
+  // The coins as this run finds them, and what this process has changed them by so far.
   const int coinsAtStart = battle::Upgradepage::CheckCash();
+  const battle::Upgradepage::CoinLedger ledgerAtStart = battle::Upgradepage::Ledger();
   SceneManager::sceneLoaded().Add([&menuLoads, &levelLoads](const Scene& scene) {
     if (scene.name == "Menu") ++menuLoads;
     if (scene.name == scenes::kIngame1) ++levelLoads;
@@ -296,15 +298,11 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
     seen->second = at;
     return same;
   };
-  // The highest level the level list offered when it was last seen, counted on by every
-  // first completion since: the level whose completion pays its reward.
-  int highestOffered = 0;
   // Chooses `level` in the menu's level list; false (with the reason on `err`) when the list
   // shows it locked or does not offer it.
   auto choose = [&](AutoplayPilot& hand, int level) {
     int unlocked = 0;  // the buttons the list shows
     while (GameObject::Find(fmt::format("Levelbutton{}", unlocked + 1))) ++unlocked;
-    highestOffered = unlocked;
     const std::string button = fmt::format("Levelbutton{}", level);
     RunUntil(frame, [&] { return still(button); }, 2.0f);
     if (click(hand, button)) return true;
@@ -337,7 +335,7 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
   };
   // On the upgrade page: looks at every gun the arrows offer, then picks the best one the
   // player owns or can buy and still keep kShopReserve coins for the level shop, buys it when
-  // needed and leaves with it selected. Returns the coins the purchase took.
+  // needed and leaves with it selected.
   constexpr int kShopReserve = 300;  // one rocket in the level shop
   auto chooseGun = [&](AutoplayPilot& hand) {
     const int& index = battle::Upgradepage::Gunindexvalue;  // the page's selection, read only
@@ -359,7 +357,6 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
       if (!click(hand, "Gunprevbutton") || index == before) break;
     }
     if (shown("Gunbuybutton")) click(hand, "Gunbuybutton");
-    return std::max(0, coins - coinsShown("Upgradecoinstext"));
   };
   // Answers the engagement popups open now (the welcome gift, the daily gift, the offline
   // earnings over the menu; the gift box, the coins popup, the rating and share prompts and the
@@ -398,8 +395,7 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
   };
   // Walks the menu into `level` as a player does: main menu, mode selection, upgrade page (or
   // straight to the upgrade page when back from a level), play, the level's button.
-  auto throughMenu = [&](AutoplayPilot& hand, int lvl, int& coinsSpent) {
-    coinsSpent = 0;
+  auto throughMenu = [&](AutoplayPilot& hand, int lvl) {
     // A menu entered again in this process opens the upgrade page 0.15 s after it appears.
     for (int i = 0; i < 15; ++i) frame();
     // ---- Engagement popups over the menu.
@@ -414,7 +410,7 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
       return false;
     }
     for (int i = 0; i < 40; ++i) frame();  // the page before it slides away
-    coinsSpent = chooseGun(hand);
+    chooseGun(hand);
     if (!press(hand, "Gunplaybutton")) {
       err << "autoplay: the upgrade page offers no play button for the chosen gun\n";
       return false;
@@ -449,7 +445,6 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
   int popupsReported = 0;
   long long popupCoinsReported = 0;
   int rewardedReported = 0;
-  int rewardsPaid = 0, shopSpent = 0, gunsSpent = 0;  // over the whole run
   int level = options.firstLevel;
   int attempt = 0;
   while (true) {
@@ -458,9 +453,10 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
                          total, attempt > 0 ? fmt::format(", retry {}", attempt) : "");
     }
     const int loadsBefore = levelLoads;
-    int coinsSpent = 0;
+    // The store's own account of this attempt: what the level paid and the shops took.
+    const battle::Upgradepage::CoinLedger ledgerBefore = battle::Upgradepage::Ledger();
     if (start == Start::kMenu) {
-      if (!throughMenu(*pilot, level, coinsSpent)) {
+      if (!throughMenu(*pilot, level)) {
         exitCode = 1;
         break;
       }
@@ -545,17 +541,15 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
     r.deaths = ui.Resumecount;
     r.reward = TextNumber(ui.Totalreward);
     r.coins = TextNumber(ui.Totalcoinstext);
-    r.spent = pilot->CoinsSpent();
+    const battle::Upgradepage::CoinLedger& ledger = battle::Upgradepage::Ledger();
+    r.spent = static_cast<int>(ledger.shop - ledgerBefore.shop);
     r.gun = battle::Upgradepage::Gunindexvalue;
-    r.coinsSpent = coinsSpent;
+    r.coinsSpent = static_cast<int>(ledger.guns - ledgerBefore.guns);
     r.waves = pilot->WavesDropped();
     r.finalKillCamera = battle::Finalbullet::SequencesStarted() > sequencesBefore;
     r.simSeconds = simSeconds;
     r.revives = revives;
-    if (r.outcome == "complete" && played >= highestOffered) {
-      r.rewardPaid = r.reward;
-      highestOffered = played + 1;
-    }
+    r.rewardPaid = static_cast<int>(ledger.levelRewards - ledgerBefore.levelRewards);
     // The popups the result page brought (the configuration's level-end offers) are met before
     // anything on the page is pressed.
     if (!answerPopups(*pilot)) {
@@ -571,9 +565,6 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
     r.popupCoins = static_cast<int>(engagement::Tally().coins - popupCoinsReported);
     popupsReported = engagement::Tally().opened;
     popupCoinsReported = engagement::Tally().coins;
-    rewardsPaid += r.rewardPaid;
-    shopSpent += r.spent;
-    gunsSpent += r.coinsSpent;
     out << FormatResult(r, options.json) << std::endl;
     if (results) results->push_back(r);
 
@@ -602,16 +593,24 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
       start = Start::kMenu;
     }
   }
-  // What the popups did, and the run's coins as the result lines add them up beside what the
-  // store holds.
+  // What the popups did, and every change this process made to the coins beside what the
+  // store holds: a difference is another process's (or program's) doing.
   const auto& tally = engagement::Tally();
   err << fmt::format("autoplay: popups {}{}, {} coins paid by them\n", tally.opened,
                      tally.opened > 0 ? " (" + Counts(tally.openedByName) + ")" : "", tally.coins);
+  const battle::Upgradepage::CoinLedger& ledger = battle::Upgradepage::Ledger();
+  const long long rewards = ledger.levelRewards - ledgerAtStart.levelRewards;
+  const long long shop = ledger.shop - ledgerAtStart.shop;
+  const long long guns = ledger.guns - ledgerAtStart.guns;
+  const long long other = ledger.other - ledgerAtStart.other;
+  const long long sum = coinsAtStart + rewards - shop - guns + other;
+  const int held = battle::Upgradepage::CheckCash();
   err << fmt::format("autoplay: coins {} at the start + {} level rewards - {} shop - {} guns + {} "
-                     "popups = {}; the store holds {}\n",
-                     coinsAtStart, rewardsPaid, shopSpent, gunsSpent, tally.coins,
-                     coinsAtStart + rewardsPaid - shopSpent - gunsSpent + tally.coins,
-                     battle::Upgradepage::CheckCash());
+                     "popups and videos = {}; the store holds {}{}\n",
+                     coinsAtStart, rewards, shop, guns, other, sum, held,
+                     held == sum ? std::string()
+                                 : fmt::format(": something else changed it by {:+}",
+                                               held - sum));
   // What the page-action manager heard during the run.
   if (auto* manager = ads::AdManager::instance.get()) {
     err << fmt::format("autoplay: page reports {}; actions {}\n",

@@ -54,8 +54,8 @@ struct LevelResult {
   // way in, the level-end popups after this result page) and the coins they paid.
   int popups = 0;
   int popupCoins = 0;
-  // The part of `reward` the store took: the reward of a first completion of the highest level
-  // the level list offered, 0 on a replay or a fail.
+  // The part of `reward` the store took: the reward of a first completion of the highest
+  // unlocked level, 0 on a replay or a fail.
   int rewardPaid = 0;
 };
 

@@ -303,12 +303,10 @@ bool AutoplayPilot::Shop() {
       shopStep_ = 2;
       return true;
     case 2:
-      coinsBeforeBuy_ = coins;
       if (!TapByName(shopPanel_ + "offer" + std::to_string(shopOffer_))) break;
       shopStep_ = 3;
       return true;
     case 3:
-      spent_ += std::max(0, coinsBeforeBuy_ - coins);
       if (!TapByName(shopPanel_ + "close")) break;
       shopStep_ = 4;
       return true;

@@ -25,8 +25,6 @@ class AutoplayPilot {
   void CancelAll();
   // Waves the helicopter has dropped in this level so far.
   int WavesDropped() const { return waves_; }
-  // Coins paid in the shop so far.
-  int CoinsSpent() const { return spent_; }
 
  private:
   bool ScreenPoint(const std::string& name, platform::Vector2& point) const;
@@ -88,14 +86,12 @@ class AutoplayPilot {
   int sidestepFrames_ = 0;            // frames left of walking round an obstacle
   float sidestepSign_ = 1.0f;
   int lastWaveRest_ = -1;
-  int spent_ = 0;
   // Shop.
   bool shopDone_ = false;
   int shopStep_ = 0;
   int shopRounds_ = 0;
   int shopOffer_ = -1;
   std::string shopPanel_;
-  int coinsBeforeBuy_ = 0;
   // Fight.
   std::vector<Bot> seen_;
   platform::Ref<platform::Component> target_;

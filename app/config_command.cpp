@@ -20,6 +20,7 @@
 
 #include "ads/ad_configs.h"
 #include "ads/ad_controller.h"
+#include "command_line.h"
 #include "config/config_settings.h"
 #include "config/data_loader.h"
 #include "config/document_reader.h"
@@ -166,7 +167,8 @@ ConfigCommand::ConfigCommand(CLI::App& app) {
       "serve", "Serve the documents and pictures of a folder on 127.0.0.1 over HTTP");
   serve_->add_option("folder", folder_, "The folder to serve")->required()->type_name("DIR");
   serve_->add_option("--port", port_, "Port on 127.0.0.1, 1..65535, or 0 for any free one (default 8080)")
-      ->type_name("N");
+      ->type_name("N")
+      ->check(PortCheck());
 }
 
 bool ConfigCommand::Chosen() const { return config_->parsed(); }

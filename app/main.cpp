@@ -61,10 +61,11 @@ int Run(int argc, char** argv) {
                      "Folder for saved data (default: $XDG_DATA_HOME/skydive or "
                      "~/.local/share/skydive)")
           ->type_name("DIR");
-  app.add_option("--log", logTarget,
-                 "Write the log to FILE instead of stderr, or 'off' to silence it (default: "
-                 "warnings and errors on stderr)")
-      ->type_name("FILE|off");
+  CLI::Option* logOption =
+      app.add_option("--log", logTarget,
+                     "Write the log to FILE instead of stderr, or 'off' to silence it (default: "
+                     "warnings and errors on stderr)")
+          ->type_name("FILE|off");
   bool verbose = false;
   app.add_flag("--verbose", verbose,
                "Also show the info lines and the game's flow lines on stderr (default: only "
@@ -93,10 +94,11 @@ int Run(int argc, char** argv) {
   double clockOffsetHours = 0;
   CLI::Option* clockOffsetOption =
       app.add_option("--clock-offset", clockOffsetHours,
-                     "Shift the device clock by HOURS (may be negative or fractional), to see "
+                     "Shift the device clock by HOURS, a decimal number from -876000 to 876000 "
+                     "(may be negative or fractional), to see "
                      "the daily gift, offline earnings and reminders as if time had passed")
           ->type_name("HOURS")
-          ->check(CLI::Range(-876000.0, 876000.0));
+          ->check(skydive::DecimalCheck(-876000.0, 876000.0, "hours"));
   bool offline = false;
   app.add_flag("--offline", offline,
                "Run as a device without a network: the popups that need one (the gift box, the "
@@ -125,6 +127,12 @@ int Run(int argc, char** argv) {
     // Help and version end with 0; every malformed command line is a bad option (2), whatever
     // CLI11's own code for the particular mistake.
     return app.exit(e) == 0 ? 0 : 2;
+  }
+  // An empty name would quietly mean the default (stderr), not the file the caller meant.
+  if (logOption->count() > 0 && logTarget.empty()) {
+    std::cerr << "skydive: --log is empty; name a file, or 'off', or leave the option out to "
+                 "log warnings and errors on stderr\n";
+    return 2;
   }
   if (!ApplyLogOption(logTarget)) {
     return 1;

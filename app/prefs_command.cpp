@@ -8,6 +8,10 @@
 #include <ostream>
 #include <system_error>
 
+#include "battle/upgradepage.h"
+#include "engagement/date_controller.h"
+#include "engagement/prompts.h"
+#include "engagement/watch_to_unlock.h"
 #include "platform/services/kv_store.h"
 #include "platform/services/printable.h"
 
@@ -93,6 +97,61 @@ Parsed ParseAs(PrefType type, std::string_view text) {
   return {std::nullopt, "has an unknown type"};
 }
 
+// A key the game reads: the type it reads it as, and what else it needs of the value (empty
+// when any value of the type reads right). A key of another type reads as missing.
+struct GameKey {
+  PrefType type;
+  std::string_view need;           // shown when `fits` refuses a value
+  bool (*fits)(std::string_view);  // null: every value of the type
+};
+
+bool GunString(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("01") == std::string_view::npos;
+}
+bool TrueOrFalse(std::string_view text) { return text == "true" || text == "false"; }
+
+std::optional<GameKey> KeyOfTheGame(std::string_view key) {
+  using battle::Upgradepage;
+  using engagement::WatchToUnlockPopUp;
+  constexpr GameKey kInt{PrefType::kInt, {}, nullptr};
+  constexpr GameKey kText{PrefType::kString, {}, nullptr};
+  constexpr GameKey kFlag{PrefType::kString, "\"true\" or \"false\"", TrueOrFalse};
+  const std::pair<std::string_view, GameKey> keys[] = {
+      {Upgradepage::Gunsunlocked,
+       {PrefType::kString, "one character 0 (locked) or 1 (unlocked) per gun", GunString}},
+      {Upgradepage::Totalcash, kInt},
+      {Upgradepage::Totalmissionsunlocked, kInt},
+      {Upgradepage::Sensitivityvalue, kInt},
+      {Upgradepage::Grenadesavailable, kInt},
+      {Upgradepage::Launchersavailable, kInt},
+      {"SessionCount", kInt},
+      {"LastShownMGIndex", kInt},
+      {"ScocialBtnType", kInt},
+      {"EnableFullScreen", kInt},
+      {WatchToUnlockPopUp::kOfferPositionKey, kInt},
+      {WatchToUnlockPopUp::kUnlockedOnceKey, kInt},
+      {engagement::MenuSample::kCoinsKey, kInt},
+      {engagement::DateController::kDailyGiftKey, kText},
+      {engagement::DateController::kOfflineEarningsKey, kText},
+      {engagement::RatePage::kRatedKey, kFlag},
+      {engagement::SharePage::kSharedKey, kFlag},
+      {"FacebookUsed", kFlag},
+      {"YoutubeUsed", kFlag},
+      {"TwitterUsed", kFlag},
+      {"InstagramUsed", kFlag},
+  };
+  for (const auto& [name, game] : keys) {
+    if (name == key) return game;
+  }
+  // The watch-to-unlock offers: the prefix and the item number.
+  const std::string_view prefix = WatchToUnlockPopUp::kItemKeyPrefix;
+  if (key.starts_with(prefix) && key.size() > prefix.size() &&
+      key.substr(prefix.size()).find_first_not_of("0123456789") == std::string_view::npos) {
+    return kInt;
+  }
+  return std::nullopt;
+}
+
 // int, then float, then string. A number outside the int or float range is an error rather
 // than a silent float or string, so a typo in a count does not change the key's type.
 Parsed Infer(std::string_view text) {
@@ -135,8 +194,9 @@ PrefsCommand::PrefsCommand(CLI::App& app) {
   get_->add_option("KEY", key_, "The key")->required();
   set_ = prefs_->add_subcommand(
       "set",
-      "Store VALUE under KEY. An existing key keeps its type; a new key is an int, else a "
-      "float, else a string, unless --type says otherwise");
+      "Store VALUE under KEY. A key the game reads gets the type the game reads it as; any "
+      "other existing key keeps its type; a new key is an int, else a float, else a string, "
+      "unless --type says otherwise");
   set_->add_option("KEY", key_, "The key")->required();
   set_->add_option("VALUE", value_, "The value (use -- before a value that starts with '-')")
       ->required();
@@ -152,8 +212,15 @@ int PrefsCommand::Run(const std::filesystem::path& storeFile, std::ostream& out,
   // Reading a store that does not exist yet shows it empty and creates neither it nor its
   // folder.
   std::error_code ec;
-  if ((list_->parsed() || get_->parsed()) &&
-      !std::filesystem::exists(std::filesystem::symlink_status(storeFile, ec))) {
+  const auto status = std::filesystem::symlink_status(storeFile, ec);
+  // Only a missing file (or folder) is an empty store; a data folder that is a file cannot
+  // hold one.
+  if (ec && ec != std::errc::no_such_file_or_directory) {
+    err << "prefs: cannot use the store " << storeFile.string() << ": " << ec.message()
+        << "; nothing was read or changed\n";
+    return 1;
+  }
+  if ((list_->parsed() || get_->parsed()) && !std::filesystem::exists(status)) {
     if (get_->parsed()) {
       err << "prefs: no key '" << platform::Printable(key_) << "' in " << storeFile.string()
           << " (the store does not exist yet)\n";
@@ -187,8 +254,27 @@ int PrefsCommand::Run(const std::filesystem::path& storeFile, std::ostream& out,
   }
   if (set_->parsed()) {
     const auto existing = store->Get(key_);
+    const std::optional<GameKey> game = KeyOfTheGame(key_);
     Parsed parsed;
-    if (!type_.empty()) {
+    if (game) {
+      // The game reads the key as one type only; any other would read as missing.
+      if (!type_.empty() && *TypeFromName(type_) != game->type) {
+        err << "prefs: the game reads " << key << " as " << TypeNoun(game->type)
+            << "; --type " << type_ << " would hide it from the game\n";
+        return 1;
+      }
+      parsed = ParseAs(game->type, value_);
+      if (!parsed.value) {
+        err << "prefs: the game reads " << key << " as " << TypeNoun(game->type) << "; '"
+            << platform::Printable(value_) << "' " << parsed.problem << "\n";
+        return 1;
+      }
+      if (game->fits && !game->fits(value_)) {
+        err << "prefs: the game would misread '" << platform::Printable(value_) << "' in " << key
+            << ": it needs " << game->need << "\n";
+        return 1;
+      }
+    } else if (!type_.empty()) {
       parsed = ParseAs(*TypeFromName(type_), value_);
     } else if (existing) {
       parsed = ParseAs(existing->type, value_);

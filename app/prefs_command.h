@@ -16,8 +16,9 @@ class PrefsCommand {
   bool Chosen() const;
   // Runs the chosen action on the store at `storeFile`. Results go to `out`, errors to `err`.
   // Returns the exit code: 0, or 1 when the key is unknown, the value does not parse or is
-  // outside its type's range, or the store cannot be used (nothing is written then). list and
-  // get on a store that does not exist create nothing.
+  // outside its type's range, the game would misread it (a key the game reads is always
+  // written as the type the game reads, with a value it can use), or the store cannot be used
+  // (nothing is written then). list and get on a store that does not exist create nothing.
   int Run(const std::filesystem::path& storeFile, std::ostream& out, std::ostream& err);
 
  private:

@@ -126,25 +126,32 @@ std::string FormatSandboxSummary(const SandboxSummary& s, bool json) {
 
 SandboxCommand::SandboxCommand(CLI::App& app) {
   command_ = app.add_subcommand("sandbox", "Run the Sandbox scene headless with a scripted player and summarise its traffic and missions");
-  command_->add_option("--seconds", seconds_, "Game seconds to run, above 0 and at most 86400 (default 60)");
-  command_->add_option("--seed", seedText_, "Seed of every random choice (default 0)");
+  command_->add_option("--seconds", secondsText_,
+                       "Game seconds to run, above 0 and at most 86400 (default 60)");
+  seedOption_ = command_->add_option("--seed", seedText_, "Seed of every random choice (default 0)");
   command_->add_flag("--json", json_, "Print the summary as one JSON object");
 }
 
 bool SandboxCommand::Chosen() const { return command_->parsed(); }
 
 int SandboxCommand::Run(std::ostream& out, std::ostream& err) {
-  if (!std::isfinite(seconds_) || seconds_ <= 0.0f || seconds_ > kLongestRun) {
+  double seconds = 0;
+  std::string error;
+  if (!ParseDecimal(secondsText_, seconds, error)) {
+    err << "skydive: --seconds: " << error << "\n";
+    return 2;
+  }
+  if (!std::isfinite(seconds) || seconds <= 0.0 || seconds > kLongestRun) {
     err << fmt::format("skydive: --seconds must be above 0 and at most {:.0f}\n", kLongestRun);
     return 2;
   }
   uint64_t seed = 0;
-  std::string error;
-  if (!seedText_.empty() && !ParseSeed(seedText_, seed, error)) {
+  // An empty seed is a mistake, not seed 0.
+  if (seedOption_->count() > 0 && !ParseSeed(seedText_, seed, error)) {
     err << "skydive: " << error << "\n";
     return 2;
   }
-  const SandboxSummary summary = RunSandbox(seconds_, seed);
+  const SandboxSummary summary = RunSandbox(static_cast<float>(seconds), seed);
   out << FormatSandboxSummary(summary, json_) << "\n";
   return summary.errors == 0 ? 0 : 1;
 }

@@ -49,8 +49,9 @@ class SandboxCommand {
 
  private:
   CLI::App* command_;
-  float seconds_ = 60.0f;
+  std::string secondsText_ = "60";  // read in Run, so every bad value gets the same refusal
   std::string seedText_;
+  CLI::Option* seedOption_ = nullptr;
   bool json_ = false;
 };
 

@@ -51,10 +51,28 @@ std::string PaddedGuns(std::string guns, const char* what) {
   return guns;
 }
 
+Upgradepage::CoinLedger& MutableLedger() {
+  static Upgradepage::CoinLedger ledger;
+  return ledger;
+}
+
+// Below 1 the count would make every win of level 1 a first completion again.
+int UsableUnlockedCount(int stored) {
+  if (stored >= 1) return stored;
+  platform::log::Warning("the stored unlocked-level count {} is {}, below 1; it counts as 1",
+                         Upgradepage::Totalmissionsunlocked, stored);
+  return 1;
+}
+
 void ChangeCoins(int64_t change, const char* what) {
-  PlayerPrefs::Transact([&](PrefsTransaction& tx) {
-    tx.SetInt(Upgradepage::Totalcash, CoinsAfter(tx.GetInt(Upgradepage::Totalcash), change, what));
+  int64_t moved = 0;  // of the body's last run: the store may run it again after a busy wait
+  const bool saved = PlayerPrefs::Transact([&](PrefsTransaction& tx) {
+    const int coins = tx.GetInt(Upgradepage::Totalcash);
+    const int after = CoinsAfter(coins, change, what);
+    tx.SetInt(Upgradepage::Totalcash, after);
+    moved = int64_t{after} - coins;
   });
+  if (saved) MutableLedger().other += moved;
 }
 
 }  // namespace
@@ -88,35 +106,52 @@ void Upgradepage::Initializedata() {
 void Upgradepage::Addcash(int Cashvalue) { ChangeCoins(Cashvalue, "Addcash"); }
 void Upgradepage::Deductcash(int Cashvalue) { ChangeCoins(-int64_t{Cashvalue}, "Deductcash"); }
 int Upgradepage::CheckCash() { return PlayerPrefs::GetInt(Totalcash); }
+const Upgradepage::CoinLedger& Upgradepage::Ledger() { return MutableLedger(); }
+
+int Upgradepage::Unlockedlevelcount() {
+  return UsableUnlockedCount(PlayerPrefs::GetInt(Totalmissionsunlocked, kDefaultMissions));
+}
 
 bool Upgradepage::PayFirstCompletion(int level, int reward) {
   bool paid = false;
+  int64_t moved = 0;
   // The check and both writes share one transaction: a crash between the unlock and the
   // payment, or a second process completing the same level, cannot split them.
   const bool saved = PlayerPrefs::Transact([&](PrefsTransaction& tx) {
-    const int unlocked = tx.GetInt(Totalmissionsunlocked);
+    paid = false;
+    const int unlocked =
+        UsableUnlockedCount(tx.GetInt(Totalmissionsunlocked, kDefaultMissions));
     if (level < unlocked || unlocked == INT_MAX) {
       return;
     }
     tx.SetInt(Totalmissionsunlocked, unlocked + 1);
-    tx.SetInt(Totalcash, CoinsAfter(tx.GetInt(Totalcash), reward, "level reward"));
+    const int coins = tx.GetInt(Totalcash);
+    const int after = CoinsAfter(coins, reward, "level reward");
+    tx.SetInt(Totalcash, after);
+    moved = int64_t{after} - coins;
     paid = true;
   });
+  if (saved && paid) MutableLedger().levelRewards += moved;
   return saved && paid;
 }
 
 bool Upgradepage::Buyitems(const std::string& itemkey, int count, int price) {
   bool bought = false;
+  int64_t paid = 0;
   // The coin check, the deduction and the new stock share one transaction, so a second
   // process buying at the same time cannot spend the same coins twice.
   const bool saved = PlayerPrefs::Transact([&](PrefsTransaction& tx) {
+    bought = false;
     const int coins = tx.GetInt(Totalcash);
     if (coins < price) return;
-    tx.SetInt(Totalcash, CoinsAfter(coins, -int64_t{price}, "purchase"));
+    const int after = CoinsAfter(coins, -int64_t{price}, "purchase");
+    tx.SetInt(Totalcash, after);
+    paid = int64_t{coins} - after;
     const int64_t stock = int64_t{tx.GetInt(itemkey)} + count;
     tx.SetInt(itemkey, static_cast<int>(std::clamp<int64_t>(stock, 0, INT_MAX)));
     bought = true;
   });
+  if (saved && bought) MutableLedger().shop += paid;
   return saved && bought;
 }
 
@@ -170,9 +205,12 @@ bool Upgradepage::Buygun(int indexvalue, int price) {
     return false;
   }
   bool unlocked = false;
+  int64_t paid = 0;
   // The coin check, the unlock and the deduction share one transaction: a crash between the
   // two writes, or a second process buying at once, cannot unlock without paying or pay twice.
   const bool saved = PlayerPrefs::Transact([&](PrefsTransaction& tx) {
+    unlocked = false;
+    paid = 0;
     std::string guns = PaddedGuns(tx.GetString(Gunsunlocked), "Buygun");
     char& gun = guns[static_cast<size_t>(indexvalue)];
     if (gun == '1') {
@@ -183,9 +221,12 @@ bool Upgradepage::Buygun(int indexvalue, int price) {
     if (coins < price) return;
     gun = '1';
     tx.SetString(Gunsunlocked, guns);
-    tx.SetInt(Totalcash, CoinsAfter(coins, -int64_t{price}, "gun purchase"));
+    const int after = CoinsAfter(coins, -int64_t{price}, "gun purchase");
+    tx.SetInt(Totalcash, after);
+    paid = int64_t{coins} - after;
     unlocked = true;
   });
+  if (saved) MutableLedger().guns += paid;
   return saved && unlocked;
 }
 

@@ -57,6 +57,20 @@ class Upgradepage {
   static bool Buyitems(const std::string& itemkey, int count, int price);
   // The stored coin total, 0 when missing.
   static int CheckCash();
+  // The stored unlocked-level count as the game uses it, 1 or more: a count below 1 (a hand
+  // edit) reads as 1, with a warning naming the stored value; a missing key reads as 1.
+  static int Unlockedlevelcount();
+
+  // What this process has changed the stored coin total by, per cause, since it started.
+  // Each change counts once its transaction is saved, as the amount the total really moved
+  // (a change held at the end of the range counts only what was stored).
+  struct CoinLedger {
+    long long levelRewards = 0;  // PayFirstCompletion
+    long long shop = 0;          // Buyitems: coins paid, 0 or more
+    long long guns = 0;          // Buygun: coins paid, 0 or more
+    long long other = 0;         // Addcash less Deductcash: popups, videos, gifts
+  };
+  static const CoinLedger& Ledger();
   // Marks gun `indexvalue` (0..kGunCount-1) unlocked in the stored gun string. A string
   // shorter than the gun table (an old or damaged store) is first padded with '0' up to
   // kGunCount characters; a longer one keeps its length. An index outside the gun table is

@@ -84,9 +84,12 @@ void OtherGameController::OnEnable() {
   auto* manager = ads::AdManager::instance.get();
   bool shown = false;
   if (manager && !manager->M_Ad_Configs.MgImgLinkList.empty() && !manager->MgImgList.empty()) {
-    int i = PlayerPrefs::GetInt("LastShownMGIndex", -1) + 1;
-    // A stored position outside the list (a shorter list this launch) starts again at 0.
-    if (i < 0 || i >= static_cast<int>(manager->MgImgList.size())) i = 0;
+    // The stored position's successor; a stored position outside the list (a shorter list
+    // this launch, the largest integer) starts again at 0.
+    const long long next = PlayerPrefs::GetInt("LastShownMGIndex", -1) + 1LL;
+    int i = next >= 0 && next < static_cast<long long>(manager->MgImgList.size())
+                ? static_cast<int>(next)
+                : 0;
     PlayerPrefs::SetInt("LastShownMGIndex", i);
     OtherGameIndex = i;
     const std::string& name = manager->MgImgList[static_cast<size_t>(i)];

@@ -287,7 +287,7 @@ void Missionselectionpage::Awake() {
 }
 
 int Missionselectionpage::UnlockedLevels() {
-  return std::max(1, PlayerPrefs::GetInt(battle::Upgradepage::Totalmissionsunlocked, 1));
+  return battle::Upgradepage::Unlockedlevelcount();
 }
 
 void Missionselectionpage::Missionselectionup() {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "battle/upgradepage.h"
+#include "platform/services/kv_store.h"
 #include "platform/services/temp_folder.h"
 
 namespace {
@@ -148,6 +150,74 @@ TEST_F(SkydiveCli, AValueThatDoesNotFitTheKeysTypeIsAnErrorAndChangesNothing) {
   EXPECT_EQ(Run({"prefs", "set", "Speed", "3"}).out, "Speed float 3\n");
 }
 
+TEST_F(SkydiveCli, AKeyTheGameReadsIsWrittenAsTheGamesTypeAndAValueTheGameWouldMisreadIsRefused) {
+  // Stored as an integer, as an untyped key would be, the gun string reads as missing: every
+  // gun locked, the starting gun too.
+  platform::OpenSqliteStore(data_ / "prefs.sqlite")->SetInt("GunsunlockedBrightfield", 7);
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    const char* line;  // stdout for 0, a part of stderr otherwise
+  };
+  const Case cases[] = {
+      {{"GunsunlockedBrightfield", "1"}, 0, "GunsunlockedBrightfield string 1\n"},
+      {{"GunsunlockedBrightfield", "1201"},
+       1,
+       "prefs: the game would misread '1201' in GunsunlockedBrightfield: it needs one character "
+       "0 (locked) or 1 (unlocked) per gun"},
+      {{"GunsunlockedBrightfield", ""}, 1, "prefs: the game would misread ''"},
+      {{"--type", "int", "GunsunlockedBrightfield", "1"},
+       1,
+       "prefs: the game reads GunsunlockedBrightfield as a string; --type int would hide it"},
+      {{"TotalcashNewBrightfield", "lots"},
+       1,
+       "prefs: the game reads TotalcashNewBrightfield as an integer; 'lots' is not an integer"},
+      {{"TotalcashNewBrightfield", "250"}, 0, "TotalcashNewBrightfield int 250\n"},
+      {{"IsRated", "yes"}, 1, "prefs: the game would misread 'yes' in IsRated: it needs \"true\""},
+      {{"IsRated", "true"}, 0, "IsRated string true\n"},
+      {{"DailyGiftLastTime", "5"}, 0, "DailyGiftLastTime string 5\n"},
+      {{"Sportbike_3", "1"}, 0, "Sportbike_3 int 1\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"prefs", "set"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(args[args.size() - 2] + " " + args.back());
+    const Result r = Run(args);
+    EXPECT_EQ(r.exitCode, c.code) << r.err;
+    if (c.code == 0) {
+      EXPECT_EQ(r.out, c.line);
+    } else {
+      EXPECT_THAT(r.err, HasSubstr(c.line));
+      EXPECT_EQ(r.out, "");
+    }
+  }
+  // What the game reads from it now: the starting gun unlocked, the next one locked.
+  platform::PlayerPrefs::Use(platform::OpenSqliteStore(data_ / "prefs.sqlite"));
+  EXPECT_TRUE(battle::Upgradepage::IsGunUnlocked(0));
+  EXPECT_FALSE(battle::Upgradepage::IsGunUnlocked(1));
+  EXPECT_EQ(battle::Upgradepage::CheckCash(), 250);
+  platform::PlayerPrefs::Use(nullptr);
+}
+
+TEST_F(SkydiveCli, ADataFolderThatIsAFileIsAnErrorForEveryActionAndNamesTheReason) {
+  const fs::path file = folder_.path() / "file";
+  WriteFile(file, "not a folder");
+  for (const std::string& dir : {file.string(), std::string("/dev/null")}) {
+    for (const std::vector<std::string>& action :
+         {std::vector<std::string>{"list"}, std::vector<std::string>{"get", "A"},
+          std::vector<std::string>{"set", "A", "1"}, std::vector<std::string>{"reset"}}) {
+      std::vector<std::string> args = {"--data-dir", dir, "prefs"};
+      args.insert(args.end(), action.begin(), action.end());
+      SCOPED_TRACE(dir + " " + action[0]);
+      const Result r = Run(args, false);
+      EXPECT_EQ(r.exitCode, 1);
+      EXPECT_THAT(r.err, HasSubstr("prefs: cannot use the store " + dir + "/prefs.sqlite"));
+      EXPECT_EQ(r.out, "");
+    }
+  }
+  EXPECT_EQ(ReadFile(file), "not a folder");
+}
+
 TEST_F(SkydiveCli, GetOfAnUnknownKeyIsAnError) {
   const Result r = Run({"prefs", "get", "Nope"});
   EXPECT_NE(r.exitCode, 0);
@@ -203,6 +273,17 @@ TEST_F(SkydiveCli, TheLogGoesToStderrByDefaultToAFileWithLogAndNowhereWithOff) {
     fs::remove_all(data_);
     fs::remove(logFile);
   }
+}
+
+TEST_F(SkydiveCli, ALogFileThatCannotBeWrittenIsReportedOnceOnStderr) {
+  fs::create_directories(data_);
+  WriteFile(data_ / "prefs.sqlite", std::string(200, 'x'));  // damaged: several lines logged
+  const Result r = Run({"--log", "/dev/full", "prefs", "list"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::string report = "skydive: cannot write the log file /dev/full";
+  EXPECT_THAT(r.err, HasSubstr(report));
+  EXPECT_EQ(r.err.find(report), r.err.rfind(report)) << r.err;
+  EXPECT_EQ(r.err.find("LOG ERROR"), std::string::npos) << r.err;
 }
 
 TEST_F(SkydiveCli, AnEmptyDataDirIsRefusedAndNoStoreIsTouched) {

@@ -63,7 +63,10 @@ TEST(SandboxCommand, RefusesRunsOfNoTimeOrTooMuchTimeAndBadSeeds) {
         {"sandbox", "--seconds", "-3"},
         {"sandbox", "--seconds", "nan"},
         {"sandbox", "--seconds", "100000"},
-        {"sandbox", "--seed", "-1"}}) {
+        {"sandbox", "--seconds", "0x10"},
+        {"sandbox", "--seconds", ""},
+        {"sandbox", "--seed", "-1"},
+        {"sandbox", "--seed", ""}}) {
     const Outcome o = RunSandboxCommand(args);
     EXPECT_EQ(o.code, 2) << args.back();
     EXPECT_TRUE(o.out.empty()) << args.back();

@@ -249,6 +249,45 @@ TEST_F(SavedProgress, OnlyTheFirstCompletionOfTheHighestUnlockedLevelPaysAndUnlo
   EXPECT_EQ(PlayerPrefs::GetInt(Upgradepage::Totalmissionsunlocked), 5);
 }
 
+TEST_F(SavedProgress, AStoredUnlockedCountBelowOneCountsAsOneAndIsLogged) {
+  // Counted from -7, every win of level 1 would be a first completion, paid again.
+  for (int stored : {-7, 0}) {
+    SCOPED_TRACE(stored);
+    PlayerPrefs::SetInt(Upgradepage::Totalmissionsunlocked, stored);
+    PlayerPrefs::SetInt(Upgradepage::Totalcash, 0);
+    platform::log::Capture capture;
+    EXPECT_EQ(Upgradepage::Unlockedlevelcount(), 1);
+    EXPECT_TRUE(capture.Contains(platform::log::Level::kWarning,
+                                 "TotalmissionsunlockedNewBrightfield is " + std::to_string(stored)))
+        << "the warning names the key and the stored value";
+    EXPECT_TRUE(Upgradepage::PayFirstCompletion(1, 100));
+    EXPECT_FALSE(Upgradepage::PayFirstCompletion(1, 100));
+    EXPECT_EQ(Upgradepage::CheckCash(), 100);
+    EXPECT_EQ(PlayerPrefs::GetInt(Upgradepage::Totalmissionsunlocked), 2);
+  }
+}
+
+TEST_F(SavedProgress, TheLedgerCountsWhatEachSavedChangeReallyMovedTheCoinsBy) {
+  const Upgradepage::CoinLedger before = Upgradepage::Ledger();
+  PlayerPrefs::SetInt(Upgradepage::Totalcash, 1000);
+  Upgradepage::Addcash(500);
+  Upgradepage::Deductcash(200);
+  EXPECT_TRUE(Upgradepage::PayFirstCompletion(1, 100));
+  EXPECT_FALSE(Upgradepage::PayFirstCompletion(1, 100));  // a replay moves nothing
+  EXPECT_TRUE(Upgradepage::Buygun(3, 400));
+  EXPECT_TRUE(Upgradepage::Buygun(3, 400));  // owned: free
+  EXPECT_TRUE(Upgradepage::Buyitems(Upgradepage::Grenadesavailable, 2, 300));
+  EXPECT_FALSE(Upgradepage::Buyitems(Upgradepage::Grenadesavailable, 2, 5000));
+  // A reward held at the top of the range counts what was stored.
+  PlayerPrefs::SetInt(Upgradepage::Totalcash, INT_MAX - 10);
+  Upgradepage::Addcash(1000);
+  const Upgradepage::CoinLedger& after = Upgradepage::Ledger();
+  EXPECT_EQ(after.levelRewards - before.levelRewards, 100);
+  EXPECT_EQ(after.guns - before.guns, 400);
+  EXPECT_EQ(after.shop - before.shop, 300);
+  EXPECT_EQ(after.other - before.other, 500 - 200 + 10);
+}
+
 namespace {
 // Forwards to an inner store (memory unless given) and records which writes happen inside
 // which transaction. `beforeSet`, when set, sees each write first and may change its value

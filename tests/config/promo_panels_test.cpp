@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "ads/ad_manager.h"
 #include "battle/upgradepage.h"
 #include "config/xml_reader.h"
@@ -42,7 +44,7 @@ TEST_F(PromoPanelsTest, TheMoreGamesPanelShowsTheNextPictureAndHidesWhileItHasNo
     bool visible;
   };
   for (const Case& c : {Case{2, 0, true}, Case{-1, 0, true}, Case{0, 1, false}, Case{1, 2, true},
-                        Case{7, 0, true}}) {
+                        Case{7, 0, true}, Case{INT_MAX, 0, true}}) {
     PlayerPrefs::SetInt("LastShownMGIndex", c.stored);
     platform::GameObject* panel = Make("MoreGames");
     panel->SetActive(false);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 
 #include "battle/upgradepage.h"
@@ -188,6 +189,17 @@ TEST_F(MenuSampleTest, TheSampleMenuCountsItsOwnCoinsAndStaysWithoutItsScene) {
   EXPECT_TRUE(coins->IsOpen());
   EXPECT_EQ(coins->gotCoins, 1000);
   EXPECT_EQ(TextOf(coins->Desc), "Thank you for Watching!");
+}
+
+TEST_F(MenuSampleTest, ItsCoinsStayAtTheLargestStorableTotalWithAWarning) {
+  PlayerPrefs::SetInt("MyCoins", INT_MAX - 10);
+  auto* sample = Make("MenuSample")->AddComponent<MenuSample>();
+  Step();
+  log::Capture capture;
+  sample->WatchVideo();
+  videos->Answer(true);
+  EXPECT_EQ(PlayerPrefs::GetInt("MyCoins"), INT_MAX);
+  EXPECT_TRUE(capture.Contains(log::Level::kWarning, "MyCoins: 2147483637 coins + 1000"));
 }
 
 }  // namespace

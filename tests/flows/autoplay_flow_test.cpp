@@ -9,6 +9,7 @@
 #include "battle/level_data.h"
 #include "battle/upgradepage.h"
 #include "engagement/engagement_data.h"
+#include "platform/core/core.h"
 #include "platform/services/kv_store.h"
 #include "platform/services/temp_folder.h"
 #include "program.h"
@@ -139,6 +140,62 @@ TEST(AutoplayFlow, TheStoreHoldsTheFirstTimeRewardsPlusTheStartingCoinsLessWhatT
   const std::string guns = store->GetString(Upgradepage::Gunsunlocked);
   ASSERT_GT(guns.size(), static_cast<size_t>(results.front().gun));
   EXPECT_EQ(guns[static_cast<size_t>(results.front().gun)], '1') << guns;
+}
+
+namespace {
+// Another program on the same store: once, at frame `frame`, adds `coins` to the stored coins
+// and unlocks levels up to 3.
+class SecondWriter final : public platform::EngineSystem {
+ public:
+  SecondWriter(fs::path file, int frame, int coins)
+      : file_(std::move(file)), frame_(frame), coins_(coins) {}
+  void FrameStart(float) override {
+    if (++frames_ != frame_) return;
+    auto store = platform::OpenSqliteStore(file_);
+    store->SetInt(Upgradepage::Totalcash, store->GetInt(Upgradepage::Totalcash) + coins_);
+    store->SetInt(Upgradepage::Totalmissionsunlocked, 3);
+  }
+
+ private:
+  fs::path file_;
+  int frame_;
+  int coins_;
+  int frames_ = 0;
+};
+}  // namespace
+
+TEST(AutoplayFlow, TheCoinSumCountsOnlyThisRunsChangesAndNamesWhatSomethingElseChanged) {
+  testing_support::TempFolder folder;
+  AutoplayOptions options;
+  options.firstLevel = 1;
+  options.lastLevel = 2;
+  options.seed = 1;
+  options.storeFile = StoreWith(folder.path(), {});
+  // Early in level 1 another writer adds coins and unlocks level 3: this run's wins are then
+  // replays that pay nothing, whatever the level list showed before.
+  options.attach = [&](platform::Engine& engine) {
+    engine.AddSystem<SecondWriter>(options.storeFile, 2000, 12345);
+  };
+  std::ostringstream out, err;
+  std::vector<LevelResult> results;
+  ASSERT_EQ(skydive::RunAutoplay(options, out, err, &results), 0) << err.str();
+  const std::regex sum(
+      R"(autoplay: coins 0 at the start \+ (\d+) level rewards - (\d+) shop - (\d+) guns \+ )"
+      R"((\d+) popups and videos = (-?\d+); the store holds (\d+): something else changed it )"
+      R"(by \+12345)");
+  std::smatch m;
+  const std::string text = err.str();
+  ASSERT_TRUE(std::regex_search(text, m, sum)) << text;
+  EXPECT_EQ(std::stoi(m[1]) - std::stoi(m[2]) - std::stoi(m[3]) + std::stoi(m[4]),
+            std::stoi(m[5]));
+  EXPECT_EQ(std::stoi(m[6]), std::stoi(m[5]) + 12345);
+  auto store = platform::OpenSqliteStore(options.storeFile);
+  EXPECT_EQ(store->GetInt(Upgradepage::Totalcash), std::stoi(m[6]));
+  // The rewards counted are the ones the store paid.
+  int paid = 0;
+  for (const LevelResult& r : results) paid += r.rewardPaid;
+  EXPECT_EQ(paid, 0) << out.str();
+  EXPECT_EQ(std::stoi(m[1]), 0) << text;
 }
 
 TEST(AutoplayFlow, AFailedLevelPaysNothingRetryReplaysItAndHomeLeadsBackToTheLevelList) {

@@ -87,8 +87,15 @@ TEST(Program, EachCommandLineEndsWithItsExitCodeAndPrintsItsLine) {
       {{"autoplay", "--levels", "1-2", "--seed", "1"},
        0,
        "err",
-       "autoplay: coins 0 at the start + 250 level rewards - 500 shop - 500 guns + 1000 popups = "
-       "250; the store holds 250",
+       "autoplay: coins 0 at the start + 250 level rewards - 500 shop - 500 guns + 1000 popups "
+       "and videos = 250; the store holds 250",
+       true},
+      // A run that stops at a locked level still counts the gun it bought on the way.
+      {{"autoplay", "--levels", "2", "--seed", "1"},
+       1,
+       "err",
+       "autoplay: coins 0 at the start + 0 level rewards - 0 shop - 500 guns + 1000 popups and "
+       "videos = 500; the store holds 500",
        true},
       {{"--offline", "autoplay", "--levels", "1-2", "--seed", "1"},
        0,
@@ -129,7 +136,12 @@ TEST(Program, EachCommandLineEndsWithItsExitCodeAndPrintsItsLine) {
       {{"--ads", "/nonexistent/ads.json", "autoplay"},
        2,
        "err",
-       "skydive: --ads: /nonexistent/ads.json: cannot be read",
+       "skydive: --ads: /nonexistent/ads.json: cannot be read (No such file or directory)",
+       true},
+      {{"--ads", "/", "autoplay"},
+       2,
+       "err",
+       "skydive: --ads: /: is a folder; name a JSON file",
        true},
       {{"autoplay", "--fast"}, 2, "err", "The following argument was not expected: --fast", true},
       {{"autoplay", "--levels"}, 2, "err", "--levels: 1 required A-B missing", true},
@@ -177,6 +189,85 @@ TEST(Program, EachCommandLineEndsWithItsExitCodeAndPrintsItsLine) {
     if (c.code != 0) {
       EXPECT_EQ(run.out, "");
     }
+  }
+}
+
+TEST(Program, CoinsAtTheTopOfTheRangeAddUpToWhatTheStoreHolds) {
+  testing_support::TempFolder folder;
+  const std::string dir = (folder.path() / "data").string();
+  ASSERT_EQ(flows_support::Run(folder.path(), "set",
+                               {"--data-dir", dir, "prefs", "set", "TotalcashNewBrightfield",
+                                "2147483647"})
+                .code,
+            0);
+  const flows_support::Finished run = flows_support::Run(
+      folder.path(), "autoplay", {"--data-dir", dir, "autoplay", "--levels", "1-2", "--seed", "1"});
+  SCOPED_TRACE(run.err);
+  EXPECT_EQ(run.code, 0);
+  const std::regex sum(
+      R"(autoplay: coins 2147483647 at the start \+ (\d+) level rewards - (\d+) shop - (\d+) guns )"
+      R"(\+ (\d+) popups and videos = (\d+); the store holds (\d+))");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(run.err, m, sum));
+  const long long total = 2147483647LL + std::stoll(m[1]) - std::stoll(m[2]) - std::stoll(m[3]) +
+                          std::stoll(m[4]);
+  EXPECT_EQ(std::stoll(m[5]), total);
+  EXPECT_EQ(m[6], m[5]);
+}
+
+TEST(Program, EveryMalformedOptionValueIsRefusedWithExit2AndALineNamingTheOption) {
+  // {dir} stands for the run's data folder; `error` is a part of stderr.
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const std::vector<Case> cases{
+      {{"--clock-offset", "nan", "prefs", "list"},
+       "--clock-offset: 'nan' is not a finite number of hours"},
+      {{"--clock-offset", "inf", "prefs", "list"},
+       "--clock-offset: 'inf' is not a finite number of hours"},
+      {{"--clock-offset", "soon", "prefs", "list"},
+       "--clock-offset: 'soon' is not a number of hours"},
+      {{"--clock-offset", "0x10", "prefs", "list"},
+       "--clock-offset: '0x10' is not a number of hours"},
+      {{"--clock-offset", "876001", "prefs", "list"},
+       "--clock-offset: '876001' is outside -876000 to 876000 hours"},
+      // A folder that does not exist: a port the check lets through cannot start a server.
+      {{"config", "serve", "{dir}/none", "--port", "0x50"},
+       "--port: '0x50' is not a port number"},
+      {{"config", "serve", "{dir}/none", "--port", ""}, "--port: '' is not a port number"},
+      {{"config", "serve", "{dir}/none", "--port", "+18085"},
+       "--port: '+18085' is not a port number"},
+      {{"config", "serve", "{dir}/none", "--port", " 18080"},
+       "--port: ' 18080' is not a port number"},
+      {{"sandbox", "--seed", ""}, "--seed: '' is not a whole number"},
+      {{"sandbox", "--seconds", "0x10"}, "--seconds: '0x10' is not a number"},
+      {{"sandbox", "--seconds", "nan"}, "--seconds: 'nan' is not a finite number"},
+      {{"--log", "", "prefs", "list"}, "--log is empty"},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    testing_support::TempFolder folder;
+    const std::string dir = (folder.path() / "data").string();
+    std::vector<std::string> args{"--data-dir", dir};
+    for (const std::string& a : c.args) args.push_back(ReplaceAll(a, "{dir}", dir));
+    std::string shown;
+    for (const std::string& a : args) shown += " '" + a + "'";
+    const flows_support::Finished run =
+        flows_support::Run(folder.path(), "run" + std::to_string(index++), args);
+    SCOPED_TRACE("skydive" + shown + "\nstdout:\n" + run.out + "stderr:\n" + run.err);
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.err.find(c.error), std::string::npos) << c.error;
+    EXPECT_EQ(run.out, "");
+  }
+  // The forms a person writes are taken.
+  for (const char* hours : {"-1.5", "+2", "1e3", "0"}) {
+    testing_support::TempFolder folder;
+    const flows_support::Finished run = flows_support::Run(
+        folder.path(), "hours",
+        {"--data-dir", (folder.path() / "data").string(), "--clock-offset", hours, "prefs",
+         "list"});
+    EXPECT_EQ(run.code, 0) << hours << ": " << run.err;
   }
 }
 

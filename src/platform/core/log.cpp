@@ -5,6 +5,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 
@@ -19,6 +20,7 @@ struct State {
   Level minimum = Level::kInfo;
   std::shared_ptr<spdlog::logger> consoleLogger;
   std::shared_ptr<spdlog::logger> fileLogger;
+  bool fileFailed = false;  // a write to the file failed; it is reported once and left alone
   std::vector<Capture*> captures;
 };
 
@@ -73,6 +75,7 @@ void SetFile(const std::string& path) {
   State& s = GetState();
   std::lock_guard lock(s.mutex);
   s.fileLogger.reset();
+  s.fileFailed = false;
   if (path.empty()) return;
   try {
     s.fileLogger = std::make_shared<spdlog::logger>(
@@ -80,6 +83,15 @@ void SetFile(const std::string& path) {
     s.fileLogger->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
     s.fileLogger->set_level(spdlog::level::trace);
     s.fileLogger->flush_on(spdlog::level::trace);
+    // Runs inside Write, under the state's lock. A full disk would otherwise print a library
+    // error line for every log line; one line says what was lost, whatever the console setting.
+    s.fileLogger->set_error_handler([path](const std::string& message) {
+      State& state = GetState();
+      if (state.fileFailed) return;
+      state.fileFailed = true;
+      std::fprintf(stderr, "skydive: cannot write the log file %s (%s); later log lines are lost\n",
+                   path.c_str(), message.c_str());
+    });
   } catch (const spdlog::spdlog_ex& e) {
     ConsoleLogger(s)->error("cannot open log file {}: {}", path, e.what());
   }
@@ -91,7 +103,7 @@ void Write(Level level, std::string_view text, bool flow) {
   if (!s.enabled || level < s.minimum) return;
   for (Capture* c : s.captures) c->lines_.push_back({level, std::string(text)});
   if (s.console && (!flow || s.consoleFlow)) ConsoleLogger(s)->log(ToSpd(level), "{}", text);
-  if (s.fileLogger) s.fileLogger->log(ToSpd(level), "{}", text);
+  if (s.fileLogger && !s.fileFailed) s.fileLogger->log(ToSpd(level), "{}", text);
 }
 
 Capture::Capture() {

@@ -20,7 +20,8 @@ void SetEnabled(bool enabled);
 bool IsEnabled();
 // Lines below this level are dropped. Default: kInfo.
 void SetMinimumLevel(Level level);
-// Also write lines to this file (appending); empty path stops writing to a file.
+// Also write lines to this file (appending); empty path stops writing to a file. The first
+// write that fails (a full disk) is reported once on stderr and the file gets no more lines.
 void SetFile(const std::string& path);
 // Stop or restart writing to stderr (the CLI quiets the log for clean output).
 void SetConsole(bool enabled);

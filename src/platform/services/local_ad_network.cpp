@@ -1,8 +1,16 @@
 #include "platform/services/local_ad_network.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <set>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -54,14 +62,88 @@ bool ParseNetwork(const nlohmann::json& node, const std::string& where, AdNetwor
   return true;
 }
 
+// "line L, column C" of byte `offset` (from 0) of `text`; columns count bytes from 1.
+std::string Place(std::string_view text, size_t offset) {
+  offset = std::min(offset, text.size());
+  size_t line = 1;
+  size_t lineStart = 0;
+  for (size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      lineStart = i + 1;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
+}
+
+// The first key that appears twice in one object, with the keys of the objects around it
+// ("admob.fill_rate"); empty when every key is unique. The parser itself keeps the last of
+// two, which would hide a bad first value.
+class DuplicateFinder {
+ public:
+  bool operator()(int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+    using Event = nlohmann::json::parse_event_t;
+    switch (event) {
+      case Event::object_start:
+        objects_.emplace_back();
+        break;
+      case Event::object_end:
+        if (!objects_.empty()) objects_.pop_back();
+        break;
+      case Event::key: {
+        const std::string key = parsed.get<std::string>();
+        if (objects_.empty()) break;
+        Object& object = objects_.back();
+        object.current = key;
+        if (!object.seen.insert(key).second && duplicate_.empty()) {
+          for (size_t i = 0; i + 1 < objects_.size(); ++i) duplicate_ += objects_[i].current + ".";
+          duplicate_ += key;
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    return true;
+  }
+  const std::string& duplicate() const { return duplicate_; }
+
+ private:
+  struct Object {
+    std::set<std::string> seen;
+    std::string current;
+  };
+  std::vector<Object> objects_;
+  std::string duplicate_;
+};
+
 }  // namespace
 
 std::optional<AdProfiles> ParseAdProfiles(std::string_view text, std::string_view source,
                                           std::string* error) {
   const std::string file(source);
-  const nlohmann::json root = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (root.is_discarded()) {
-    Fail(error, file + ": not valid JSON");
+  // The parser would stop at a NUL and ignore what follows.
+  if (const size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    Fail(error, file + ": " + Place(text, nul) + ": a NUL byte; the file must be JSON text");
+    return std::nullopt;
+  }
+  DuplicateFinder duplicates;
+  nlohmann::json root;
+  try {
+    root = nlohmann::json::parse(text, std::ref(duplicates));
+  } catch (const nlohmann::json::parse_error& e) {
+    // e.byte counts from 1 and points at the byte where the reading failed.
+    const size_t at = e.byte > 0 ? e.byte - 1 : 0;
+    std::string what = e.what();
+    // "[json.exception.parse_error.101] parse error at line 1, column 4: syntax error ..."
+    if (const size_t colon = what.find(": "); colon != std::string::npos) {
+      what = what.substr(colon + 2);
+    }
+    Fail(error, file + ": " + Place(text, at) + ": not valid JSON (" + what + ")");
+    return std::nullopt;
+  }
+  if (!duplicates.duplicate().empty()) {
+    Fail(error, file + ": " + duplicates.duplicate() + ": the key appears twice");
     return std::nullopt;
   }
   if (!root.is_object()) {
@@ -84,14 +166,53 @@ std::optional<AdProfiles> ParseAdProfiles(std::string_view text, std::string_vie
 }
 
 std::optional<AdProfiles> LoadAdProfiles(const std::filesystem::path& file, std::string* error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    Fail(error, file.string() + ": cannot be read");
+  const std::string name = file.string();
+  // Non-blocking, so a FIFO without a writer cannot hold start-up; the file is then checked
+  // through the descriptor, so it cannot be swapped between the check and the read.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    Fail(error, name + ": cannot be read (" + std::strerror(errno) + ")");
     return std::nullopt;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseAdProfiles(text.str(), file.string(), error);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    Fail(error, name + ": cannot be read (" + std::strerror(errno) + ")");
+    return std::nullopt;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    Fail(error, name + (S_ISDIR(info.st_mode) ? ": is a folder" : ": is not a regular file") +
+                    "; name a JSON file");
+    return std::nullopt;
+  }
+  if (info.st_size > static_cast<off_t>(kAdProfilesLimitBytes)) {
+    Fail(error, name + ": is " + std::to_string(info.st_size) + " bytes, more than the " +
+                    std::to_string(kAdProfilesLimitBytes) + " a profile file may have");
+    return std::nullopt;
+  }
+  // One byte beyond the limit tells a file that grew since the check.
+  std::string text(kAdProfilesLimitBytes + 1, '\0');
+  size_t size = 0;
+  while (size < text.size()) {
+    const ssize_t got = ::read(fd, text.data() + size, text.size() - size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      Fail(error, name + ": cannot be read (" + std::strerror(errno) + ")");
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    size += static_cast<size_t>(got);
+  }
+  if (size > kAdProfilesLimitBytes) {
+    Fail(error, name + ": grew beyond the " + std::to_string(kAdProfilesLimitBytes) +
+                    " bytes a profile file may have");
+    return std::nullopt;
+  }
+  text.resize(size);
+  return ParseAdProfiles(text, name, error);
 }
 
 namespace {

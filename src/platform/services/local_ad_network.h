@@ -43,11 +43,17 @@ struct AdProfiles {
 // Parses a profile file's text: an object with the optional keys "admob", "lumen" and
 // "ironsource", each an object with the optional keys "fill_rate" (0 to 1), "load_seconds"
 // (>= 0), "outcome" ("completed", "closed" or "failed"), "reward_first" (bool) and
-// "repeat_seconds" (>= 0). Unknown keys are errors. On failure returns nullopt with `*error` naming
-// `source` and the field.
+// "repeat_seconds" (>= 0). Unknown keys are errors, and so are NUL bytes and a key given twice
+// in one object. On failure returns nullopt with `*error` naming `source` and the field, or the
+// line and column (from 1) of a syntax error.
 std::optional<AdProfiles> ParseAdProfiles(std::string_view text, std::string_view source,
                                           std::string* error);
-// Reads and parses `file`; an unreadable file is an error naming it.
+// The largest profile file LoadAdProfiles reads: 1 MiB.
+inline constexpr size_t kAdProfilesLimitBytes = size_t{1} << 20;
+// Reads and parses `file`, which must be a regular file of at most kAdProfilesLimitBytes
+// (a folder, a FIFO, a device is refused without waiting on it). Errors name the file; a
+// text that is not JSON also names the line and column, and NUL bytes and a key given twice in
+// one object are refused.
 std::optional<AdProfiles> LoadAdProfiles(const std::filesystem::path& file, std::string* error);
 
 // The profiles the ad networks of this run use: the default until the program sets them from

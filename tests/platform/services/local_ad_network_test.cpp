@@ -1,10 +1,13 @@
 #include "platform/services/local_ad_network.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <thread>
 #include <vector>
+
+#include "platform/services/temp_folder.h"
 
 namespace platform {
 namespace {
@@ -195,7 +198,7 @@ TEST(AdProfilesTest, AFileSetsOnlyTheNetworksAndKeysItNames) {
 
 TEST(AdProfilesTest, BadFilesAreRejectedNamingTheFileAndField) {
   const std::vector<std::pair<const char*, const char*>> cases = {
-      {"{", "ads.json: not valid JSON"},
+      {"{", "ads.json: line 1, column 2: not valid JSON"},
       {"[]", "ads.json: must be a JSON object"},
       {R"({"admobb": {}})", "ads.json: admobb: unknown network"},
       {R"({"lumen": 3})", "ads.json: lumen: must be an object"},
@@ -215,7 +218,59 @@ TEST(AdProfilesTest, BadFilesAreRejectedNamingTheFileAndField) {
   }
   std::string error;
   EXPECT_FALSE(LoadAdProfiles("/nonexistent/ads.json", &error));
-  EXPECT_EQ(error, "/nonexistent/ads.json: cannot be read");
+  EXPECT_EQ(error, "/nonexistent/ads.json: cannot be read (No such file or directory)");
+}
+
+TEST(AdProfilesTest, SyntaxErrorsNameTheirLineAndColumnAndNulsAndRepeatedKeysAreRefused) {
+  using namespace std::string_literals;  // the NULs belong to the texts
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"{\n  \"admob\": {\"fill_rate\": 0.5,}\n}", "ads.json: line 2, column 30: not valid JSON"},
+      {"{\"admob\": {}}\n\n  x", "ads.json: line 3, column 3: not valid JSON"},
+      // Bytes after a NUL would be ignored.
+      {"{\"admob\": {}}\0{\"lumen\": 7}"s,
+       "ads.json: line 1, column 14: a NUL byte"},
+      {"{\"admob\":\n\0{}}"s, "ads.json: line 2, column 1: a NUL byte"},
+      // The later value would hide the bad earlier one.
+      {R"({"admob": {"fill_rate": 7, "fill_rate": 0.5}})",
+       "ads.json: admob.fill_rate: the key appears twice"},
+      {R"({"lumen": {}, "lumen": {"fill_rate": 1}})", "ads.json: lumen: the key appears twice"},
+  };
+  for (const auto& [text, expected] : cases) {
+    SCOPED_TRACE(text);
+    std::string error;
+    EXPECT_FALSE(ParseAdProfiles(text, "ads.json", &error));
+    EXPECT_EQ(error.rfind(expected, 0), 0u) << error;
+  }
+  // The same key in two objects is no repetition.
+  std::string error;
+  EXPECT_TRUE(ParseAdProfiles(R"({"admob": {"fill_rate": 1}, "lumen": {"fill_rate": 0}})",
+                              "ads.json", &error))
+      << error;
+}
+
+TEST(AdProfilesTest, OnlyARegularFileOfAtMostOneMebibyteIsReadAndNothingWaitsForAWriter) {
+  testing_support::TempFolder folder;
+  const std::filesystem::path fifo = folder.path() / "fifo.json";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::filesystem::path big = folder.path() / "big.json";
+  // Valid JSON, one byte over the limit: spaces around an empty object.
+  testing_support::WriteFile(big, std::string(kAdProfilesLimitBytes - 1, ' ') + "{}");
+  const std::filesystem::path fits = folder.path() / "fits.json";
+  testing_support::WriteFile(fits, std::string(kAdProfilesLimitBytes - 2, ' ') + "{}");
+  const std::vector<std::pair<std::filesystem::path, std::string>> refused = {
+      {folder.path(), ": is a folder; name a JSON file"},
+      {fifo, ": is not a regular file; name a JSON file"},
+      {"/dev/zero", ": is not a regular file; name a JSON file"},
+      {big, ": is 1048577 bytes, more than the 1048576 a profile file may have"},
+  };
+  for (const auto& [file, expected] : refused) {
+    SCOPED_TRACE(file.string());
+    std::string error;
+    EXPECT_FALSE(LoadAdProfiles(file, &error));
+    EXPECT_EQ(error, file.string() + expected);
+  }
+  std::string error;
+  EXPECT_TRUE(LoadAdProfiles(fits, &error)) << error;
 }
 
 }  // namespace
