@@ -1,6 +1,7 @@
 #include "engagement/watch_to_unlock.h"
 
 #include <cassert>
+#include <climits>
 #include <string>
 
 #include "ads/ad_manager.h"
@@ -199,7 +200,13 @@ void MenuSample::WatchVideo() {
   WatchRewardedVideo(this, [self](bool isRewarded) {
     if (!isRewarded || !self) return;
     PlayerPrefs::Transact([](platform::PrefsTransaction& tx) {
-      tx.SetInt(kCoinsKey, tx.GetInt(kCoinsKey, 100) + 1000);
+      const int coins = tx.GetInt(kCoinsKey, 100);
+      if (coins > INT_MAX - 1000) {
+        log::Warning("sample menu: {} coins + 1000 is beyond the storable total; the coins stay "
+                     "at {}",
+                     coins, INT_MAX);
+      }
+      tx.SetInt(kCoinsKey, coins > INT_MAX - 1000 ? INT_MAX : coins + 1000);
     });
     self->ShowCoins();
     log::Info("------ Menu Watched video successfully");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 
 #include "battle/upgradepage.h"
@@ -171,6 +172,13 @@ TEST_F(MenuSampleTest, TheSampleMenuCountsItsOwnCoinsAndStaysWithoutItsScene) {
   EXPECT_TRUE(coins->IsOpen());
   EXPECT_EQ(coins->gotCoins, 1000);
   EXPECT_EQ(TextOf(coins->Desc), "Thank you for Watching!");
+
+  // Near the int limit the coins stay at it.
+  PlayerPrefs::SetInt("MyCoins", INT_MAX - 10);
+  sample->WatchVideo();
+  videos->Answer(true);
+  EXPECT_EQ(PlayerPrefs::GetInt("MyCoins"), INT_MAX);
+  EXPECT_TRUE(capture.Contains(log::Level::kWarning, "beyond the storable total"));
 }
 
 }  // namespace
