@@ -103,9 +103,10 @@ std::optional<int> AdManager::CountLaunch() {
   const bool counted = PlayerPrefs::Transact([&](platform::PrefsTransaction& tx) {
     before = tx.GetInt("SessionCount", 0);
     if (before == INT_MAX) {
-      log::Warning("SessionCount: {} launches counted, the most the store holds; the count stays "
-                   "at {}",
-                   before, before);
+      log::Warning(
+          "SessionCount: {} launches counted, the most the store holds; the count stays "
+          "at {}",
+          before, before);
       return;
     }
     tx.SetInt("SessionCount", before + 1);

@@ -100,9 +100,10 @@ int64_t DateController::Measure(PrefsTransaction& tx, const char* key, Moment& n
       // Left as it is, such a value would measure no time away at every launch and the reward
       // would never open again.
       const std::string replacement = FormatStoredMoment(now);
-      log::Error("store key '{}' holds {}, which is not a stored moment; measured as no time "
-                 "away and replaced by now ({})",
-                 key, Shown(*stored), replacement);
+      log::Error(
+          "store key '{}' holds {}, which is not a stored moment; measured as no time "
+          "away and replaced by now ({})",
+          key, Shown(*stored), replacement);
       tx.SetString(key, replacement);
     }
   }

@@ -48,8 +48,9 @@ TimedReward OfferTimedRewards() {
   if (!claimed) {
     // Unclaimed, a reward could be paid twice; it waits for a launch that can save its moment.
     if (choice != TimedReward::kNone) {
-      platform::log::Error("timed rewards: the store could not save the moment of the reward "
-                           "due (the log above says why); none offered in this run");
+      platform::log::Error(
+          "timed rewards: the store could not save the moment of the reward "
+          "due (the log above says why); none offered in this run");
     }
     return TimedReward::kNone;
   }

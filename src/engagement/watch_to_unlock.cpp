@@ -202,9 +202,10 @@ void MenuSample::WatchVideo() {
     PlayerPrefs::Transact([](platform::PrefsTransaction& tx) {
       const int coins = tx.GetInt(kCoinsKey, 100);
       if (coins > INT_MAX - 1000) {
-        log::Warning("sample menu: {} coins + 1000 is beyond the storable total; the coins stay "
-                     "at {}",
-                     coins, INT_MAX);
+        log::Warning(
+            "sample menu: {} coins + 1000 is beyond the storable total; the coins stay "
+            "at {}",
+            coins, INT_MAX);
       }
       tx.SetInt(kCoinsKey, coins > INT_MAX - 1000 ? INT_MAX : coins + 1000);
     });

@@ -81,18 +81,24 @@ class TakingTurns final : public platform::KeyValueStore {
   std::string GetString(std::string_view k, std::string_view d) override {
     return file_->GetString(k, d);
   }
-  void SetInt(std::string_view k, int v) override { Turn([&] { file_->SetInt(k, v); }); }
-  void SetFloat(std::string_view k, float v) override { Turn([&] { file_->SetFloat(k, v); }); }
+  void SetInt(std::string_view k, int v) override {
+    Turn([&] { file_->SetInt(k, v); });
+  }
+  void SetFloat(std::string_view k, float v) override {
+    Turn([&] { file_->SetFloat(k, v); });
+  }
   void SetString(std::string_view k, std::string_view v) override {
     Turn([&] { file_->SetString(k, v); });
   }
   bool HasKey(std::string_view k) override { return file_->HasKey(k); }
-  void DeleteKey(std::string_view k) override { Turn([&] { file_->DeleteKey(k); }); }
-  void DeleteAll() override { Turn([&] { file_->DeleteAll(); }); }
-  std::optional<platform::PrefValue> Get(std::string_view k) override { return file_->Get(k); }
-  std::vector<std::pair<std::string, platform::PrefValue>> List() override {
-    return file_->List();
+  void DeleteKey(std::string_view k) override {
+    Turn([&] { file_->DeleteKey(k); });
   }
+  void DeleteAll() override {
+    Turn([&] { file_->DeleteAll(); });
+  }
+  std::optional<platform::PrefValue> Get(std::string_view k) override { return file_->Get(k); }
+  std::vector<std::pair<std::string, platform::PrefValue>> List() override { return file_->List(); }
   bool Transact(const std::function<void(platform::PrefsTransaction&)>& body) override {
     bool saved = false;
     Turn([&] { saved = file_->Transact(body); });

@@ -103,16 +103,18 @@ namespace {
 // False (logged) for a notification the service cannot schedule.
 bool Schedulable(const LocalNotification& n) {
   if (n.identifier >= 0) return true;
-  log::Error("local notifications: identifier {} is negative; the notification '{}' is not "
-             "scheduled",
-             n.identifier, n.message);
+  log::Error(
+      "local notifications: identifier {} is negative; the notification '{}' is not "
+      "scheduled",
+      n.identifier, n.message);
   return false;
 }
 
 // `n` as the schedule keeps it: whole seconds.
 LocalNotification Stored(const LocalNotification& n) {
   LocalNotification stored = n;
-  stored.due = DeviceClock::TimePoint(std::chrono::seconds(LocalNotifications::ToUnixSeconds(n.due)));
+  stored.due =
+      DeviceClock::TimePoint(std::chrono::seconds(LocalNotifications::ToUnixSeconds(n.due)));
   return stored;
 }
 
