@@ -1,6 +1,7 @@
 #include "ads/ad_manager.h"
 
 #include <algorithm>
+#include <climits>
 #include <exception>
 
 #include "ads/ad_controller.h"
@@ -91,9 +92,31 @@ void AdManager::Start() {
   FinalLoadingPercentage = 0;
   if (Loading) Loading->SetActive(true);
   LoadFirstScene();
-  SessionCount = PlayerPrefs::GetInt("SessionCount", 0);
-  PlayerPrefs::SetInt("SessionCount", SessionCount + 1);
+  SessionCount = CountLaunch().value_or(PlayerPrefs::GetInt("SessionCount", 0));
   gameObject()->SetName("AdManager");
+}
+
+std::optional<int> AdManager::CountLaunch() {
+  if (launchCountTried_) return launchesBefore_;
+  launchCountTried_ = true;
+  int before = 0;
+  const bool counted = PlayerPrefs::Transact([&](platform::PrefsTransaction& tx) {
+    before = tx.GetInt("SessionCount", 0);
+    if (before == INT_MAX) {
+      log::Warning(
+          "SessionCount: {} launches counted, the most the store holds; the count stays "
+          "at {}",
+          before, before);
+      return;
+    }
+    tx.SetInt("SessionCount", before + 1);
+  });
+  if (!counted) {
+    log::Error("SessionCount: this launch could not be counted (the log above says why)");
+    return launchesBefore_;
+  }
+  launchesBefore_ = before;
+  return launchesBefore_;
 }
 
 void AdManager::Update() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,7 +90,13 @@ class AdManager : public platform::Component, public battle::AdManagerLink {
   float DummyLoadingPercentage = 0;  // 0..1
   float FinalLoadingPercentage = 0;  // 0..1
   bool IsLaunchAdChecked = false;
-  int SessionCount = 0;
+  int SessionCount = 0;  // launches before this one
+
+  // Counts this launch: reads "SessionCount" and stores it plus one in one store transaction,
+  // so launches at the same moment each count once (a count at the int limit stays there,
+  // logged). The first call of a manager counts, later calls give its answer. Returns the
+  // launches counted before this one, or nullopt when the store could not count (logged).
+  std::optional<int> CountLaunch();
 
   // Start-up.
   void LoadFirstScene();
@@ -184,6 +191,9 @@ class AdManager : public platform::Component, public battle::AdManagerLink {
   void OnDestroy() override;
 
  private:
+  bool launchCountTried_ = false;
+  std::optional<int> launchesBefore_;
+
   void ShowLoadingText(float progress);
   // When the menu scene starts loading with no configuration applied: the shipped record's
   // rotation lists replace the start-up's AdMob-only lists, the preference orders are rebuilt

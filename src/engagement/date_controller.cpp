@@ -3,11 +3,31 @@
 #include "platform/core/log.h"
 #include "platform/services/device_clock.h"
 #include "platform/services/kv_store.h"
+#include "platform/services/printable.h"
 
 namespace engagement {
 
 using platform::PlayerPrefs;
+using platform::PrefsTransaction;
+using platform::PrefType;
 namespace log = platform::log;
+
+namespace {
+
+// A stored value as a log line shows it.
+std::string Shown(const platform::PrefValue& v) {
+  switch (v.type) {
+    case PrefType::kInt:
+      return fmt::format("the integer {}", v.i);
+    case PrefType::kFloat:
+      return fmt::format("the float {}", v.f);
+    case PrefType::kString:
+      break;
+  }
+  return "'" + platform::Printable(v.s) + "'";
+}
+
+}  // namespace
 
 void DateController::Awake() { Instance = platform::Ref<DateController>(this); }
 
@@ -35,25 +55,56 @@ void DateController::SetOfflineEarningLastTime() {
   PlayerPrefs::SetString(kOfflineEarningsKey, FormatStoredMoment(platform::DeviceClock::Now()));
 }
 
+void DateController::SetDailyGiftLastTime(PrefsTransaction& tx) {
+  tx.SetString(kDailyGiftKey, FormatStoredMoment(platform::DeviceClock::Now()));
+}
+
+void DateController::SetOfflineEarningLastTime(PrefsTransaction& tx) {
+  tx.SetString(kOfflineEarningsKey, FormatStoredMoment(platform::DeviceClock::Now()));
+}
+
 int64_t DateController::GetTimeSpanDifference_DailyGift() {
-  return Measure(kDailyGiftKey, currentDate_DailyGift, "::CurrentDate_Dailygift=");
+  return MeasureAlone(kDailyGiftKey, currentDate_DailyGift, "::CurrentDate_Dailygift=");
 }
 
 int64_t DateController::GetTimeSpanDifference_OfflineEarnings() {
-  return Measure(kOfflineEarningsKey, currentDate_OfflineEarnings, ":::CurrentDate offile=");
+  return MeasureAlone(kOfflineEarningsKey, currentDate_OfflineEarnings, ":::CurrentDate offile=");
 }
 
-int64_t DateController::Measure(const char* key, Moment& now, const char* nowLabel) {
+int64_t DateController::GetTimeSpanDifference_DailyGift(PrefsTransaction& tx) {
+  return Measure(tx, kDailyGiftKey, currentDate_DailyGift, "::CurrentDate_Dailygift=");
+}
+
+int64_t DateController::GetTimeSpanDifference_OfflineEarnings(PrefsTransaction& tx) {
+  return Measure(tx, kOfflineEarningsKey, currentDate_OfflineEarnings, ":::CurrentDate offile=");
+}
+
+int64_t DateController::MeasureAlone(const char* key, Moment& now, const char* nowLabel) {
+  int64_t span = 0;
+  // A read that fails reads as a missing key (no time away); a replacement of a damaged text
+  // that cannot be saved is logged by the store and tried again at the next measurement.
+  PlayerPrefs::Transact([&](PrefsTransaction& tx) { span = Measure(tx, key, now, nowLabel); });
+  return span;
+}
+
+int64_t DateController::Measure(PrefsTransaction& tx, const char* key, Moment& now,
+                                const char* nowLabel) {
   now = platform::DeviceClock::Now();
   Moment old = now;
-  if (PlayerPrefs::HasKey(key)) {
-    const std::string text = PlayerPrefs::GetString(key);
-    if (auto parsed = ParseStoredMoment(text)) {
+  if (const std::optional<platform::PrefValue> stored = tx.Get(key)) {
+    std::optional<Moment> parsed;
+    if (stored->type == PrefType::kString) parsed = ParseStoredMoment(stored->s);
+    if (parsed) {
       old = *parsed;
     } else {
-      log::Error("store key '{}' holds '{}', which is not a stored moment; measured as no time "
-                 "away",
-                 key, text);
+      // Left as it is, such a value would measure no time away at every launch and the reward
+      // would never open again.
+      const std::string replacement = FormatStoredMoment(now);
+      log::Error(
+          "store key '{}' holds {}, which is not a stored moment; measured as no time "
+          "away and replaced by now ({})",
+          key, Shown(*stored), replacement);
+      tx.SetString(key, replacement);
     }
   }
   log::Info("oldDate: {}{}{}", DateText(old), nowLabel, DateText(now));

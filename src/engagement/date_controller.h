@@ -10,6 +10,10 @@
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 
+namespace platform {
+class PrefsTransaction;
+}
+
 namespace engagement {
 
 class DateController : public platform::Component {
@@ -29,10 +33,18 @@ class DateController : public platform::Component {
   void SetDailyGiftLastTime();
   void SetOfflineEarningLastTime();
   // 100-nanosecond ticks from the stored moment to now; negative when the clock moved back.
-  // A missing key measures 0; so does a stored text that does not parse (logged with the key
-  // and the text), which is then left as it is until the popup next opens.
+  // A missing key measures 0. A stored value that is not a moment (a hand edit) is logged with
+  // the key and the text, replaced by now and measures 0, so the reward counts again from
+  // here. A store that cannot be read measures 0 and changes nothing.
   int64_t GetTimeSpanDifference_DailyGift();
   int64_t GetTimeSpanDifference_OfflineEarnings();
+
+  // The same inside a store transaction the caller runs, so a measurement and the moment it
+  // leads to storing are one step that no other launch can split.
+  void SetDailyGiftLastTime(platform::PrefsTransaction& tx);
+  void SetOfflineEarningLastTime(platform::PrefsTransaction& tx);
+  int64_t GetTimeSpanDifference_DailyGift(platform::PrefsTransaction& tx);
+  int64_t GetTimeSpanDifference_OfflineEarnings(platform::PrefsTransaction& tx);
 
  protected:
   void Awake() override;
@@ -40,7 +52,9 @@ class DateController : public platform::Component {
   void OnDestroy() override;
 
  private:
-  int64_t Measure(const char* key, Moment& now, const char* nowLabel);
+  int64_t Measure(platform::PrefsTransaction& tx, const char* key, Moment& now,
+                  const char* nowLabel);
+  int64_t MeasureAlone(const char* key, Moment& now, const char* nowLabel);
   bool enabledOnce_ = false;
 };
 

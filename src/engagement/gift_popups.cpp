@@ -28,8 +28,13 @@ void DropIn(const platform::Ref<platform::GameObject>& panel, Vector3 rest) {
 // ---------------------------------------------------------------- welcome gift
 
 void WelcomeGiftPage::Awake() {
-  // Read before any start-up code counts this launch.
-  firstLaunch_ = platform::PlayerPrefs::GetInt("SessionCount", 0) == 0;
+  // The gift belongs to the launch that counted none before it: of several first launches at
+  // once, the store's count gives exactly one of them 0.
+  if (auto* manager = ads::AdManager::instance.get()) {
+    firstLaunch_ = manager->CountLaunch() == 0;
+  } else {
+    firstLaunch_ = platform::PlayerPrefs::GetInt("SessionCount", 0) == 0;
+  }
   Popup::Awake();
   instance = platform::Ref<WelcomeGiftPage>(this);
 }

@@ -24,8 +24,9 @@ class WelcomeGiftPage : public Popup {
   platform::Ref<platform::GameObject> PopUp, ClaimBtn;
   platform::Ref<platform::Text> Desc;
 
-  // True on the first launch: no launch had been counted ("SessionCount" missing or 0) when
-  // this run's objects were created.
+  // True on the first launch: counting this launch (AdManager::CountLaunch, when this page is
+  // created) found no launch before it ("SessionCount" missing or 0). Without a manager, the
+  // stored count is only read.
   bool IsFirstLaunch() const { return firstLaunch_; }
   void Open();
   // Pays WelcomeGiftReward once: the claim button goes inert at once and the popup closes.

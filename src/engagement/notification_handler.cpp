@@ -21,7 +21,10 @@ void NotificationHandler::Awake() {
   Instance = platform::Ref<NotificationHandler>(this);
   // Reminders that fell due while the game was away were shown by the device then.
   platform::LocalNotifications::DeliverDue();
-  platform::LocalNotifications::CancelAll();
+  // The old series goes and the new one comes in one step, so starts at the same moment
+  // leave one whole series, never a mix of several.
+  std::vector<platform::LocalNotification> series;
+  series_ = &series;
   const size_t count = std::min(Allnotificaiontexts.size(), AllTimervalueinhrs.size());
   for (size_t i = 0; i < count; ++i) {
     Notificationindexvalue = static_cast<int>(i);
@@ -29,6 +32,8 @@ void NotificationHandler::Awake() {
     content = Allnotificaiontexts[i];
     SetNotifications(content);
   }
+  series_ = nullptr;
+  platform::LocalNotifications::Replace(series);
 }
 
 void NotificationHandler::OnDestroy() {
@@ -52,7 +57,11 @@ void NotificationHandler::SetNotifications(const std::string& /*unused*/) {
   n.colour[2] = 0.0f;
   n.colour[3] = 1.0f;
   n.sound = n.vibrate = n.light = true;
-  platform::LocalNotifications::Schedule(n);
+  if (series_) {
+    series_->push_back(std::move(n));
+  } else {
+    platform::LocalNotifications::Schedule(n);
+  }
 }
 
 }  // namespace engagement

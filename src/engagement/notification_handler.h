@@ -1,6 +1,6 @@
 // The come-back reminders: each time the component is created (once per start of the game) it
-// cancels the reminders this program scheduled before and schedules a fresh series through
-// the device's local notification service, one per text, each at its delay after now.
+// replaces the reminders this program scheduled before by a fresh series, in one step of the
+// device's local notification service, one per text, each at its delay after now.
 #pragma once
 
 #include <string>
@@ -8,6 +8,10 @@
 
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+
+namespace platform {
+struct LocalNotification;
+}
 
 namespace engagement {
 
@@ -32,6 +36,10 @@ class NotificationHandler : public platform::Component {
  protected:
   void Awake() override;
   void OnDestroy() override;
+
+ private:
+  // While Awake builds the fresh series: where SetNotifications puts each reminder.
+  std::vector<platform::LocalNotification>* series_ = nullptr;
 };
 
 }  // namespace engagement

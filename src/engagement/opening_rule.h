@@ -20,9 +20,11 @@ inline constexpr double kOfflineEarningsHours = 1.0;
 // `otherPopupOpen` tells whether another popup covers the menu.
 TimedReward ChooseTimedReward(int64_t dailyGiftSpan, int64_t offlineSpan, bool otherPopupOpen);
 
-// Measures both spans with the live DateController, applies the choice and opens the chosen
-// popup (when its scene holds one). Does nothing without a DateController or when this run
-// has offered them already. Returns what it opened.
+// Measures both spans with the live DateController, applies the choice, stores now as the
+// chosen popup's moment and opens it (when its scene holds one). The measuring and the storing
+// are one store transaction, so launches at one moment open each reward once between them.
+// Does nothing without a DateController, when this run has offered them already, or when the
+// store cannot save the moment (logged). Returns what it opened.
 TimedReward OfferTimedRewards();
 
 // Offers the timed rewards when the menu scene starts.

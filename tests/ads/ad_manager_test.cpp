@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -289,6 +290,16 @@ TEST_F(AdManagerTest, PopupsWhoseSlotIsEmptyAreSkippedAndUnknownValuesRefused) {
   EXPECT_TRUE(capture.Contains(log::Level::kError, "action value -1 is not an action"));
   EXPECT_EQ(manager->PagesSeen().size(), 1u);
   EXPECT_TRUE(manager->ActionsSeen().empty());
+}
+
+TEST_F(AdManagerTest, ALaunchCountAtTheIntLimitStaysThereWithAWarning) {
+  platform::PlayerPrefs::SetInt("SessionCount", INT_MAX);
+  MakeManager();
+  log::Capture capture;
+  Step();
+  EXPECT_EQ(manager->SessionCount, INT_MAX);
+  EXPECT_EQ(platform::PlayerPrefs::GetInt("SessionCount"), INT_MAX);
+  EXPECT_TRUE(capture.Contains(log::Level::kWarning, "SessionCount: 2147483647 launches counted"));
 }
 
 TEST_F(AdManagerTest, StartOpensTheMenuAfterThreeSecondsWithoutAConfiguration) {

@@ -119,8 +119,41 @@ TEST_F(DateControllerTest, AMissingOrDamagedMomentMeasuresNoTimeAwayAndNamesTheK
   EXPECT_EQ(controller->GetTimeSpanDifference_DailyGift(), 0);
   EXPECT_EQ(controller->GetTimeSpanDifference_OfflineEarnings(), 0);
   EXPECT_TRUE(capture.Contains(log::Level::kError, "'OfflineEarningsLastTime' holds '12 o'clock'"));
-  // The damaged text stays until the popup next stores a moment.
-  EXPECT_EQ(PlayerPrefs::GetString(DateController::kOfflineEarningsKey), "12 o'clock");
+  EXPECT_FALSE(PlayerPrefs::HasKey(DateController::kDailyGiftKey));
+}
+
+TEST_F(DateControllerTest, AMomentThatCannotBeReadIsReplacedByNowSoTheRewardCountsAgainFromThere) {
+  // A hand edit of each kind: text that is no number, a number of the unused kind, a moment
+  // beyond the device clock, a value of another type.
+  const std::vector<platform::PrefValue> damaged = [] {
+    std::vector<platform::PrefValue> values(4);
+    values[0].type = values[1].type = values[2].type = platform::PrefType::kString;
+    values[0].s = "12 o'clock";
+    values[1].s = "-1";
+    values[2].s = "9223372036854775807";
+    values[3].i = 5;
+    return values;
+  }();
+  DateController* controller = Start();
+  for (const auto& value : damaged) {
+    SCOPED_TRACE(value.type == platform::PrefType::kString ? value.s : std::to_string(value.i));
+    for (const char* key : {DateController::kDailyGiftKey, DateController::kOfflineEarningsKey}) {
+      SCOPED_TRACE(key);
+      PlayerPrefs::Transact([&](platform::PrefsTransaction& tx) { tx.Set(key, value); });
+      now += 25h;
+      const auto measure = [&] {
+        return std::string_view(key) == DateController::kDailyGiftKey
+                   ? controller->GetTimeSpanDifference_DailyGift()
+                   : controller->GetTimeSpanDifference_OfflineEarnings();
+      };
+      log::Capture capture;
+      EXPECT_EQ(measure(), 0);
+      EXPECT_TRUE(capture.Contains(log::Level::kError, "replaced by now"));
+      EXPECT_EQ(PlayerPrefs::GetString(key), FormatStoredMoment(now));
+      now += 25h;
+      EXPECT_EQ(measure(), 25 * kTicksPerHour);
+    }
+  }
 }
 
 TEST_F(DateControllerTest, AClockThatMovedBackMeasuresANegativeSpan) {

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cassert>
@@ -12,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <ctime>
+#include <map>
 #include <system_error>
 #include <thread>
 
@@ -237,14 +239,33 @@ int BindText(sqlite3_stmt* s, int index, std::string_view text) {
   return sqlite3_bind_text64(s, index, data, text.size(), SQLITE_STATIC, SQLITE_UTF8);
 }
 
+// True when the folder of `file` has (next to) no space left for it to grow.
+bool DeviceFull(const fs::path& file) {
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  struct statvfs st {};
+  return statvfs(folder.c_str(), &st) == 0 &&
+         static_cast<unsigned long long>(st.f_bavail) * st.f_frsize < 64 * 1024;
+}
+
+// A failure that comes from a full device: by the system error, or, for SQLite's "full" and
+// I/O errors that carry none, by the space left in the file's folder.
+bool OutOfSpace(int rc, int systemError, const fs::path& file) {
+  if (systemError == ENOSPC || systemError == EDQUOT) {
+    return true;
+  }
+  const int primary = rc & 0xff;
+  return (primary == SQLITE_FULL || primary == SQLITE_IOERR) && DeviceFull(file);
+}
+
 // What a person can do about a failed write, by the system error when there is one, else by
 // SQLite's primary result code.
-std::string_view Advice(int rc, int systemError) {
+std::string_view Advice(int rc, int systemError, const fs::path& file) {
   switch (systemError) {
     case ENOSPC:
-    case EFBIG:
     case EDQUOT:
-      return "the disk is full or the file reached its size limit; free some space";
+      return "no space left on the device; free some space";
+    case EFBIG:
+      return "the file reached its size limit; free some space or raise the limit";
     case EROFS:
     case EACCES:
     case EPERM:
@@ -254,7 +275,8 @@ std::string_view Advice(int rc, int systemError) {
   }
   switch (rc & 0xff) {
     case SQLITE_FULL:
-      return "the disk is full or the file reached its size limit; free some space";
+      return DeviceFull(file) ? "no space left on the device; free some space"
+                              : "the file reached its size limit; free some space";
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
       return "another program holds the store locked; close other copies of the game or "
@@ -366,7 +388,8 @@ Move MoveAsideIfStillThere(const fs::path& file, const std::optional<FileId>& fo
 }
 
 // kBusy: another process holds the store's lock; the open is tried again for a while.
-enum class Outcome { kOpened, kDamaged, kBusy, kUnusable };
+// kFull: the device holds no space for what opening must write (the shared-memory index).
+enum class Outcome { kOpened, kDamaged, kBusy, kFull, kUnusable };
 
 struct Attempt {
   Outcome outcome = Outcome::kUnusable;
@@ -412,6 +435,10 @@ int Query(sqlite3* db, const char* sql, std::vector<std::string>* rows) {
 // out of memory: leave it alone).
 Attempt Classify(int rc, sqlite3* db, std::string_view step, const fs::path& file) {
   const char* message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  if (OutOfSpace(rc, db != nullptr ? sqlite3_system_errno(db) : 0, file)) {
+    return Failed(Outcome::kFull,
+                  fmt::format("no space left on the device ({}); free some space", message));
+  }
   switch (rc & 0xff) {
     case SQLITE_NOTADB:
       return Failed(Outcome::kDamaged, fmt::format("it is not a SQLite database ({})", message));
@@ -607,6 +634,44 @@ Attempt OpenWaiting(const fs::path& file) {
   return attempt;
 }
 
+// Writes a store's failure lines to the log. A line identical to the one before it is only
+// counted: the count is logged once, when another failure comes, a write succeeds again or the
+// store closes, so a caller that tries again every frame cannot flood the log.
+class FailureLog {
+ public:
+  FailureLog() = default;
+  FailureLog(const FailureLog&) = delete;
+  FailureLog& operator=(const FailureLog&) = delete;
+  ~FailureLog() { LogRepeats(); }
+
+  void Report(std::string line) {
+    if (line == last_) {
+      ++repeats_;
+      return;
+    }
+    LogRepeats();
+    log::Error("{}", line);
+    last_ = std::move(line);
+  }
+  void Succeeded() {
+    if (!last_.empty()) {
+      LogRepeats();
+      last_.clear();
+    }
+  }
+
+ private:
+  void LogRepeats() {
+    if (repeats_ > 0) {
+      log::Error("prefs: the failure above happened {} more time{} since it was logged", repeats_,
+                 repeats_ == 1 ? "" : "s");
+    }
+    repeats_ = 0;
+  }
+  std::string last_;
+  long long repeats_ = 0;
+};
+
 class SqliteStore final : public KeyValueStore {
  public:
   SqliteStore(fs::path file, Db db) : file_(std::move(file)), db_(std::move(db)) {
@@ -650,6 +715,8 @@ class SqliteStore final : public KeyValueStore {
     }
     if (rc != SQLITE_DONE) {
       ReportWrite("delete '" + Printable(key) + "'", rc, kNotSaved);
+    } else {
+      failures_.Succeeded();
     }
   }
 
@@ -659,6 +726,8 @@ class SqliteStore final : public KeyValueStore {
     const int rc = sqlite3_step(deleteAll_.get());
     if (rc != SQLITE_DONE) {
       ReportWrite("delete all keys", rc, kNotSaved);
+    } else {
+      failures_.Succeeded();
     }
   }
 
@@ -713,6 +782,7 @@ class SqliteStore final : public KeyValueStore {
       ReportWrite("save several keys together", rc, kNothingSaved);
       return false;
     }
+    failures_.Succeeded();
     return true;
   }
 
@@ -837,18 +907,23 @@ class SqliteStore final : public KeyValueStore {
       ReportWrite("save '" + Printable(key) + "'", rc, consequence);
       return false;
     }
+    failures_.Succeeded();
     return true;
   }
 
   // `what` names the change, e.g. "save 'Coins'".
   void ReportWrite(const std::string& what, int rc, std::string_view consequence) {
-    log::Error("prefs: could not {} in {}: {} ({}); {}", what, file_.string(),
-               Advice(rc, sqlite3_system_errno(db_.get())), sqlite3_errmsg(db_.get()), consequence);
+    failures_.Report(fmt::format("prefs: could not {} in {}: {} ({}); {}", what, file_.string(),
+                                 Advice(rc, sqlite3_system_errno(db_.get()), file_),
+                                 sqlite3_errmsg(db_.get()), consequence));
   }
   void ReportRead(std::string_view key, int rc, std::string_view fallback) {
-    log::Error("prefs: could not read '{}' from {}: {} ({}); {}", Printable(key), file_.string(),
-               Advice(rc, sqlite3_system_errno(db_.get())), sqlite3_errmsg(db_.get()), fallback);
+    failures_.Report(fmt::format("prefs: could not read '{}' from {}: {} ({}); {}", Printable(key),
+                                 file_.string(), Advice(rc, sqlite3_system_errno(db_.get()), file_),
+                                 sqlite3_errmsg(db_.get()), fallback));
   }
+
+  FailureLog failures_;
 
   std::mutex mutex_;
   fs::path file_;
@@ -859,6 +934,204 @@ class SqliteStore final : public KeyValueStore {
   Stmt deleteAll_;
   Stmt list_;
 };
+
+// Held while this process opens the store: opening, checking, moving a damaged file aside and
+// opening the fresh one are one step that no other process opening the same store interleaves
+// with, so none meets a file that another is moving away or creating. An exclusive flock of
+// the store's folder: it needs no companion file, and SQLite's own locks (fcntl locks on the
+// files) do not see it.
+class OpenStep {
+ public:
+  explicit OpenStep(const fs::path& file) {
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) {
+      return;  // the open itself reports what is wrong with the folder
+    }
+    // The holder's step ends within its own busy waits; past twice that, go on without it.
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(2 * kBusyTimeoutMs);
+    while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if ((errno != EWOULDBLOCK && errno != EINTR) || Clock::now() >= deadline) {
+        if (errno == EWOULDBLOCK) {
+          log::Warning(
+              "prefs: another process has been opening {} for more than {} s; opening "
+              "it without waiting any longer",
+              file.string(), 2 * kBusyTimeoutMs / 1000);
+        }
+        close(fd_);
+        fd_ = -1;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  ~OpenStep() {
+    if (fd_ >= 0) {
+      close(fd_);  // releases the flock
+    }
+  }
+  OpenStep(const OpenStep&) = delete;
+  OpenStep& operator=(const OpenStep&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+// The values of a store that cannot be written because its device is full, read when it was
+// opened. Reads answer from them; every write is refused with a logged error, so the game
+// plays on with the progress the file holds and never reports a value the file does not hold.
+class SnapshotStore final : public KeyValueStore {
+ public:
+  SnapshotStore(fs::path file, std::map<std::string, PrefValue, std::less<>> values)
+      : file_(std::move(file)), values_(std::move(values)) {}
+
+  int GetInt(std::string_view key, int defaultValue) override {
+    return Typed(Get(key), PrefType::kInt, &PrefValue::i).value_or(defaultValue);
+  }
+  float GetFloat(std::string_view key, float defaultValue) override {
+    return Typed(Get(key), PrefType::kFloat, &PrefValue::f).value_or(defaultValue);
+  }
+  std::string GetString(std::string_view key, std::string_view defaultValue) override {
+    auto s = Typed(Get(key), PrefType::kString, &PrefValue::s);
+    return s ? *s : std::string(defaultValue);
+  }
+  void SetInt(std::string_view key, int) override { Refuse(SaveOf(key), kNotSaved); }
+  void SetFloat(std::string_view key, float value) override {
+    if (!RefuseNan(key, value)) {
+      Refuse(SaveOf(key), kNotSaved);
+    }
+  }
+  void SetString(std::string_view key, std::string_view) override {
+    Refuse(SaveOf(key), kNotSaved);
+  }
+  bool HasKey(std::string_view key) override { return Get(key).has_value(); }
+  void DeleteKey(std::string_view key) override {
+    Refuse("delete '" + Printable(key) + "'", kNotSaved);
+  }
+  void DeleteAll() override { Refuse("delete all keys", kNotSaved); }
+  std::optional<PrefValue> Get(std::string_view key) override {
+    std::lock_guard lock(mutex_);
+    auto it = values_.find(key);
+    if (it == values_.end()) {
+      return std::nullopt;
+    }
+    return it->second;
+  }
+  std::vector<std::pair<std::string, PrefValue>> List() override {
+    std::lock_guard lock(mutex_);
+    return {values_.begin(), values_.end()};
+  }
+  // A body that only reads succeeds; one that writes saves nothing and fails.
+  bool Transact(const std::function<void(PrefsTransaction&)>& body) override {
+    std::lock_guard lock(mutex_);
+    MemoryTransaction tx(values_);
+    body(tx);
+    if (tx.abandoned()) {
+      return false;
+    }
+    if (!tx.staged().empty()) {
+      Refuse("save several keys together", "none of the changes made together with it were saved");
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr const char* kNotSaved = "the change was not saved";
+  static std::string SaveOf(std::string_view key) { return "save '" + Printable(key) + "'"; }
+  void Refuse(const std::string& what, std::string_view consequence) {
+    std::lock_guard lock(failuresMutex_);
+    failures_.Report(
+        fmt::format("prefs: could not {} in {}: no space was left on the device when the store was "
+                    "opened; free some space and start the game again; {}",
+                    what, file_.string(), consequence));
+  }
+
+  std::mutex mutex_;
+  std::mutex failuresMutex_;
+  fs::path file_;
+  std::map<std::string, PrefValue, std::less<>> values_;
+  FailureLog failures_;
+};
+
+// `file` as an SQLite URI path: the characters a URI gives a meaning are escaped.
+std::string UriPath(const fs::path& file) {
+  std::string uri = "file:";
+  for (const char c : fs::absolute(file).string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      uri += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+    } else {
+      uri += c;
+    }
+  }
+  return uri;
+}
+
+// Every entry of the store at `file`, read without anything new to write beside it: a store
+// whose write-ahead log is empty is read as the file stands; one whose log holds changes is
+// read by a connection that keeps its log index in memory (exclusive locking) instead of in
+// the shared-memory file a full device cannot hold. Nullopt (with `*error` set) on failure.
+std::optional<std::map<std::string, PrefValue, std::less<>>> ReadSnapshot(const fs::path& file,
+                                                                          std::string* error) {
+  std::error_code ec;
+  const fs::path wal = WithSuffix(file, "-wal");
+  const bool logHoldsChanges = fs::exists(wal, ec) && fs::file_size(wal, ec) > 0 && !ec;
+  sqlite3* raw = nullptr;
+  const std::string name = logHoldsChanges ? file.string() : UriPath(file) + "?immutable=1";
+  const int flags =
+      logHoldsChanges ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+  int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
+  Db db(raw);
+  if (rc == SQLITE_OK) {
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    if (logHoldsChanges) {
+      rc = sqlite3_exec(raw, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+    }
+  }
+  sqlite3_stmt* rawList = nullptr;
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_prepare_v2(raw, kList, -1, &rawList, nullptr);
+  }
+  Stmt list(rawList);
+  std::map<std::string, PrefValue, std::less<>> values;
+  while (rc == SQLITE_OK && (rc = sqlite3_step(rawList)) == SQLITE_ROW) {
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(rawList, 0));
+    std::string key(data != nullptr ? data : "",
+                    static_cast<size_t>(sqlite3_column_bytes(rawList, 0)));
+    switch (sqlite3_column_type(rawList, 1)) {
+      case SQLITE_INTEGER: {
+        const sqlite3_int64 v = sqlite3_column_int64(rawList, 1);
+        if (v >= INT_MIN && v <= INT_MAX) {
+          values.emplace(std::move(key), IntValue(static_cast<int>(v)));
+        }
+        break;
+      }
+      case SQLITE_FLOAT:
+        values.emplace(std::move(key),
+                       FloatValue(static_cast<float>(sqlite3_column_double(rawList, 1))));
+        break;
+      case SQLITE_TEXT: {
+        const auto* text = static_cast<const char*>(sqlite3_column_blob(rawList, 1));
+        values.emplace(std::move(key), StringValue(std::string_view(
+                                           text != nullptr ? text : "",
+                                           static_cast<size_t>(sqlite3_column_bytes(rawList, 1)))));
+        break;
+      }
+      default:
+        break;  // a value this game cannot read is left out, as a store opened normally does
+    }
+    rc = SQLITE_OK;
+  }
+  if (rc != SQLITE_DONE) {
+    *error = raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+    return std::nullopt;
+  }
+  return values;
+}
+
+// The store at `file`, whose device has no space left for opening it (`why`), for reading only.
+std::unique_ptr<KeyValueStore> ReadOnly(const fs::path& file, const std::string& why);
 
 std::unique_ptr<KeyValueStore> Unsaved(const fs::path& file, std::string_view why) {
   log::Error(
@@ -879,6 +1152,7 @@ std::unique_ptr<KeyValueStore> OpenSqliteStore(const fs::path& file) {
                                        file.parent_path().string(), ec.message()));
     }
   }
+  const OpenStep step(file);
   Attempt attempt = OpenWaiting(file);
   for (int again = 0; again < 3 && attempt.outcome == Outcome::kDamaged; ++again) {
     std::string error;
@@ -898,11 +1172,31 @@ std::unique_ptr<KeyValueStore> OpenSqliteStore(const fs::path& file) {
     attempt = OpenWaiting(file);
     break;
   }
+  if (attempt.outcome == Outcome::kFull) {
+    return ReadOnly(file, attempt.reason);
+  }
   if (attempt.outcome != Outcome::kOpened) {
     return Unsaved(file, attempt.reason);
   }
   return std::make_unique<SqliteStore>(file, std::move(attempt.db));
 }
+
+namespace {
+
+std::unique_ptr<KeyValueStore> ReadOnly(const fs::path& file, const std::string& why) {
+  std::string error;
+  auto values = ReadSnapshot(file, &error);
+  if (!values) {
+    return Unsaved(file, fmt::format("{}, and reading what it holds failed too ({})", why, error));
+  }
+  log::Error(
+      "prefs: cannot write to the store {}: {}; playing on with the {} values it holds, and "
+      "nothing new is saved until the game starts again with space free",
+      file.string(), why, values->size());
+  return std::make_unique<SnapshotStore>(file, std::move(*values));
+}
+
+}  // namespace
 
 // ---- PlayerPrefs ----
 

@@ -103,9 +103,14 @@ class MemoryStore final : public KeyValueStore {
 // few seconds. A damaged file (not a database, failing its integrity check, of another layout,
 // or impossible to open) is renamed with its -wal and -shm companions to
 // "<file>.damaged-<UTC time>", an error line says why and where it went, and a fresh empty
-// store is opened in its place. When no file can be used at all (the file or its folder is
-// read-only, the store stays locked by another program), the error is logged and a
-// MemoryStore is returned so play goes on; nothing is saved then. Never returns null.
+// store is opened in its place. Processes opening one store take turns (an flock of its
+// folder held from the first look to the fresh store), so no process meets a file another is
+// moving aside or creating. When the device has no space left for opening the store, the
+// error says so and a read-only store of the values the file holds is returned: reads give
+// them, every write is refused with a logged error. When no file can be used at all (the
+// file or its folder is read-only, the store stays locked by another program), the error is
+// logged and a MemoryStore is returned so play goes on; nothing is saved then. A failure that
+// repeats is logged once, with its count. Never returns null.
 std::unique_ptr<KeyValueStore> OpenSqliteStore(const std::filesystem::path& file);
 
 // Global access for game code: every call goes to the installed store, which is a MemoryStore

@@ -98,24 +98,59 @@ void LocalNotifications::CancelAll() {
   PlayerPrefs::DeleteKey(kStoreKey);
 }
 
+namespace {
+
+// False (logged) for a notification the service cannot schedule.
+bool Schedulable(const LocalNotification& n) {
+  if (n.identifier >= 0) return true;
+  log::Error(
+      "local notifications: identifier {} is negative; the notification '{}' is not "
+      "scheduled",
+      n.identifier, n.message);
+  return false;
+}
+
+// `n` as the schedule keeps it: whole seconds.
+LocalNotification Stored(const LocalNotification& n) {
+  LocalNotification stored = n;
+  stored.due =
+      DeviceClock::TimePoint(std::chrono::seconds(LocalNotifications::ToUnixSeconds(n.due)));
+  return stored;
+}
+
+// Adds `stored` to `list`, replacing an entry with its identifier.
+void Put(std::vector<LocalNotification>& list, LocalNotification stored) {
+  std::erase_if(list, [&](const auto& n) { return n.identifier == stored.identifier; });
+  list.push_back(std::move(stored));
+}
+
+void LogScheduled(const LocalNotification& n) {
+  log::Info("local notifications: {} scheduled for {} s after 1970: '{}'", n.identifier,
+            LocalNotifications::ToUnixSeconds(n.due), n.message);
+}
+
+}  // namespace
+
 void LocalNotifications::Schedule(const LocalNotification& notification) {
-  if (notification.identifier < 0) {
-    log::Error("local notifications: identifier {} is negative; the notification '{}' is not "
-               "scheduled",
-               notification.identifier, notification.message);
-    return;
-  }
-  LocalNotification stored = notification;
-  // The schedule keeps whole seconds.
-  stored.due = DeviceClock::TimePoint(std::chrono::seconds(ToUnixSeconds(notification.due)));
+  if (!Schedulable(notification)) return;
   PlayerPrefs::Transact([&](PrefsTransaction& tx) {
     std::vector<LocalNotification> list = Load(tx);
-    std::erase_if(list, [&](const auto& n) { return n.identifier == stored.identifier; });
-    list.push_back(stored);
+    Put(list, Stored(notification));
     Save(tx, list);
   });
-  log::Info("local notifications: {} scheduled for {} s after 1970: '{}'",
-            notification.identifier, ToUnixSeconds(notification.due), notification.message);
+  LogScheduled(notification);
+}
+
+bool LocalNotifications::Replace(const std::vector<LocalNotification>& series) {
+  std::vector<LocalNotification> list;
+  for (const auto& n : series) {
+    if (Schedulable(n)) Put(list, Stored(n));
+  }
+  const bool saved = PlayerPrefs::Transact([&](PrefsTransaction& tx) { Save(tx, list); });
+  if (!saved) return false;
+  log::Info("local notifications: every scheduled notification cancelled");
+  for (const auto& n : list) LogScheduled(n);
+  return true;
 }
 
 std::vector<LocalNotification> LocalNotifications::Pending() {

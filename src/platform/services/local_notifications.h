@@ -43,6 +43,12 @@ class LocalNotifications {
   // Adds `notification` to the schedule (a second one with the same identifier replaces the
   // first, as the device service does). A negative identifier is refused with a log line.
   static void Schedule(const LocalNotification& notification);
+  // Cancels every notification this program has scheduled and schedules `series` in their
+  // place, as one store transaction: of several starts at once, one series stays whole and
+  // none mixes with another. Entries with a negative identifier are refused with a log line;
+  // of two with one identifier the later stays. False (logged, the old schedule kept) when the
+  // store could not save it.
+  static bool Replace(const std::vector<LocalNotification>& series);
   // The notifications not yet shown, earliest due first.
   static std::vector<LocalNotification> Pending();
   // Shows (logs, as the device would post them) every notification whose moment has come on

@@ -1,9 +1,12 @@
 #include "platform/services/kv_store.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -661,6 +664,123 @@ TEST(KeyValueStore, AReadOnlyStoreIsReportedAsReadOnlyAndLeftAsItIs) {
     }
     EXPECT_THAT(names, testing::ElementsAre("prefs.sqlite"));
   }
+}
+
+// In a child: mounts a 2 MiB memory file system on `folder`, seen by this process only. False
+// when this process may not mount one.
+bool MountSmallDevice(const fs::path& folder) {
+  return unshare(CLONE_NEWNS) == 0 &&
+         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=2m") == 0;
+}
+
+// Fills the device of `folder` to its last byte.
+void FillDevice(const fs::path& folder) {
+  const int fd = open((folder / "filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const std::string block(4096, 'f');
+  while (write(fd, block.data(), block.size()) > 0) {
+  }
+  while (write(fd, block.data(), 1) > 0) {
+  }
+  close(fd);
+}
+
+TEST(KeyValueStore, AStoreOnAFullDeviceIsReadAsItStandsAndEveryWriteIsRefusedWithTheReason) {
+  enum class Left { kClosed, kChangesInTheLog };
+  for (Left left : {Left::kClosed, Left::kChangesInTheLog}) {
+    SCOPED_TRACE(left == Left::kClosed ? "closed" : "changes in the log");
+    TempFolder folder;
+    const fs::path file = folder.path() / "prefs.sqlite";
+    const int status = InChild([&] {
+      if (!MountSmallDevice(folder.path())) {
+        return 30;
+      }
+      {
+        auto store = OpenSqliteStore(file);
+        store->SetInt("Levels", 1);
+        store->SetInt("Coins", 5000);
+      }
+      if (left == Left::kChangesInTheLog) {
+        // A writer killed before it could fold its log into the file; its shared-memory index
+        // goes, as it does when the machine restarts.
+        const int writer = InChild([&] {
+          auto store = OpenSqliteStore(file);
+          store->SetInt("Levels", 2);
+          raise(SIGKILL);
+          return 0;
+        });
+        if (!WIFSIGNALED(writer) || fs::file_size(file.string() + "-wal") == 0) {
+          return 31;
+        }
+        fs::remove(file.string() + "-shm");
+      } else {
+        auto store = OpenSqliteStore(file);
+        store->SetInt("Levels", 2);
+      }
+      FillDevice(folder.path());
+      log::Capture capture;
+      auto store = OpenSqliteStore(file);
+      if (dynamic_cast<MemoryStore*>(store.get()) != nullptr) {
+        return 10;  // played on from nothing
+      }
+      if (!capture.Contains(log::Level::kError, "no space left on the device") ||
+          capture.Contains("integrity")) {
+        return 11;
+      }
+      if (store->GetInt("Levels") != 2 || store->GetInt("Coins") != 5000 ||
+          store->List().size() != 2) {
+        return 12;
+      }
+      // Writes change nothing, and say why; the same failure again is only counted.
+      capture.Clear();
+      for (int i = 0; i < 3000; ++i) {
+        store->SetInt("Coins", i);
+      }
+      if (store->Transact([](PrefsTransaction& tx) { tx.SetInt("Levels", 3); })) {
+        return 13;
+      }
+      if (store->GetInt("Coins") != 5000 || store->GetInt("Levels") != 2) {
+        return 14;
+      }
+      store.reset();
+      if (capture.Count("could not save 'Coins'") != 1 ||
+          !capture.Contains(log::Level::kError, "happened 2999 more times") ||
+          !capture.Contains(log::Level::kError, "could not save several keys together")) {
+        return 15;
+      }
+      return 0;
+    });
+    if (ExitedWith(status, 30)) {
+      GTEST_SKIP() << "cannot mount a small device here";
+    }
+    EXPECT_TRUE(ExitedWith(status, 0)) << "child exit " << WEXITSTATUS(status);
+  }
+}
+
+TEST(KeyValueStore, AWriteThatKeepsFailingIsLoggedOnceWithItsCount) {
+  TempFolder folder;
+  const fs::path file = folder.path() / "prefs.sqlite";
+  const int status = InChild([&] {
+    auto store = OpenSqliteStore(file);
+    if (!LimitFileSize()) {
+      return 10;
+    }
+    log::Capture capture;
+    for (int i = 0; i < 100; ++i) {
+      store->SetString("Big", std::string(1 << 20, 'x'));
+    }
+    if (capture.Count("could not save 'Big'") != 1) {
+      return 11;
+    }
+    store->SetInt("Coins", 5);  // a write that succeeds ends the run of failures
+    if (!capture.Contains(log::Level::kError, "happened 99 more times")) {
+      return 12;
+    }
+    store->SetString("Big", std::string(1 << 20, 'x'));
+    return capture.Count("could not save 'Big'") == 2 ? 0 : 13;
+  });
+  ASSERT_TRUE(WIFEXITED(status)) << "the writer crashed";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // ---- The global facade ----
