@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 
@@ -51,9 +52,23 @@ SandboxSummary RunSandbox(float seconds, uint64_t seed) {
       pilot = CreateGameObject("MissionPilot")->AddComponent<sandbox::MissionPilot>();
       pilot->kit = *kit;
     }
-    const float start = Time::time();
-    while (loaded && Time::time() - start < seconds) engine.Frame(kFrame);
-    summary.seconds = Time::time() - start;
+    // Whole frames, counted rather than summed, so an hour's run ends on the hour.
+    const int64_t frames = std::max<int64_t>(1, std::llround(seconds / kFrame));
+    const int64_t framesPerWindow = std::llround(kSandboxWindow / kFrame);
+    auto metres = [] {
+      auto* handler = sandbox::TrafficVehicleHandler::Instance.get();
+      return handler ? handler->stats.metresTravelled : 0.0;
+    };
+    double windowStart = metres();
+    int64_t frame = 0;
+    for (; loaded && frame < frames; ++frame) {
+      engine.Frame(kFrame);
+      if ((frame + 1) % framesPerWindow == 0 || frame + 1 == frames) {
+        summary.metresByWindow.push_back(metres() - windowStart);
+        windowStart = metres();
+      }
+    }
+    summary.seconds = static_cast<float>(static_cast<double>(frame) * kFrame);
     if (auto* handler = sandbox::TrafficVehicleHandler::Instance.get()) {
       const sandbox::TrafficStats& stats = handler->stats;
       summary.metresTravelled = stats.metresTravelled;
@@ -63,6 +78,9 @@ SandboxSummary RunSandbox(float seconds, uint64_t seed) {
       summary.redLightStops = stats.redLightStops;
       summary.obstacleStops = stats.obstacleStops;
       summary.lightPhaseChanges = stats.lightPhaseChanges;
+      summary.looseReturned = stats.looseReturned;
+      summary.overlapFrames = stats.overlapFrames;
+      summary.longestWait = stats.longestWait;
     }
     if (pilot) {
       const sandbox::MissionPilot::Report& report = pilot->report();
@@ -93,7 +111,9 @@ SandboxSummary RunSandbox(float seconds, uint64_t seed) {
 
 std::string FormatSandboxSummary(const SandboxSummary& s, bool json) {
   if (json) {
-    nlohmann::json j = {{"seconds", std::round(s.seconds * 100.0f) / 100.0f},
+    nlohmann::json windows = nlohmann::json::array();
+    for (double m : s.metresByWindow) windows.push_back(std::round(m));
+    nlohmann::json j = {{"seconds", std::round(static_cast<double>(s.seconds) * 100.0) / 100.0},
                         {"slots", s.slots},
                         {"cars_on_paths", s.carsOnPaths},
                         {"metres_travelled", std::round(s.metresTravelled)},
@@ -102,7 +122,12 @@ std::string FormatSandboxSummary(const SandboxSummary& s, bool json) {
                         {"made_loose", s.madeLoose},
                         {"red_light_stops", s.redLightStops},
                         {"obstacle_stops", s.obstacleStops},
+                        {"loose_returned", s.looseReturned},
                         {"light_phase_changes", s.lightPhaseChanges},
+                        {"overlap_frames", s.overlapFrames},
+                        {"longest_wait_seconds", std::round(s.longestWait * 10.0) / 10.0},
+                        {"window_seconds", kSandboxWindow},
+                        {"metres_by_window", windows},
                         {"missions_started", s.missionsStarted},
                         {"missions_paid", s.missionsPaid},
                         {"missions_failed", s.missionsFailed},
@@ -115,11 +140,13 @@ std::string FormatSandboxSummary(const SandboxSummary& s, bool json) {
   }
   return fmt::format(
       "sandbox: {:.2f} s, cars on paths {}/{}, travelled {:.0f} m, made real {}, back to "
-      "impostor {}, loose {}, stops at red lights {}, stops behind cars or obstacles {}, light "
-      "phase changes {}, missions started {} paid {} failed {}, money {} -> {}, mission file {}, "
+      "impostor {}, loose {}, back to pool {}, stops at red lights {}, stops behind cars or "
+      "obstacles {}, light phase changes {}, overlapping frames {}, longest wait {:.1f} s, "
+      "missions started {} paid {} failed {}, money {} -> {}, mission file {}, "
       "savegame file {}, errors {}",
       s.seconds, s.carsOnPaths, s.slots, s.metresTravelled, s.madeReal, s.madeImpostor,
-      s.madeLoose, s.redLightStops, s.obstacleStops, s.lightPhaseChanges, s.missionsStarted,
+      s.madeLoose, s.looseReturned, s.redLightStops, s.obstacleStops, s.lightPhaseChanges,
+      s.overlapFrames, s.longestWait, s.missionsStarted,
       s.missionsPaid, s.missionsFailed, s.moneyAtStart, s.money, s.missionFile, s.savegameFile,
       s.errors);
 }

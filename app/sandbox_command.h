@@ -8,8 +8,12 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 namespace skydive {
+
+// Seconds of game time per entry of SandboxSummary::metresByWindow.
+inline constexpr float kSandboxWindow = 600.0f;
 
 // What a sandbox run saw, for the summary line and for tests.
 struct SandboxSummary {
@@ -22,7 +26,14 @@ struct SandboxSummary {
   int64_t madeLoose = 0;
   int64_t redLightStops = 0;
   int64_t obstacleStops = 0;
+  int64_t looseReturned = 0;
   int64_t lightPhaseChanges = 0;
+  // The traffic's health: frames in which two vehicles overlapped, the longest time a vehicle
+  // stood still apart from red lights (seconds), and the metres travelled in each window of
+  // kSandboxWindow seconds (the last one may be shorter).
+  int64_t overlapFrames = 0;
+  double longestWait = 0.0;
+  std::vector<double> metresByWindow;
   // The missions the scripted player played.
   int missionsStarted = 0;
   int missionsPaid = 0;

@@ -1,10 +1,24 @@
 #include "sandbox/traffic_handler.h"
 
+#include <algorithm>
+
+#include "sandbox/traffic_clearance.h"
 #include "sandbox/traffic_objects.h"
+#include "sandbox/traffic_vehicle.h"
 
 namespace sandbox {
 
 using platform::Camera;
+
+namespace {
+// Metres each body gives up before two count as overlapping: physics bodies that crash (a
+// real car braking too late, a loose body sliding into a car) sink up to about 0.2 m into
+// each other for a few frames before the contact pushes them apart; cars driving through
+// each other go far deeper. And how far a vehicle may creep while it still counts as
+// standing.
+constexpr float kContactTolerance = 0.1f;
+constexpr float kStandingRadius = 0.5f;
+}  // namespace
 
 platform::Ref<TrafficVehicleHandler> TrafficVehicleHandler::Instance;
 
@@ -36,6 +50,12 @@ Camera* TrafficVehicleHandler::ActiveCamera() const {
 
 void TrafficVehicleHandler::RegisterGenericObject(GenericObjectBase* object) {
   genericObjects_.emplace_back(object);
+}
+
+void TrafficVehicleHandler::RegisterVehicle(GenericTrafficVehicle* vehicle) {
+  // Forget the vehicles that are gone, so the list stays as long as the live ones.
+  std::erase_if(vehicles_, [](const platform::Ref<GenericTrafficVehicle>& v) { return !v; });
+  vehicles_.emplace_back(vehicle);
 }
 
 void TrafficVehicleHandler::HandleAllObjects() {
@@ -77,6 +97,33 @@ void TrafficVehicleHandler::Update() {
     batch_ = 0;
   } else {
     ++batch_;
+  }
+}
+
+void TrafficVehicleHandler::LateUpdate() { WatchVehicles(platform::Time::deltaTime()); }
+
+void TrafficVehicleHandler::WatchVehicles(float dt) {
+  if (dt <= 0.0f) return;  // paused: nothing moved
+  const std::vector<VehicleBody> bodies = SwitchedOnVehicleBodies();
+  bool overlap = false;
+  for (size_t i = 0; i < bodies.size() && !overlap; ++i) {
+    for (size_t j = i + 1; j < bodies.size() && !overlap; ++j) {
+      overlap = BoxesOverlap(bodies[i].box, bodies[j].box, kContactTolerance);
+    }
+  }
+  if (overlap) ++stats.overlapFrames;
+  for (const VehicleBody& body : bodies) {
+    GenericTrafficVehicle& v = *body.vehicle;
+    if (!v.standingWatched || platform::Distance(v.standingSpot, body.box.centre) > kStandingRadius) {
+      v.standingWatched = true;
+      v.standingSpot = body.box.centre;
+      v.standingTime = 0.0f;
+    } else if (v.WaitsAtRedLight()) {
+      v.standingTime = 0.0f;
+    } else {
+      v.standingTime += dt;
+      stats.longestWait = std::max(stats.longestWait, static_cast<double>(v.standingTime));
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 namespace sandbox {
 
 class GenericObjectBase;
+class GenericTrafficVehicle;
 class TrafficVehiclePathPoint;
 
 // Counters of what the traffic did, for summaries and diagnosis.
@@ -21,8 +22,15 @@ struct TrafficStats {
   int64_t madeLoose = 0;       // impostors that became loose bodies
   int64_t redLightStops = 0;   // times a moving car was stopped by a light that read red
   int64_t obstacleStops = 0;   // times a moving car was stopped by a car or obstacle ahead
+  int64_t looseReturned = 0;   // loose bodies that lay at rest and went back to their pools
   int64_t lightPhaseChanges = 0;
   double metresTravelled = 0;  // by the slots that carried a vehicle
+  // Frames in which the bodies of two switched-on vehicles overlapped (by more than a resting
+  // contact).
+  int64_t overlapFrames = 0;
+  // The longest time (seconds) any switched-on vehicle stood within half a metre of one spot,
+  // time held by a light that reads red left out.
+  double longestWait = 0;
 };
 
 class TrafficVehicleHandler : public platform::Component {
@@ -61,19 +69,28 @@ class TrafficVehicleHandler : public platform::Component {
   void RegisterCamera(platform::Camera* camera) { registeredCamera_ = camera; }
 
   void RegisterGenericObject(GenericObjectBase* object);
+  // Every traffic vehicle that was ever switched on in the scene (pooled or not); the
+  // clearance checks look at the ones switched on now.
+  void RegisterVehicle(GenericTrafficVehicle* vehicle);
+  const std::vector<platform::Ref<GenericTrafficVehicle>>& vehicles() const { return vehicles_; }
   size_t genericObjectCount() const { return genericObjects_.size(); }
   // Handles every registered object now (the first frame does this by itself).
   void HandleAllObjects();
   // Index of the batch the next frame handles.
   int batchIndex() const { return batch_; }
+  // Looks at every switched-on vehicle after `dt` seconds of a frame: counts the frame when
+  // two bodies overlap and updates how long each vehicle has stood (run in LateUpdate).
+  void WatchVehicles(float dt);
 
  protected:
   void Awake() override;
   void Update() override;
+  void LateUpdate() override;
   void OnDestroy() override;
 
  private:
   std::vector<platform::Ref<GenericObjectBase>> genericObjects_;
+  std::vector<platform::Ref<GenericTrafficVehicle>> vehicles_;
   platform::Ref<platform::Camera> registeredCamera_;
   int batch_ = 0;
   bool firstFrameDone_ = false;

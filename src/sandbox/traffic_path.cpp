@@ -379,6 +379,13 @@ void TrafficPathSpline::Create(bool firstTime, int density,
     }
   }
 
+  // The curve's mean sample spacing, for the gaps between slots.
+  metresPerSample_ = 0.0f;
+  if (const auto& samples = movementSpline->pathVector(); samples.size() > 1) {
+    float metres = 0.0f;
+    for (size_t i = 1; i < samples.size(); ++i) metres += platform::Distance(samples[i - 1], samples[i]);
+    metresPerSample_ = metres / static_cast<float>(samples.size() - 1);
+  }
   if (firstTime && !slotsMade_) {
     slotsMade_ = true;
     if (density > 0) {
@@ -436,7 +443,9 @@ void TrafficPathSpline::UpdateSlot(Slot& slot, bool force, float dt) {
     return;
   }
   if (d < handler->workingDistance) {
-    if (!vehicle && path) {
+    // A car is only ever put where the lane is free: two cars on one spot would each stop
+    // for the other for good.
+    if (!vehicle && path && IsLaneFreeAt(slot.lengthList)) {
       if ((vehicle = path->GetFreeGenericTrafficVehiclePool())) {
         vehicle->canBeEnabled = true;
         vehicle->linkedTrafficVehiclePath = path;
@@ -454,7 +463,13 @@ void TrafficPathSpline::UpdateSlot(Slot& slot, bool force, float dt) {
     slot.linkedGenericTrafficVehicleList.Reset();
     vehicle = nullptr;
   }
-  if (!vehicle || !(vehicle->GetSplineMovementAllowed() || force)) return;
+  if (!vehicle) {
+    // An empty slot keeps its place in the flow; standing, it would let the slots behind it
+    // catch up and pile onto one spot.
+    if (!force) MoveEmptySlot(slot, dt);
+    return;
+  }
+  if (!(vehicle->GetSplineMovementAllowed() || force)) return;
 
   if (vehicle->CanBeMovedBySpline()) {
     slot.speedListMultiplier += vehicle->impostorAceleration * dt;
@@ -497,6 +512,133 @@ void TrafficPathSpline::UpdateSlot(Slot& slot, bool force, float dt) {
   slot.firstTImeHereCounterList -= dt;
 }
 
+void TrafficPathSpline::MoveEmptySlot(Slot& slot, float dt) {
+  TrafficVehicleHandler* handler = TrafficVehicleHandler::Instance.get();
+  GameObject* marker = slot.positionListTransform.get();
+  const float total = movementSpline->totalLength();
+  if (!handler || !marker || total <= 0.0f) return;
+  const Slot* ahead = SlotAhead(slot);
+  float offset = ahead ? ahead->lengthList - slot.lengthList : 0.0f;
+  if (offset < 0.0f) offset += total;
+  if (ahead && offset * metresPerSample_ < emptySlotGap) {
+    slot.speedListMultiplier = 0.0f;
+  } else {
+    // A car's default gain: one full speed per second.
+    slot.speedListMultiplier = platform::mathf::Clamp01(slot.speedListMultiplier + dt);
+  }
+  const auto* path = GetComponent<TrafficVehiclePath>();
+  const float pathFactor = path ? path->CarsSpeedMultiplier : 1.0f;
+  slot.speedList = splineExtraSpeed * 50.0f * EmptySlotMaxSpeed() * slot.speedListMultiplier *
+                   pathFactor * handler->GlobalCarsSpeedMultiplier;
+  slot.lengthList += slot.speedList * dt;
+  while (slot.lengthList >= total) slot.lengthList -= total;
+  Transform& mark = marker->transform();
+  const Vector3 before = mark.position();
+  slot.positionList = movementSpline->GetPoint(slot.lengthList);
+  const Vector3 direction = slot.positionList - before;
+  mark.SetPosition(slot.positionList);
+  if (platform::SqrMagnitude(direction) > 0.0f) {
+    mark.SetRotation(platform::quat::LookRotation(direction));
+  }
+}
+
+const TrafficPathSpline::Slot* TrafficPathSpline::SlotAhead(const Slot& slot) const {
+  const auto* path = GetComponent<TrafficVehiclePath>();
+  const bool closed = !path || path->closedPath;
+  const float total = movementSpline ? movementSpline->totalLength() : 0.0f;
+  const size_t me = static_cast<size_t>(&slot - slots_.data());
+  const Slot* best = nullptr;
+  float bestOffset = std::numeric_limits<float>::max();
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    if (i == me) continue;
+    float offset = slots_[i].lengthList - slot.lengthList;
+    // Of two slots on one length, the first in the list counts as the one ahead.
+    const bool behind = offset < 0.0f || (offset == 0.0f && i > me);
+    if (behind) {
+      if (!closed) continue;
+      offset += total;
+    }
+    if (offset < bestOffset) {
+      bestOffset = offset;
+      best = &slots_[i];
+    }
+  }
+  return best;
+}
+
+float TrafficPathSpline::EmptySlotMaxSpeed() {
+  if (emptySlotMaxSpeed_ > 0.0f) return emptySlotMaxSpeed_;
+  const auto* path = GetComponent<TrafficVehiclePath>();
+  float slowest = 0.0f;
+  for (const auto& pool : TrafficVehiclePath::GenericTrafficVehiclePoolList) {
+    if (!path || !pool->ServesPath(path)) continue;
+    for (const auto& vehicle : pool->GenericTrafficVehicleList) {
+      if (vehicle && vehicle->impostorMaxSpeed > 0.0f &&
+          (slowest == 0.0f || vehicle->impostorMaxSpeed < slowest)) {
+        slowest = vehicle->impostorMaxSpeed;
+      }
+    }
+  }
+  // Without vehicles an empty slot moves like a car with the default speed factor.
+  emptySlotMaxSpeed_ = slowest > 0.0f ? slowest : 20.0f;
+  return emptySlotMaxSpeed_;
+}
+
+Vector3 TrafficPathSpline::CurveDirection(float length) const {
+  const std::vector<Vector3> empty;
+  const auto& samples = movementSpline ? movementSpline->pathVector() : empty;
+  Vector3 heading(0.0f);
+  if (!samples.empty()) {
+    const size_t n = samples.size();
+    const size_t k = std::min(n - 1, static_cast<size_t>(std::max(0.0f, length)));
+    // Towards the first sample half a metre or more away (a curve repeats a sample where two
+    // segments meet); at the end of the curve, from the one behind.
+    for (size_t step = 1; step < 64 && step < n && platform::SqrMagnitude(heading) < 0.25f;
+         ++step) {
+      if (k + step < n) {
+        heading = samples[k + step] - samples[k];
+      } else if (step <= k) {
+        heading = samples[k] - samples[k - step];
+      }
+    }
+  }
+  if (platform::SqrMagnitude(heading) < 1e-6f) return transform()->forward();
+  return platform::Normalized(heading);
+}
+
+OrientedBox TrafficPathSpline::PlacementBox(float length) const {
+  OrientedBox box;
+  const std::vector<Vector3> empty;
+  const auto& samples = movementSpline ? movementSpline->pathVector() : empty;
+  if (samples.empty()) return box;
+  const size_t k = std::min(samples.size() - 1, static_cast<size_t>(std::max(0.0f, length)));
+  const Vector3 at = samples[k];
+  const platform::Quaternion rotation = platform::quat::LookRotation(CurveDirection(length));
+  box.axes[0] = rotation * platform::vec3::kRight;
+  box.axes[1] = rotation * platform::vec3::kUp;
+  box.axes[2] = rotation * platform::vec3::kForward;
+  // Vehicles ride 1.5 m below the curve; the box reaches from just above that road to a
+  // van's roof.
+  const Vector3 road = at - Vector3(0.0f, 1.5f, 0.0f);
+  box.centre = road + box.axes[1] * 1.3f;
+  box.half = {placementHalfWidth, 1.2f, placementClearance};
+  return box;
+}
+
+bool TrafficPathSpline::IsLaneFreeAt(float length, const GenericTrafficVehicle* except) const {
+  if (!movementSpline || movementSpline->pathCount() == 0) return false;
+  return IsRoomFree(PlacementBox(length), except);
+}
+
+bool TrafficPathSpline::ReleaseVehicle(const GenericTrafficVehicle& vehicle) {
+  for (Slot& slot : slots_) {
+    if (slot.linkedGenericTrafficVehicleList.get() != &vehicle) continue;
+    slot.linkedGenericTrafficVehicleList.Reset();
+    return true;
+  }
+  return false;
+}
+
 void TrafficPathSpline::PlaceOnGround(Slot& slot, GenericTrafficVehicle& vehicle, bool force,
                                       float d, float dt) {
   if (!(slot.updateTimerList <= 0.0f || force)) return;
@@ -535,11 +677,14 @@ void TrafficPathSpline::PlaceOnGround(Slot& slot, GenericTrafficVehicle& vehicle
 
   if (handler.setToTerrainNormals) {
     const Vector3 normal = platform::Normalized(slot.positionListLastTerrainNormal);
-    const Vector3 along = platform::Cross(transform()->right(), normal);
     const float heading = mark.eulerAngles().y;
-    const platform::Quaternion target =
-        platform::quat::AngleAxis(heading, platform::vec3::kUp) *
-        platform::quat::LookRotation(along, normal);
+    // The marker's heading laid onto the ground: a car climbing a slope has its nose up
+    // whichever way it drives (a car pitched the other way would look into the road and miss
+    // the car ahead on the crest).
+    const Vector3 facing = platform::quat::AngleAxis(heading, platform::vec3::kUp) * platform::vec3::kForward;
+    Vector3 along = facing - normal * platform::Dot(facing, normal);
+    if (platform::SqrMagnitude(along) < 1e-6f) along = platform::Cross(transform()->right(), normal);
+    const platform::Quaternion target = platform::quat::LookRotation(along, normal);
     if (slot.firstTImeHereCounterList <= 0.0f && !force) {
       car->SetRotation(platform::quat::Slerp(car->rotation(), target, handler.normalFacingSpeed * dt));
     } else {
@@ -574,7 +719,12 @@ bool TrafficPathSpline::ReseatVehicle(const GenericTrafficVehicle& vehicle, cons
     slot.lengthList = NearestLength(position, nullptr);
     slot.speedListMultiplier = 0.0f;
     slot.positionList = movementSpline->GetPoint(slot.lengthList);
-    if (slot.positionListTransform) slot.positionListTransform->transform().SetPosition(slot.positionList);
+    if (slot.positionListTransform) {
+      // The marker faces along the curve where the car takes it up: the car is turned to the
+      // marker's heading, and one facing back along its lane would stop for the car behind.
+      slot.positionListTransform->transform().SetPositionAndRotation(
+          slot.positionList, platform::quat::LookRotation(CurveDirection(slot.lengthList)));
+    }
     slot.positionListLastY = TOO_FAR_POSITION;
     slot.firstTImeHereCounterList = 1.0f;
     return true;

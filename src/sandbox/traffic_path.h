@@ -10,6 +10,7 @@
 
 #include "platform/core/core.h"
 #include "sandbox/spline.h"
+#include "sandbox/traffic_clearance.h"
 
 namespace sandbox {
 
@@ -139,6 +140,13 @@ class TrafficPathSpline : public platform::Component {
 
   std::unique_ptr<GenericSplineFunction> movementSpline;
   float splineExtraSpeed = 0.025f;
+  // Metres of lane ahead of and behind a vehicle's spot that hold no other vehicle's body
+  // before a vehicle is put there, and the half width (metres) of that stretch.
+  float placementClearance = 6.0f;
+  float placementHalfWidth = 1.3f;
+  // Metres (along the curve) an empty slot keeps from the next slot ahead of it; it drives on like a car of
+  // the path's slowest kind and stops at once when it gets that close.
+  float emptySlotGap = 12.0f;
   bool smoothRoute = true;
   bool debugEnabled = false;
   // Route cache of the step-point mode: positions (first repeated at the end), cumulative
@@ -166,6 +174,16 @@ class TrafficPathSpline : public platform::Component {
   // Moves the slot holding `vehicle` to the curve sample nearest `position` (a car coming
   // back from its physics body takes up the path where it is). False when no slot holds it.
   bool ReseatVehicle(const GenericTrafficVehicle& vehicle, const platform::Vector3& position);
+  // Lets go of `vehicle`; its slot goes on empty. False when no slot holds it.
+  bool ReleaseVehicle(const GenericTrafficVehicle& vehicle);
+  // Whether the stretch of lane around curve length `length` (samples) holds no body of a
+  // switched-on vehicle other than `except`.
+  bool IsLaneFreeAt(float length, const GenericTrafficVehicle* except = nullptr) const;
+  // The box a vehicle put at curve length `length` must find free: the lane's width and
+  // placementClearance ahead and behind, from the road under the curve up to roof height.
+  OrientedBox PlacementBox(float length) const;
+  // Unit direction of travel at curve length `length` (the path's forward without a curve).
+  platform::Vector3 CurveDirection(float length) const;
   const std::vector<platform::Ref<platform::GameObject>>& stepPointMarkers() const {
     return stepMarkers_;
   }
@@ -176,12 +194,18 @@ class TrafficPathSpline : public platform::Component {
  private:
   void BuildRouteCache(const std::vector<platform::Vector3>& ordered);
   void UpdateSlot(Slot& slot, bool force, float dt);
+  void MoveEmptySlot(Slot& slot, float dt);
+  // The slot next ahead of `slot` along the curve; nullptr when it is alone.
+  const Slot* SlotAhead(const Slot& slot) const;
+  float EmptySlotMaxSpeed();
   void PlaceOnGround(Slot& slot, GenericTrafficVehicle& vehicle, bool force, float d, float dt);
   std::vector<platform::Vector3> OrderedPositions(
       const std::vector<platform::Ref<TrafficVehiclePathPoint>>& pathPoints) const;
 
   std::vector<Slot> slots_;
   bool slotsMade_ = false;
+  float emptySlotMaxSpeed_ = 0.0f;
+  float metresPerSample_ = 0.0f;
   std::vector<platform::Ref<platform::GameObject>> stepMarkers_;
 };
 

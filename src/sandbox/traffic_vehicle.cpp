@@ -44,6 +44,34 @@ void GenericTrafficVehicle::MakeItReal(const std::string&) { forceImpostorStoppe
 
 void GenericTrafficVehicle::ReceiveHit(const Vector3&, const Vector3&, float, float) {}
 
+bool GenericTrafficVehicle::BodyBox(OrientedBox* box) const {
+  for (const BoxCollider* collider : GetComponentsInChildren<BoxCollider>()) {
+    if (collider->enabled() && !collider->isTrigger()) {
+      *box = WorldBox(*collider);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool GenericTrafficVehicle::WaitsAtRedLight() const {
+  if (CanBeMovedBySpline() || !lastDetectedThing) return false;
+  const auto* light = lastDetectedThing->GetComponent<GenericTrafficLightBase>();
+  return light && light->IsRed();
+}
+
+void GenericTrafficVehicle::OnEnable() {
+  GenericObject::OnEnable();
+  if (!vehicleRegistered_) {
+    if (TrafficVehicleHandler* handler = TrafficVehicleHandler::Instance.get()) {
+      vehicleRegistered_ = true;
+      handler->RegisterVehicle(this);
+    }
+  }
+  standingWatched = false;
+  standingTime = 0.0f;
+}
+
 void GenericTrafficVehicle::Update() {
   const float dt = Time::deltaTime();
   canotBeMovedBySplineCounter -= dt;
@@ -81,13 +109,37 @@ void TrafficCarController::FixedUpdate() {
   if (platform::SqrMagnitude(ahead) == 0.0f) ahead = platform::vec3::kForward;
   const float angle =
       platform::SqrMagnitude(to) > 0.0f ? platform::SignedAngle(ahead, to, platform::vec3::kUp) : 0.0f;
-  const float yawRate = platform::mathf::Clamp(angle * 3.0f, -maxTurnRate, maxTurnRate);
+  // A car that is set on its way at a speed drives into what stands in front of it; it
+  // waits, without turning its nose into a neighbour, until the way is clear.
+  const bool blocked = VehicleAhead();
+  const float yawRate =
+      blocked ? 0.0f : platform::mathf::Clamp(angle * 3.0f, -maxTurnRate, maxTurnRate);
   body->SetAngularVelocity({0.0f, yawRate * platform::mathf::kDeg2Rad, 0.0f});
   // Slow down for sharp turns so the car does not circle its target.
-  const float speed = cruiseSpeed * std::max(0.3f, std::cos(angle * platform::mathf::kDeg2Rad));
+  const float speed =
+      blocked ? 0.0f : cruiseSpeed * std::max(0.3f, std::cos(angle * platform::mathf::kDeg2Rad));
   const Vector3 v = body->velocity();
-  const Vector3 flat = platform::MoveTowards({v.x, 0.0f, v.z}, ahead * speed, acceleration * dt);
+  const Vector3 flat = platform::MoveTowards({v.x, 0.0f, v.z}, ahead * speed,
+                                             (blocked ? brakeDeceleration : acceleration) * dt);
   body->SetVelocity({flat.x, v.y, flat.z});
+}
+
+bool TrafficCarController::VehicleAhead() const {
+  const auto* box = GetComponent<BoxCollider>();
+  if (!box || brakeDistance <= 0.0f) return false;
+  const OrientedBox own = WorldBox(*box);
+  Vector3 ahead = transform()->forward();
+  ahead.y = 0.0f;
+  if (platform::SqrMagnitude(ahead) < 1e-6f) return false;
+  ahead = platform::Normalized(ahead);
+  const platform::Quaternion rotation = platform::quat::LookRotation(ahead);
+  OrientedBox look;
+  look.axes[0] = rotation * platform::vec3::kRight;
+  look.axes[1] = rotation * platform::vec3::kUp;
+  look.axes[2] = ahead;
+  look.centre = own.centre + ahead * (own.half.z + brakeDistance * 0.5f);
+  look.half = {own.half.x, own.half.y, brakeDistance * 0.5f};
+  return !IsRoomFree(look, GetComponentInParent<GenericTrafficVehicle>());
 }
 
 // ---- traffic car ----
@@ -165,6 +217,17 @@ void CarTrafficVehicle::ImpostorMode() {
   }
 }
 
+bool CarTrafficVehicle::BodyBox(OrientedBox* box) const {
+  const GameObject* part = mode_ == Mode::kReal ? Real.get() : ImpostorCarBody.get();
+  if (part && part->activeInHierarchy()) {
+    if (const auto* collider = part->GetComponent<BoxCollider>(); collider && collider->enabled()) {
+      *box = WorldBox(*collider);
+      return true;
+    }
+  }
+  return GenericTrafficVehicle::BodyBox(box);
+}
+
 bool CarTrafficVehicle::GetSplineMovementAllowed() const {
   return Impostor && Impostor->activeInHierarchy() && !forceImpostorStoppedIfExists;
 }
@@ -223,7 +286,27 @@ void CarTrafficVehicle::MakeItReal(const std::string& reason) {
     body->SetIsKinematic(false);
   }
   mode_ = Mode::kLoose;
+  restTime_ = 0.0f;
   if (TrafficStats* stats = Stats()) ++stats->madeLoose;
+}
+
+void CarTrafficVehicle::ReturnToPoolWhenAtRest(float dt) {
+  const Rigidbody* body = ImpostorCarBody ? ImpostorCarBody->GetComponent<Rigidbody>() : nullptr;
+  const bool atRest = !body || body->isKinematic() ||
+                      (platform::Magnitude(body->velocity()) < restSpeed &&
+                       platform::Magnitude(body->angularVelocity()) < restSpeed);
+  restTime_ = atRest ? restTime_ + dt : 0.0f;
+  if (restTime_ < timeAtRestBeforeReturnToPool) return;
+  // Nothing in a small scene ever leaves the handler's range, so a wreck lying in a lane
+  // would hold the cars behind it for good.
+  restTime_ = 0.0f;
+  log::Debug("{} lay at rest as a loose body; back to its pool", gameObject()->name());
+  if (linkedTrafficVehiclePath && linkedTrafficVehiclePath->TrafficPathSpline) {
+    linkedTrafficVehiclePath->TrafficPathSpline->ReleaseVehicle(*this);
+  }
+  canBeEnabled = false;
+  gameObject()->SetActive(false);
+  if (TrafficStats* stats = Stats()) ++stats->looseReturned;
 }
 
 void CarTrafficVehicle::MakeItImpostor() {
@@ -261,6 +344,10 @@ void CarTrafficVehicle::Update() {
       sampleTime_ = 0.0f;
     }
   }
+  if (mode_ == Mode::kLoose) {
+    ReturnToPoolWhenAtRest(dt);
+    return;
+  }
   if (mode_ != Mode::kReal) return;
   realTime_ += dt;
   if (carController && AITarget && carController->Arrived()) {
@@ -277,9 +364,27 @@ void CarTrafficVehicle::Update() {
       linkedTrafficVehiclePath && linkedTrafficVehiclePath->TrafficPathSpline) {
     nextReturnCheck_ = 0.5f;
     float metres = 0.0f;
-    linkedTrafficVehiclePath->TrafficPathSpline->NearestLength(Real->transform().position(), &metres);
-    if (metres < returnToImpostorDistance) MakeItImpostor();
+    TrafficPathSpline& spline = *linkedTrafficVehiclePath->TrafficPathSpline;
+    const float length = spline.NearestLength(Real->transform().position(), &metres);
+    // The impostor takes up the lane only where no other vehicle stands.
+    if (metres < returnToImpostorDistance && spline.IsLaneFreeAt(length, this)) MakeItImpostor();
   }
+}
+
+bool CarTrafficVehicle::WaitsFor(const GenericTrafficVehicle& waiting,
+                                 const GenericTrafficVehicle& other) {
+  if (waiting.CanBeMovedBySpline() || !waiting.lastDetectedThing) return false;
+  return waiting.lastDetectedThing->GetComponentInParent<GenericTrafficVehicle>() == &other;
+}
+
+bool CarTrafficVehicle::WayClearOf(const GenericTrafficVehicle& other) const {
+  OrientedBox way, theirs;
+  if (!BodyBox(&way) || !other.BodyBox(&theirs)) return false;
+  // The car's own body, pushed ahead by its super-brake distance.
+  const float ahead = maxDistanceBeforeEnableSuperBrake * 0.5f;
+  way.centre += way.axes[2] * ahead;
+  way.half.z += ahead;
+  return !BoxesOverlap(way, theirs);
 }
 
 void CarTrafficVehicle::Detect(Collider& other) {
@@ -311,6 +416,9 @@ void CarTrafficVehicle::Detect(Collider& other) {
   auto* otherHandler = go->GetComponent<ImpostorCollisionHandler>();
   if (go->GetComponent<GenericTrafficVehicle>() ||
       (otherHandler && otherHandler->vehicle.get() != this)) {
+    // Two cars that meet side on (at a crossing) each see the other and would wait for each
+    // other for good; the one whose own way is clear of the other goes first.
+    if (otherVehicle && WaitsFor(*otherVehicle, *this) && WayClearOf(*otherVehicle)) return;
     stop(go, false);
     return;
   }
@@ -324,13 +432,20 @@ void CarTrafficVehicle::Detect(Collider& other) {
     MakeItReal("a real car touched the impostor");
     return;
   }
+  // What only gets recorded does not take the place of what the car is stopped for: the
+  // super brake measures the distance to that thing, and to a zone beside it would let the
+  // car roll on into the car ahead.
+  const bool held = !CanBeMovedBySpline();
   if (auto* light = other.GetComponentInParent<GenericTrafficLightBase>()) {
-    lastDetectedThing = light->gameObject();
-    if (light->IsRed()) stop(light->gameObject(), true);
+    if (light->IsRed()) {
+      stop(light->gameObject(), true);
+    } else if (!held) {
+      lastDetectedThing = light->gameObject();
+    }
     return;
   }
   if (other.GetComponentInParent<NonStopZone>() || other.GetComponentInParent<ScaryZone>()) {
-    lastDetectedThing = go;
+    if (!held) lastDetectedThing = go;
   }
 }
 

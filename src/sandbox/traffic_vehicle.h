@@ -11,6 +11,7 @@
 #include "platform/core/core.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
+#include "sandbox/traffic_clearance.h"
 #include "sandbox/traffic_objects.h"
 
 namespace sandbox {
@@ -63,8 +64,21 @@ class GenericTrafficVehicle : public GenericObject {
   // A hit by a weapon or a killer: speed in metres per second. Plain vehicles ignore it.
   virtual void ReceiveHit(const platform::Vector3& origin, const platform::Vector3& direction,
                           float damage, float speed);
+  // The world box of the body it drives with now; false when it has none. The plain vehicle
+  // takes its first solid box that is switched on.
+  virtual bool BodyBox(OrientedBox* box) const;
+  // Whether it is held by a light ahead that reads red.
+  bool WaitsAtRedLight() const;
+
+  // Kept by the traffic handler: where the vehicle began to stand and for how many seconds it
+  // has stood there, time held by a red light left out.
+  platform::Vector3 standingSpot{0.0f};
+  float standingTime = 0.0f;
+  bool standingWatched = false;
 
  protected:
+  bool vehicleRegistered_ = false;
+  void OnEnable() override;
   void Update() override;
 };
 
@@ -76,12 +90,18 @@ class TrafficCarController : public platform::Component {
   float maxTurnRate = 70.0f;      // degrees per second
   float acceleration = 6.0f;      // metres per second squared
   float arrivalDistance = 4.0f;   // metres; a target closer than this counts as reached
+  // Metres ahead of its front within which another vehicle's body makes it brake to a stop,
+  // and how hard it brakes (metres per second squared).
+  float brakeDistance = 6.0f;
+  float brakeDeceleration = 12.0f;
 
   void SetTarget(const platform::Vector3& point);
   bool hasTarget() const { return hasTarget_; }
   const platform::Vector3& target() const { return target_; }
   // True when the body is within arrivalDistance of the target on the ground plane.
   bool Arrived() const;
+  // True when another vehicle's body lies within brakeDistance ahead of its front.
+  bool VehicleAhead() const;
 
  protected:
   void FixedUpdate() override;
@@ -103,12 +123,18 @@ class CarTrafficVehicle : public GenericTrafficVehicle {
   // to the curve it must be then.
   float timeBeforeReturnToImpostor = 6.0f;
   float returnToImpostorDistance = 3.0f;
+  // Seconds a loose body lies at rest (below restSpeed metres per second) before it goes
+  // back to its pool and its slot drives on without it.
+  float timeAtRestBeforeReturnToPool = 5.0f;
+  float restSpeed = 0.2f;
 
   enum class Mode { kImpostor, kReal, kLoose };
   Mode mode() const { return mode_; }
 
   bool GetSplineMovementAllowed() const override;
   void MakeItReal(const std::string& reason) override;
+  // The impostor's body (also when loose) or the physics car.
+  bool BodyBox(OrientedBox* box) const override;
   // Back from the real car to the impostor where the real car stands; its slot takes up the
   // curve at the nearest sample.
   void MakeItImpostor();
@@ -122,7 +148,13 @@ class CarTrafficVehicle : public GenericTrafficVehicle {
 
  private:
   void ImpostorMode();
+  void ReturnToPoolWhenAtRest(float dt);
+  // Whether `waiting` is held by `other`.
+  static bool WaitsFor(const GenericTrafficVehicle& waiting, const GenericTrafficVehicle& other);
+  // Whether this car's body, pushed ahead by its super-brake distance, misses `other`'s body.
+  bool WayClearOf(const GenericTrafficVehicle& other) const;
   float realTime_ = 0.0f;
+  float restTime_ = 0.0f;
   float nextReturnCheck_ = 0.0f;
   Mode mode_ = Mode::kImpostor;
   platform::Ref<TrafficVehiclePathPoint> lastPointSeen_;

@@ -90,6 +90,12 @@ TEST(SandboxCommand, PrintsOneJsonLineOfWhatTheTrafficDidTheSameForTheSameSeed) 
   for (const char* key : {"made_real", "made_impostor", "made_loose", "red_light_stops", "obstacle_stops"}) {
     EXPECT_TRUE(j.contains(key)) << key;
   }
+  // The traffic's health: no overlaps, no long stands, the metres of each 10-minute window.
+  EXPECT_EQ(j["overlap_frames"], 0);
+  EXPECT_LT(j["longest_wait_seconds"].get<double>(), 60.0);
+  EXPECT_EQ(j["window_seconds"], 600.0);
+  ASSERT_EQ(j["metres_by_window"].size(), 1u);
+  EXPECT_NEAR(j["metres_by_window"][0].get<double>(), j["metres_travelled"].get<double>(), 1.0);
   DataFolder("same-seed");
   EXPECT_EQ(RunSandboxCommand({"sandbox", "--seconds", "20", "--seed", "3", "--json"}).out, first.out);
   const Outcome text = RunSandboxCommand({"sandbox", "--seconds", "1"});
@@ -129,6 +135,18 @@ TEST(SandboxCommand, ThePlayerPaysMissionsIntoTheDataFolderAndASecondRunGoesOnFr
   const auto two = nlohmann::json::parse(second.out);
   EXPECT_EQ(two["money_at_start"], one["money"]);
   EXPECT_LE(two["missions_started"].get<int>(), 4 - one["missions_paid"].get<int>()) << second.out;
+  platform::Application::SetDataPath({});
+  fs::remove_all(data);
+}
+
+TEST(SandboxCommand, OverFiveMinutesTheTrafficKeepsMovingWithoutOverlapsOrLongStands) {
+  const fs::path data = DataFolder("five-minutes");
+  const Outcome o = RunSandboxCommand({"sandbox", "--seconds", "300", "--seed", "3", "--json"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  const auto j = nlohmann::json::parse(o.out);
+  EXPECT_EQ(j["overlap_frames"], 0) << o.out;
+  EXPECT_LT(j["longest_wait_seconds"].get<double>(), 60.0) << o.out;
+  EXPECT_GT(j["metres_travelled"].get<double>(), 20000.0) << o.out;
   platform::Application::SetDataPath({});
   fs::remove_all(data);
 }

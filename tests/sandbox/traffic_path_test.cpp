@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -229,6 +230,31 @@ TEST_F(SlotUpdate, TheCarSitsOnTheGroundUnderItsSlotAndTiltsWithTheSlope) {
   EXPECT_NEAR(Angle(car->transform()->up(), ramp->transform().up()), 0.0f, 1.0f);
 }
 
+TEST_F(SlotUpdate, OnASlopeTheCarsNoseFollowsTheRoadUpOrDownWhicheverWayItDrives) {
+  const float total = laid.path->TrafficPathSpline->movementSpline->totalLength();
+  struct Case {
+    std::string side;
+    float length;         // where on the curve
+    Vector3 downTheRoad;  // the way the car drives, along the ramp
+  };
+  for (const Case& c : {Case{"climbing towards +z", total * 0.2f, Normalized(Vector3(0.0f, 1.0f, 10.0f))},
+                        Case{"coming down towards -z", total * 0.7f, Normalized(Vector3(0.0f, -1.0f, -10.0f))}}) {
+    slot->lengthList = c.length;
+    RunFor(1.0f);  // settled in its heading after the jump
+    // A ramp rising 1 m per 10 m along z, 1 m above the ground where the car is.
+    GameObject* ramp = Make("Ramp");
+    const Quaternion tilt = quat::LookRotation({0.0f, 1.0f, 10.0f});
+    const Vector3 at = car->transform()->position();
+    ramp->transform().SetPositionAndRotation(Vector3(at.x, 1.0f, at.z) + tilt * Vector3(0.0f, -0.5f, 0.0f), tilt);
+    ramp->AddComponent<BoxCollider>()->SetSize({30.0f, 1.0f, 60.0f});
+    RunFor(0.3f);
+    EXPECT_NEAR(Angle(car->transform()->up(), ramp->transform().up()), 0.0f, 1.0f) << c.side;
+    EXPECT_GT(Dot(car->transform()->forward(), c.downTheRoad), 0.999f) << c.side;
+    Destroy(ramp);
+    Step(1);
+  }
+}
+
 TEST_F(SlotUpdate, GroundRaysRunAtTheHandlersRateAndFarSlotsArePlacedLessOften) {
   GameObject* ramp = Make("Ramp");
   const Quaternion tilt = quat::LookRotation({0.0f, 1.0f, 10.0f});
@@ -362,6 +388,61 @@ TEST_F(TrafficPath, MovingAPointAfterItsGraceTimeRebuildsThePathKeepingTheSlots)
   RunFor(2.0f);
   EXPECT_TRUE(reaches());
   EXPECT_EQ(spline.slots().size(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TrafficPath, EmptySlotsKeepTheirPlaceInTheFlowAndStopShortOfTheSlotAhead) {
+  handler->maxPool = 0;  // pools without cars: every slot stays empty
+  auto laid = Lay("Loop", Circle(12, 60.0f), [](auto& l) {
+    l.path->vehicleTemplates = {Car("Car", false)};
+    l.path->pathVehicledensity = 2;
+  });
+  TrafficPathSpline& spline = *laid.path->TrafficPathSpline;
+  auto& slots = spline.slots();
+  ASSERT_EQ(slots.size(), 2u);
+  const float total = spline.movementSpline->totalLength();
+  // Far from the camera or not, an empty slot drives on.
+  camera->transform()->SetPosition({0.0f, 0.0f, 100000.0f});
+  const float start = slots[0].lengthList;
+  RunFor(3.0f);
+  EXPECT_FALSE(slots[0].linkedGenericTrafficVehicleList);
+  EXPECT_GT(slots[0].lengthList, start + 1.0f);
+  // Right behind the other slot, the second one stands until it has room again.
+  slots[1].lengthList = std::fmod(slots[0].lengthList + total - 1.0f, total);
+  Step(2);
+  const float behind = slots[1].lengthList;
+  Step(10);
+  EXPECT_FLOAT_EQ(slots[1].lengthList, behind);
+  EXPECT_FLOAT_EQ(slots[1].speedListMultiplier, 0.0f);
+  RunFor(5.0f);
+  EXPECT_GT(std::fmod(slots[1].lengthList - behind + total, total), 1.0f);
+  EXPECT_GE(Distance(slots[0].positionList, slots[1].positionList), spline.emptySlotGap - 1.0f);
+}
+
+TEST_F(TrafficPath, ASlotPutsACarOnlyOnAFreeStretchOfLane) {
+  // Two lanes laid on the same points: their first slots lie on one spot.
+  auto first = Lay("First", Straight(10, 20.0f), [](auto& l) {
+    l.path->vehicleTemplates = {Car("Car", false)};
+    l.path->pathVehicledensity = 1;
+  });
+  auto second = Lay("Second", Straight(10, 20.0f), [](auto& l) {
+    l.path->vehicleTemplates = {Car("Car", false)};
+    l.path->pathVehicledensity = 1;
+  });
+  auto& a = first.path->TrafficPathSpline->slots()[0];
+  auto& b = second.path->TrafficPathSpline->slots()[0];
+  ASSERT_TRUE(a.linkedGenericTrafficVehicleList);
+  EXPECT_FALSE(b.linkedGenericTrafficVehicleList);
+  EXPECT_FALSE(second.path->TrafficPathSpline->IsLaneFreeAt(b.lengthList));
+  Step(10);
+  EXPECT_EQ(handler->stats.overlapFrames, 0);
+  // With the first car well ahead, the second slot takes a car where it is.
+  a.lengthList = first.path->TrafficPathSpline->movementSpline->totalLength() * 0.25f;
+  Step(2);
+  EXPECT_TRUE(b.linkedGenericTrafficVehicleList);
 }
 
 }  // namespace

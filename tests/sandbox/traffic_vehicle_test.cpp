@@ -264,3 +264,121 @@ TEST_F(TrafficCar, TestKeysTuneTheImpostorsSpeedValuesWhileHeld) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TrafficCar, ALooseCarAtRestGoesBackToItsPoolAndItsSlotDrivesOnAndTakesACarAgain) {
+  Lay(false);
+  RunFor(1.0f);
+  car->MakeItReal("test");
+  ASSERT_EQ(car->mode(), CarTrafficVehicle::Mode::kLoose);
+  // It slides to a stop first.
+  auto* body = car->ImpostorCarBody->GetComponent<Rigidbody>();
+  for (int frame = 0; frame < 500 && Magnitude(body->velocity()) >= car->restSpeed; ++frame) Step();
+  ASSERT_LT(Magnitude(body->velocity()), car->restSpeed);
+  RunFor(car->timeAtRestBeforeReturnToPool - 1.0f);
+  EXPECT_TRUE(car->gameObject()->activeSelf());  // still lying there
+  EXPECT_EQ(handler->stats.looseReturned, 0);
+  RunFor(2.0f);
+  EXPECT_EQ(handler->stats.looseReturned, 1);
+  // Its slot went on and carries a car again (the pool's first free one: maybe this one,
+  // switched on afresh as an impostor).
+  RunFor(2.0f);
+  auto* next = dynamic_cast<CarTrafficVehicle*>(slot->linkedGenericTrafficVehicleList.get());
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->mode(), CarTrafficVehicle::Mode::kImpostor);
+  EXPECT_TRUE(next->CanBeMovedBySpline());
+  EXPECT_GT(slot->speedListMultiplier, 0.5f);
+}
+
+TEST_F(TrafficCar, BackFromItsRealCarOnTheOtherSideOfTheRoadTheImpostorFacesAlongThatLane) {
+  Lay(true);
+  RunFor(2.5f);
+  car->MakeItReal("test");
+  // The real car ends up on the road's way back (x = 10, driving towards -z).
+  auto* body = car->Real->GetComponent<Rigidbody>();
+  const Vector3 there{10.0f, 0.0f, 150.0f};
+  car->Real->transform().SetPositionAndRotation(there, quat::LookRotation(vec3::kBack));
+  body->SetPosition(there);
+  body->SetVelocity(Vector3(0.0f));
+  car->carController->SetEnabled(false);
+  Step(1);
+  car->MakeItImpostor();
+  Step(2);
+  EXPECT_GT(Dot(car->transform()->forward(), vec3::kBack), 0.95f);
+  RunFor(2.0f);
+  EXPECT_TRUE(car->CanBeMovedBySpline());
+  EXPECT_LT(car->transform()->position().z, there.z - 5.0f);
+}
+
+TEST_F(TrafficCar, ARealCarBrakesForAVehicleStandingAheadInsteadOfRammingIt) {
+  Lay(true);
+  RunFor(2.5f);
+  GameObject* parked = nullptr;
+  {
+    BuildScope scope;
+    parked = Instantiate(Car("Parked", false));
+  }
+  parked->GetComponent<CarTrafficVehicle>()->canBeEnabled = true;  // the handler keeps it on
+  const Vector3 ahead = car->transform()->position() + car->moveDirection * 25.0f;
+  parked->transform().SetPositionAndRotation({ahead.x, 0.0f, ahead.z}, car->transform()->rotation());
+  car->MakeItReal("test");
+  RunFor(5.0f);
+  const float gap = Distance(car->Real->transform().position(), parked->transform().position());
+  EXPECT_GT(gap, 4.0f + 1.0f);  // bodies 4 m long, a metre or more between them
+  EXPECT_LT(car->Real->GetComponent<Rigidbody>()->velocity().z, 0.5f);
+  EXPECT_TRUE(car->carController->VehicleAhead());
+}
+
+TEST_F(TrafficCar, OfTwoCarsThatSeeEachOtherSideOnTheOneWhoseWayIsClearGoesFirst) {
+  Lay(false);
+  RunFor(2.5f);
+  GameObject* other = nullptr;
+  {
+    BuildScope scope;
+    other = Instantiate(Car("Other", false));
+  }
+  auto* waiting = other->GetComponent<CarTrafficVehicle>();
+  waiting->canBeEnabled = true;  // the handler keeps it on
+  struct Case {
+    std::string what;
+    float sideways;  // metres from this car's line to the other car's nose
+    bool goes;
+  };
+  // The other car points at this car's line from the right; its nose lies in this car's
+  // look-ahead volume (2.2 m wide) either just beside this car's body (2 m wide) or on its way.
+  for (const Case& c : {Case{"nose beside the way", 1.05f, true}, Case{"nose on the way", 0.5f, false}}) {
+    const Vector3 forward = car->moveDirection;
+    const Vector3 right = Cross(vec3::kUp, forward);
+    const Vector3 centre = car->transform()->position() + forward * 4.5f + right * (c.sideways + 2.0f);
+    other->transform().SetPositionAndRotation(centre, quat::LookRotation(-right));
+    waiting->lastDetectedThing = car->ImpostorCarBody.get();
+    waiting->canotBeMovedBySplineCounter = 100.0f;
+    car->lastDetectedThing.Reset();
+    car->canotBeMovedBySplineCounter = 0.0f;
+    slot->speedListMultiplier = 0.0f;
+    Step(2);
+    EXPECT_EQ(car->CanBeMovedBySpline(), c.goes) << c.what;
+    other->transform().SetPosition({300.0f, 0.0f, 0.0f});
+    RunFor(1.2f);
+  }
+}
+
+TEST_F(TrafficCar, AZoneItPassesDoesNotTakeThePlaceOfTheThingItIsStoppedFor) {
+  Lay(false);
+  RunFor(2.5f);
+  GameObject* zone = Ahead("NonStop", 4.0f);
+  zone->GetComponent<BoxCollider>()->SetIsTrigger(true);
+  zone->GetComponent<BoxCollider>()->SetSize({4.0f, 4.0f, 10.0f});
+  zone->AddComponent<sandbox::NonStopZone>();
+  GameObject* block = Ahead("Block", 5.0f);
+  block->AddComponent<sandbox::TrafficObstacle>();
+  Step(2);
+  for (int frame = 0; frame < 10; ++frame) {
+    Step(1);
+    EXPECT_EQ(car->lastDetectedThing.get(), block) << frame;
+  }
+  EXPECT_FALSE(car->CanBeMovedBySpline());
+}
+
+}  // namespace
