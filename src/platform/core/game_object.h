@@ -4,6 +4,7 @@
 #pragma once
 
 #include <any>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,12 +51,20 @@ class GameObject final : public Object {
     Attach(std::move(component));
     return raw;
   }
+  // The first live component of type T (or derived from it), in the order they were added.
   template <class T>
   T* GetComponent() const {
-    for (const auto& c : components_) {
+    const void* key = &kLookupKey<T>;
+    if (const Lookup* hit = FindLookup(key)) return static_cast<T*>(hit->result);
+    for (size_t i = 0; i < components_.size(); ++i) {
+      Component* c = components_[i].get();
       if (!c->IsAlive()) continue;
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = dynamic_cast<T*>(c)) {
+        RememberLookup(key, c, const_cast<void*>(static_cast<const void*>(t)), static_cast<uint32_t>(i));
+        return t;
+      }
     }
+    RememberLookup(key, nullptr, nullptr, kNoIndex);
     return nullptr;
   }
   template <class T>
@@ -119,8 +128,48 @@ class GameObject final : public Object {
     }
   }
 
+  // GetComponent's answers, good while the component list is unchanged: its version moves on
+  // every add and death, and a hit is checked against the list entry it came from (the dead
+  // are compacted away without a version change). This spares the type walk of dynamic_cast,
+  // the cost of the interface's per-touch searches and the game's lookups by type.
+  static constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
+  template <class T>
+  static constexpr char kLookupKey = 0;
+  struct Lookup {
+    const void* key;
+    uint64_t version;
+    Component* component;  // the one found; nullptr: none of that type
+    void* result;          // `component` as the type asked for
+    uint32_t index;        // where `component` stood in the list; kNoIndex with none
+  };
+  const Lookup* FindLookup(const void* key) const {
+    for (const Lookup& l : lookups_) {
+      if (l.key != key || l.version != componentsVersion_) continue;
+      if (l.index == kNoIndex) return &l;
+      if (l.index < components_.size() && components_[l.index].get() == l.component) return &l;
+    }
+    return nullptr;
+  }
+  void RememberLookup(const void* key, Component* component, void* result, uint32_t index) const {
+    const Lookup entry{key, componentsVersion_, component, result, index};
+    for (Lookup& l : lookups_) {
+      if (l.key == key) {
+        l = entry;
+        return;
+      }
+    }
+    if (lookups_.size() < kMaxLookups) {
+      lookups_.push_back(entry);
+    } else {
+      lookups_[nextLookup_++ % kMaxLookups] = entry;
+    }
+  }
+  static constexpr size_t kMaxLookups = 8;
+
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
+  mutable std::vector<Lookup> lookups_;
+  mutable uint8_t nextLookup_ = 0;
   std::string tag_ = "Untagged";
   int layer_ = 0;
   bool activeSelf_ = true;
