@@ -70,7 +70,11 @@ class GameObject final : public Object {
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
-    for (const auto& c : components_) {
+    if (!GetComponent<T>()) return out;  // remembered: most objects lack most types
+    // The scan starts at the first match, which GetComponent has just remembered.
+    const Lookup* at = FindLookup(&kLookupKey<T>);
+    for (size_t i = at ? at->index : 0; i < components_.size(); ++i) {
+      const auto& c = components_[i];
       if (!c->IsAlive()) continue;
       if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
     }

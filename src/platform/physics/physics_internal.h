@@ -83,6 +83,7 @@ struct BodyState {
   bool hasMoveRotation = false;
   Quaternion moveRotation{1, 0, 0, 0};
   Vector3 velocityBeforeStep{0.0f};
+  bool wroteAsleep = false;  // the last write-back saw the body asleep
   ReceiverCache receivers;  // of the body's own object
 };
 
@@ -129,6 +130,8 @@ struct PhysicsWorld::Impl {
   void RebuildBody(Rigidbody& rb);
   void RemoveBodyFromWorld(Rigidbody& rb);
   void UpdateStandalonePose(Collider& c);
+  // Wakes sleeping bodies whose bounds touch the object's (scenery moved or taken away).
+  void WakeBodiesNear(const btCollisionObject& object);
   void ForgetPairs(uint64_t colliderId);
 
   void Step(float dt);

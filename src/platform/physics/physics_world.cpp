@@ -38,6 +38,9 @@ btTransform ObjectPose(const Transform& t) {
 namespace {
 
 constexpr float kTouchDistance = 0.005f;  // contact points farther apart than this are not touching
+// Below these speeds (m/s, rad/s) for Bullet's 2 s a body counts as resting and may sleep.
+constexpr float kSleepLinear = 0.1f;
+constexpr float kSleepAngular = 0.1f;
 
 uint64_t PairKey(uint64_t a, uint64_t b) {
   if (a > b) std::swap(a, b);
@@ -256,6 +259,7 @@ void PhysicsWorld::Impl::RemovePlacement(Collider& c) {
   ColliderState& s = c.state();
   if (!s.placed) return;
   if (s.object) {
+    if (s.proxy.kind == Kind::kStatic && !s.proxy.trigger) WakeBodiesNear(*s.object);  // what rested on it falls
     world->removeCollisionObject(s.object.get());
     s.object.reset();
   }
@@ -420,7 +424,13 @@ void PhysicsWorld::Impl::RebuildBody(Rigidbody& rb) {
   if (kind == Kind::kKinematic) {
     bs.body->setCollisionFlags(bs.body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
   }
-  bs.body->setActivationState(DISABLE_DEACTIVATION);
+  // Dynamic bodies may sleep once at rest (see Rigidbody::IsSleeping); kinematic ones are moved
+  // by code every step and stay awake, so what they touch wakes.
+  if (kind == Kind::kKinematic) {
+    bs.body->setActivationState(DISABLE_DEACTIVATION);
+  } else {
+    bs.body->setSleepingThresholds(kSleepLinear, kSleepAngular);
+  }
   bs.body->setFlags(0);  // no gyroscopic term: frozen axes stay frozen
   bs.body->setInterpolationWorldTransform(pose);
   uint32_t layers = 1u << bs.proxy.layer;
@@ -494,9 +504,26 @@ void PhysicsWorld::Impl::Flush() {
 void PhysicsWorld::Impl::UpdateStandalonePose(Collider& c) {
   ColliderState& s = c.state();
   if (!s.object) return;
+  const bool scenery = s.proxy.kind == Kind::kStatic && !s.proxy.trigger;
+  if (scenery) WakeBodiesNear(*s.object);  // where it was
   s.object->setWorldTransform(detail::ObjectPose(*c.transform()) * s.centerOffset);
   world->updateSingleAabb(s.object.get());
+  if (scenery) WakeBodiesNear(*s.object);  // and where it is
   s.chainHash = detail::ChainHash(*c.transform());
+}
+
+void PhysicsWorld::Impl::WakeBodiesNear(const btCollisionObject& object) {
+  if (!object.getBroadphaseHandle()) return;
+  const btVector3& lo = object.getBroadphaseHandle()->m_aabbMin;
+  const btVector3& hi = object.getBroadphaseHandle()->m_aabbMax;
+  for (Rigidbody* rb : bodies) {
+    btRigidBody* body = rb->state().body.get();
+    if (!body || body->getActivationState() != ISLAND_SLEEPING || !body->getBroadphaseHandle()) continue;
+    const btBroadphaseProxy* h = body->getBroadphaseHandle();
+    // A little margin: a body resting on the collider touches its bounds.
+    const btVector3 m(0.05f, 0.05f, 0.05f);
+    if (TestAabbAgainstAabb2(lo - m, hi + m, h->m_aabbMin, h->m_aabbMax)) body->activate(true);
+  }
 }
 
 void PhysicsWorld::Impl::Sync(bool beforeStep) {
@@ -533,6 +560,7 @@ void PhysicsWorld::Impl::Sync(bool beforeStep) {
       bs.body->setWorldTransform(pose);
       if (!rb->isKinematic()) bs.body->setInterpolationWorldTransform(pose);
       bs.chainHash = h;
+      rb->WakeUp();
     }
     bool childMoved = false;
     btTransform inverse;
@@ -567,8 +595,12 @@ void PhysicsWorld::Impl::Sync(bool beforeStep) {
       bs.compound->updateChildTransform(static_cast<int>(i), local, false);
       s.chainHash = hc;
     }
-    if (childMoved) bs.compound->recalculateLocalAabb();
-    // Bodies never sleep, so a step refreshes their bounds anyway; queries need them now.
+    if (childMoved) {
+      bs.compound->recalculateLocalAabb();
+      rb->WakeUp();
+    }
+    // A step refreshes the bounds of awake bodies (a moved one was just woken); queries need
+    // them now.
     if ((moved || childMoved) && !beforeStep) world->updateSingleAabb(bs.body.get());
   }
   Flush();
@@ -632,6 +664,15 @@ void PhysicsWorld::Impl::Step(float dt) {
       if (bs.hasMoveRotation) rb->SetRotation(bs.moveRotation);
       bs.hasMovePosition = bs.hasMoveRotation = false;
     }
+    if (bs.body && bs.body->getActivationState() == ISLAND_SLEEPING) {
+      const Vector3 zero(0.0f);
+      if (bs.pendingLinear == zero && bs.pendingAngular == zero && bs.pendingTorqueForce == zero &&
+          bs.pendingTorqueImpulse == zero) {
+        bs.velocityBeforeStep = zero;
+        continue;  // at rest and nothing pushes it: Bullet leaves it where it is
+      }
+      bs.body->activate(true);
+    }
     const RigidbodyConstraints cons = rb->constraints();
     const Vector3 lf = FromBt(LinearFactor(cons));
     const Vector3 af = FromBt(AngularFactor(cons));
@@ -672,7 +713,10 @@ void PhysicsWorld::Impl::Step(float dt) {
   for (Rigidbody* rb : bodies) {
     BodyState& bs = rb->state();
     if (!bs.body || rb->isKinematic()) continue;
-    WriteBack(*rb, bs.body->getWorldTransform());
+    const bool asleep = bs.body->getActivationState() == ISLAND_SLEEPING;
+    // Bullet does not move a sleeping body: once written, its transform holds the pose.
+    if (!asleep || !bs.wroteAsleep) WriteBack(*rb, bs.body->getWorldTransform());
+    bs.wroteAsleep = asleep;
   }
   ++stepCount;
   DeliverContacts();
@@ -882,6 +926,7 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
     m[b] |= 1u << a;
   }
   impl_->refreshAllProxies = true;
+  for (Rigidbody* rb : impl_->bodies) rb->WakeUp();  // pairs that held them may be gone
 }
 
 bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {

@@ -71,6 +71,12 @@ class Rigidbody : public Component {
   void MovePosition(const Vector3& p);
   void MoveRotation(const Quaternion& q);
 
+  // A dynamic body that has rested (below about 0.1 m/s and 0.1 rad/s) for 2 s sleeps: steps
+  // skip it until a force, a velocity or pose set, a contact with a moving body, a moved
+  // collider of its own, or a change to the scenery under it wakes it.
+  bool IsSleeping() const;
+  void WakeUp();
+
   detail::BodyState& state() const { return *state_; }
 
  protected:

@@ -265,3 +265,20 @@ TEST_F(Lifecycle, GetComponentFollowsAddsDeathsAndTheOrderOfTheList) {
     EXPECT_EQ(static_cast<const GameObject*>(go)->GetComponent<const Recorder>(), r);
   }
 }
+
+TEST_F(Lifecycle, GetComponentsListsEveryLiveOneOfTheTypeInOrder) {
+  GameObject* go = Make("go");
+  EXPECT_TRUE(go->GetComponents<Base>().empty());
+  go->AddComponent<Recorder>("r");
+  auto* a = go->AddComponent<DerivedA>();
+  go->AddComponent<Recorder>("s");
+  auto* b = go->AddComponent<DerivedB>();
+  auto* c = go->AddComponent<DerivedA>();
+  EXPECT_EQ(go->GetComponents<Base>(), (std::vector<Base*>{a, b, c}));
+  EXPECT_EQ(go->GetComponents<DerivedA>(), (std::vector<DerivedA*>{a, c}));
+  Destroy(a);
+  Step();
+  EXPECT_EQ(go->GetComponents<Base>(), (std::vector<Base*>{b, c}));
+  EXPECT_EQ(go->GetComponents<DerivedA>(), (std::vector<DerivedA*>{c}));
+  EXPECT_EQ(go->GetComponents<Recorder>().size(), 2u);
+}
