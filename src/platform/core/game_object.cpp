@@ -16,6 +16,7 @@ GameObject::~GameObject() = default;
 
 void GameObject::SetLayer(int layer) {
   assert(layer >= 0 && layer < 32 && "layers are numbered 0..31");
+  if (layer != layer_) ++sceneChanges_;
   layer_ = layer;
 }
 

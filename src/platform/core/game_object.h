@@ -112,6 +112,10 @@ class GameObject final : public Object {
   // No receiver is not an error.
   void SendMessage(std::string_view message, const std::any& argument = {});
 
+  // Bumped by every change of any object's transform (pose or parent) or layer, so systems
+  // that mirror the scene (physics) can skip their walk over it while nothing moved.
+  static uint64_t SceneChangeCount() { return sceneChanges_; }
+
   // First active object with this name, anywhere; nullptr when none.
   static GameObject* Find(std::string_view name);
   static GameObject* FindWithTag(std::string_view tag);
@@ -182,6 +186,7 @@ class GameObject final : public Object {
   bool hasDeadComponents_ = false;
   int sceneHandle_ = 0;  // meaningful on roots only
   uint64_t componentsVersion_ = 0;
+  static inline uint64_t sceneChanges_ = 0;
 };
 
 // Creates an empty active object in the active scene (or under `parent`, in its scene).

@@ -164,6 +164,12 @@ struct PhysicsWorld::Impl {
 
   std::unordered_map<uint64_t, detail::PairRecord> pairs;  // key: ids of both colliders
   uint64_t stepCount = 0;
+  // Whether every placed collider is static scenery; known until the structure changes.
+  bool OnlyScenery();
+  bool onlyScenery = false;
+  bool sceneryKnown = false;
+  // GameObject::SceneChangeCount() when Sync last walked the colliders and bodies.
+  uint64_t syncedChanges = ~0ull;
   uint64_t bodyBuilds = 0;  // Bullet bodies made and added to the world
   std::vector<detail::QueryRecord>* queryLog = nullptr;  // when set, every query is appended
   std::unordered_map<uint64_t, detail::PairRecord> scratchPairs;  // reused each step

@@ -175,6 +175,7 @@ void PhysicsWorld::Impl::RegisterCollider(Collider& c) {
 
 void PhysicsWorld::Impl::UnregisterCollider(Collider& c) {
   ColliderState& s = c.state();
+  sceneryKnown = false;
   if (s.world != this) return;
   RemovePlacement(c);
   ForgetPairs(c.id());
@@ -205,6 +206,7 @@ void PhysicsWorld::Impl::RegisterBody(Rigidbody& rb) {
 
 void PhysicsWorld::Impl::UnregisterBody(Rigidbody& rb) {
   BodyState& bs = rb.state();
+  sceneryKnown = false;
   if (bs.world != this) return;
   if (bs.body) {
     bs.linearVelocity = FromBt(bs.body->getLinearVelocity());
@@ -241,6 +243,7 @@ void PhysicsWorld::Impl::UnregisterBody(Rigidbody& rb) {
 
 void PhysicsWorld::Impl::MarkColliderDirty(Collider& c) {
   ColliderState& s = c.state();
+  sceneryKnown = false;
   anyDirty = true;
   if (s.dirty) return;
   s.dirty = true;
@@ -249,6 +252,7 @@ void PhysicsWorld::Impl::MarkColliderDirty(Collider& c) {
 
 void PhysicsWorld::Impl::MarkBodyDirty(Rigidbody& rb) {
   BodyState& bs = rb.state();
+  sceneryKnown = false;
   anyDirty = true;
   if (bs.dirty) return;
   bs.dirty = true;
@@ -257,6 +261,7 @@ void PhysicsWorld::Impl::MarkBodyDirty(Rigidbody& rb) {
 
 void PhysicsWorld::Impl::RemovePlacement(Collider& c) {
   ColliderState& s = c.state();
+  sceneryKnown = false;
   if (!s.placed) return;
   if (s.object) {
     if (s.proxy.kind == Kind::kStatic && !s.proxy.trigger) WakeBodiesNear(*s.object);  // what rested on it falls
@@ -298,6 +303,7 @@ void PhysicsWorld::Impl::RemovePlacement(Collider& c) {
 
 void PhysicsWorld::Impl::PlaceStandalone(Collider& c, Rigidbody* owner) {
   ColliderState& s = c.state();
+  sceneryKnown = false;
   if (!detail::EnsureShape(c)) return;
   s.object = std::make_unique<btCollisionObject>();
   s.object->setCollisionShape(detail::UsedShape(s));
@@ -528,6 +534,10 @@ void PhysicsWorld::Impl::WakeBodiesNear(const btCollisionObject& object) {
 
 void PhysicsWorld::Impl::Sync(bool beforeStep) {
   Flush();
+  // Nothing in the scene moved or changed layer since the last walk: Bullet already holds it.
+  const uint64_t changes = GameObject::SceneChangeCount();
+  if (changes == syncedChanges) return;
+  syncedChanges = changes;
   for (Collider* c : colliders) {
     ColliderState& s = c->state();
     if (!s.object) continue;
@@ -709,6 +719,11 @@ void PhysicsWorld::Impl::Step(float dt) {
       bs.chainHash = detail::ChainHash(*t);
     }
   }
+  if (bodies.empty() && pairs.empty() && OnlyScenery()) {
+    // Static colliders alone neither move nor touch each other: Bullet has nothing to do.
+    ++stepCount;
+    return;
+  }
   world->stepSimulation(dt, 0, dt);
   for (Rigidbody* rb : bodies) {
     BodyState& bs = rb->state();
@@ -720,6 +735,17 @@ void PhysicsWorld::Impl::Step(float dt) {
   }
   ++stepCount;
   DeliverContacts();
+}
+
+bool PhysicsWorld::Impl::OnlyScenery() {
+  if (!sceneryKnown) {
+    onlyScenery = std::all_of(colliders.begin(), colliders.end(), [](Collider* c) {
+      const ColliderState& s = c->state();
+      return !s.object || s.proxy.kind == Kind::kStatic;
+    });
+    sceneryKnown = true;
+  }
+  return onlyScenery;
 }
 
 void PhysicsWorld::PhysicsStep(float dt) { impl_->Step(dt); }
