@@ -202,6 +202,7 @@ void DontDestroyOnLoad(GameObject* object);
 }  // namespace platform
 
 namespace platform {
+inline Transform* Component::transform() const { return &gameObject_->transform(); }
 template <class T>
 T* Component::GetComponent() const {
   return gameObject_->GetComponent<T>();
