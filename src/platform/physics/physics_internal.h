@@ -37,6 +37,9 @@ struct Proxy {
 struct ReceiverCache {
   uint64_t version = ~0ull;
   bool any = false;
+  // The object's components that may take contact calls, while `version` is its components'
+  // version (every add and death moves it on, so no dead one stays listed).
+  std::vector<Component*> list;
 };
 
 struct ColliderState {

@@ -784,13 +784,11 @@ bool MayHandleContacts(Component* c) {
 bool AnyReceiver(const GameObject* go, detail::ReceiverCache& cache) {
   if (cache.version != go->componentsVersion()) {
     cache.version = go->componentsVersion();
-    cache.any = false;
+    cache.list.clear();
     for (const auto& c : go->components()) {
-      if (MayHandleContacts(c.get())) {
-        cache.any = true;
-        break;
-      }
+      if (MayHandleContacts(c.get())) cache.list.push_back(c.get());
     }
+    cache.any = !cache.list.empty();
   }
   return cache.any;
 }
@@ -806,14 +804,14 @@ bool Interested(const Collider& c) {
 void CollectReceivers(Collider& self, std::vector<Ref<Component>>& out) {
   out.clear();
   GameObject* go = self.gameObject();
-  for (const auto& c : go->components()) {
-    if (MayHandleContacts(c.get())) out.emplace_back(c.get());
-  }
+  detail::ReceiverCache& own = self.state().receivers;
+  AnyReceiver(go, own);
+  for (Component* c : own.list) out.emplace_back(c);
   Rigidbody* body = self.attachedRigidbody();
   if (body && body->gameObject() != go) {
-    for (const auto& c : body->gameObject()->components()) {
-      if (MayHandleContacts(c.get())) out.emplace_back(c.get());
-    }
+    detail::ReceiverCache& carrier = body->state().receivers;
+    AnyReceiver(body->gameObject(), carrier);
+    for (Component* c : carrier.list) out.emplace_back(c);
   }
 }
 
