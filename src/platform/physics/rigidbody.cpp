@@ -226,6 +226,12 @@ void Rigidbody::SetRotation(const Quaternion& q) {
   for (Collider* c : state_->children) c->state().chainHash = detail::ChainHash(*c->transform());
 }
 
+void Rigidbody::SetUseGravity(bool use) {
+  if (use == useGravity_) return;
+  useGravity_ = use;
+  WakeUp();
+}
+
 bool Rigidbody::IsSleeping() const {
   return state_->body && !isKinematic_ && state_->body->getActivationState() == ISLAND_SLEEPING;
 }

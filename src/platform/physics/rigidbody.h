@@ -34,7 +34,8 @@ class Rigidbody : public Component {
   float angularDrag() const { return angularDrag_; }
   void SetAngularDrag(float drag);
   bool useGravity() const { return useGravity_; }
-  void SetUseGravity(bool use) { useGravity_ = use; }
+  // Switching gravity wakes a sleeping body, so one resting in the air falls.
+  void SetUseGravity(bool use);
   // Kinematic bodies ignore gravity, forces and contacts.
   bool isKinematic() const { return isKinematic_; }
   void SetIsKinematic(bool kinematic);

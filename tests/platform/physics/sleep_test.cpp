@@ -88,6 +88,18 @@ TEST_F(Sleeping, KinematicBodyPushingIntoASleeperWakesIt) {
   EXPECT_GT(ball->transform().position().x, at.x + 0.1f);
 }
 
+TEST_F(Sleeping, BodyAsleepInTheAirFallsWhenItsGravityIsSwitchedOn) {
+  GameObject* floater = Ball("Floater", {5, 4, 0}, 0.5f);
+  auto* body = floater->GetComponent<Rigidbody>();
+  body->SetUseGravity(false);
+  for (int i = 0; i < 500 && !body->IsSleeping(); ++i) Step();
+  ASSERT_TRUE(body->IsSleeping());
+  body->SetUseGravity(true);
+  Step(50);
+  EXPECT_FALSE(body->IsSleeping());
+  EXPECT_LT(floater->transform().position().y, 1.0f);
+}
+
 TEST_F(Sleeping, SleeperStillReportsItsContactWithTheFloor) {
   auto* log = ball->AddComponent<ContactLog>();
   Step(3);
