@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -617,6 +618,12 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
                        manager->PagesSeen().empty() ? "none" : Counts(manager->PagesSeen()),
                        manager->ActionsSeen().empty() ? "none" : Counts(manager->ActionsSeen()));
   }
+  // How fast the run went: the process's CPU time, all threads, against the frames' time.
+  const double cpuSeconds = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+  err << fmt::format("autoplay: simulated {:.0f} s in {:.1f} s of CPU time, {:.0f} simulated "
+                     "seconds per CPU second\n",
+                     Time::unscaledTime(), cpuSeconds,
+                     cpuSeconds > 0 ? Time::unscaledTime() / cpuSeconds : 0.0);
   return exitCode;
 }
 

@@ -41,7 +41,8 @@ const Layout& TheLayout() {
 struct OurWorld {
   Engine engine;
   PhysicsWorld* world;
-  OurWorld() {
+  std::vector<Rigidbody*> bodies;
+  explicit OurWorld(bool withBodies = true) {
     world = &engine.AddSystem<PhysicsWorld>();
     const Layout& l = TheLayout();
     GameObject* ground = CreateGameObject("Ground");
@@ -52,13 +53,24 @@ struct OurWorld {
       go->transform().SetPosition(l.boxPos[i]);
       go->AddComponent<BoxCollider>()->SetSize(l.boxSize[i]);
     }
-    for (size_t i = 0; i < l.bodyPos.size(); ++i) {
+    for (size_t i = 0; withBodies && i < l.bodyPos.size(); ++i) {
       GameObject* go = CreateGameObject("Body");
       go->transform().SetPosition(l.bodyPos[i]);
       go->AddComponent<SphereCollider>()->SetRadius(0.5f);
-      go->AddComponent<Rigidbody>()->SetDrag(0.5f);
+      bodies.push_back(go->AddComponent<Rigidbody>());
+      bodies.back()->SetDrag(0.5f);
     }
     for (int i = 0; i < 100; ++i) world->PhysicsStep(0.02f);
+  }
+  // Steps until every body sleeps (at most a simulated minute); whether they all do.
+  bool Settle() {
+    for (int i = 0; i < 3000; ++i) {
+      bool all = true;
+      for (Rigidbody* rb : bodies) all = all && rb->IsSleeping();
+      if (all) return true;
+      world->PhysicsStep(0.02f);
+    }
+    return false;
   }
 };
 
@@ -71,7 +83,7 @@ struct RawWorld {
   std::vector<std::unique_ptr<btCollisionShape>> shapes;
   std::vector<std::unique_ptr<btRigidBody>> statics, bodies;
   std::vector<btTransform> poses;
-  RawWorld() {
+  explicit RawWorld(bool withBodies = true) {
     world.setGravity(btVector3(0, 0, 0));
     world.setForceUpdateAllAabbs(false);
     const Layout& l = TheLayout();
@@ -87,14 +99,15 @@ struct RawWorld {
     for (size_t i = 0; i < l.boxPos.size(); ++i) addStatic(l.boxPos[i], l.boxSize[i]);
     shapes.push_back(std::make_unique<btSphereShape>(0.5f));
     btSphereShape* sphere = static_cast<btSphereShape*>(shapes.back().get());
-    for (const Vector3& p : l.bodyPos) {
+    for (size_t i = 0; withBodies && i < l.bodyPos.size(); ++i) {
+      const Vector3& p = l.bodyPos[i];
       btVector3 inertia;
       sphere->calculateLocalInertia(1, inertia);
       btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, sphere, inertia);
       info.m_startWorldTransform.setOrigin(btVector3(p.x, p.y, p.z));
       info.m_friction = 0.6f;
       bodies.push_back(std::make_unique<btRigidBody>(info));
-      bodies.back()->setActivationState(DISABLE_DEACTIVATION);
+      bodies.back()->setSleepingThresholds(0.1f, 0.1f);  // resting bodies sleep, as ours
       bodies.back()->setFlags(0);  // no gyroscopic term, as our bodies
       world.addRigidBody(bodies.back().get());
       bodies.back()->setGravity(btVector3(0, 0, 0));
@@ -107,14 +120,26 @@ struct RawWorld {
     for (auto& b : statics) world.removeRigidBody(b.get());
   }
   void Step(float dt) {
-    // The engine's drag rule, applied by hand as our layer does.
+    // The engine's drag rule, applied by hand as our layer does, to the bodies awake.
     for (auto& b : bodies) {
+      if (b->getActivationState() == ISLAND_SLEEPING) continue;
       btVector3 v = (b->getLinearVelocity() + btVector3(0, -9.81f, 0) * dt) * (1 - 0.5f * dt);
       b->setLinearVelocity(v);
       b->setAngularVelocity(b->getAngularVelocity() * (1 - 0.05f * dt));
     }
     world.stepSimulation(dt, 0, dt);
-    for (size_t i = 0; i < bodies.size(); ++i) poses[i] = bodies[i]->getWorldTransform();
+    for (size_t i = 0; i < bodies.size(); ++i) {
+      if (bodies[i]->getActivationState() != ISLAND_SLEEPING) poses[i] = bodies[i]->getWorldTransform();
+    }
+  }
+  bool Settle() {
+    for (int i = 0; i < 3000; ++i) {
+      bool all = true;
+      for (auto& b : bodies) all = all && b->getActivationState() == ISLAND_SLEEPING;
+      if (all) return true;
+      Step(0.02f);
+    }
+    return false;
   }
 };
 
@@ -161,5 +186,33 @@ void BM_StepRawBullet(benchmark::State& state) {
   for (auto _ : state) w.Step(0.02f);
 }
 BENCHMARK(BM_StepRawBullet)->Unit(benchmark::kMicrosecond);
+
+// The same world once every sphere has come to rest and sleeps.
+void BM_StepSettledOurs(benchmark::State& state) {
+  OurWorld w;
+  if (!w.Settle()) state.SkipWithError("the spheres did not all come to rest");
+  for (auto _ : state) w.world->PhysicsStep(0.02f);
+}
+BENCHMARK(BM_StepSettledOurs)->Unit(benchmark::kMicrosecond);
+
+void BM_StepSettledRawBullet(benchmark::State& state) {
+  RawWorld w;
+  if (!w.Settle()) state.SkipWithError("the spheres did not all come to rest");
+  for (auto _ : state) w.Step(0.02f);
+}
+BENCHMARK(BM_StepSettledRawBullet)->Unit(benchmark::kMicrosecond);
+
+// The 501 static boxes alone.
+void BM_StepStaticsOnlyOurs(benchmark::State& state) {
+  OurWorld w(false);
+  for (auto _ : state) w.world->PhysicsStep(0.02f);
+}
+BENCHMARK(BM_StepStaticsOnlyOurs)->Unit(benchmark::kMicrosecond);
+
+void BM_StepStaticsOnlyRawBullet(benchmark::State& state) {
+  RawWorld w(false);
+  for (auto _ : state) w.Step(0.02f);
+}
+BENCHMARK(BM_StepStaticsOnlyRawBullet)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -156,6 +156,7 @@ struct EngineAccess {
   static void DetachFromParent(Transform* t) {
     t->parent_->RemoveChild(t);
     t->parent_ = nullptr;
+    ++GameObject::sceneChanges_;
   }
   static GameObject* NewObject(std::string name, int sceneHandle) {
     return new GameObject(std::move(name), sceneHandle);

@@ -16,6 +16,7 @@ GameObject::~GameObject() = default;
 
 void GameObject::SetLayer(int layer) {
   assert(layer >= 0 && layer < 32 && "layers are numbered 0..31");
+  if (layer != layer_) ++sceneChanges_;
   layer_ = layer;
 }
 
@@ -62,7 +63,8 @@ void GameObject::SendMessage(std::string_view message, const std::any& argument)
 
 GameObject* GameObject::Find(std::string_view name) {
   for (auto& o : Engine::Current().impl().objects) {
-    if (o->IsAlive() && o->activeInHierarchy_ && o->name() == name) return o.get();
+    // The flag and the name sit in the object; the life block is one more load, so it goes last.
+    if (o->activeInHierarchy_ && o->name() == name && o->IsAlive()) return o.get();
   }
   return nullptr;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <any>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,18 +51,30 @@ class GameObject final : public Object {
     Attach(std::move(component));
     return raw;
   }
+  // The first live component of type T (or derived from it), in the order they were added.
   template <class T>
   T* GetComponent() const {
-    for (const auto& c : components_) {
+    const void* key = &kLookupKey<T>;
+    if (const Lookup* hit = FindLookup(key)) return static_cast<T*>(hit->result);
+    for (size_t i = 0; i < components_.size(); ++i) {
+      Component* c = components_[i].get();
       if (!c->IsAlive()) continue;
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = dynamic_cast<T*>(c)) {
+        RememberLookup(key, c, const_cast<void*>(static_cast<const void*>(t)), static_cast<uint32_t>(i));
+        return t;
+      }
     }
+    RememberLookup(key, nullptr, nullptr, kNoIndex);
     return nullptr;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
-    for (const auto& c : components_) {
+    if (!GetComponent<T>()) return out;  // remembered: most objects lack most types
+    // The scan starts at the first match, which GetComponent has just remembered.
+    const Lookup* at = FindLookup(&kLookupKey<T>);
+    for (size_t i = at ? at->index : 0; i < components_.size(); ++i) {
+      const auto& c = components_[i];
       if (!c->IsAlive()) continue;
       if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
     }
@@ -99,6 +112,10 @@ class GameObject final : public Object {
   // No receiver is not an error.
   void SendMessage(std::string_view message, const std::any& argument = {});
 
+  // Bumped by every change of any object's transform (pose or parent) or layer, so systems
+  // that mirror the scene (physics) can skip their walk over it while nothing moved.
+  static uint64_t SceneChangeCount() { return sceneChanges_; }
+
   // First active object with this name, anywhere; nullptr when none.
   static GameObject* Find(std::string_view name);
   static GameObject* FindWithTag(std::string_view tag);
@@ -119,8 +136,48 @@ class GameObject final : public Object {
     }
   }
 
+  // GetComponent's answers, good while the component list is unchanged: its version moves on
+  // every add and death, and a hit is checked against the list entry it came from (the dead
+  // are compacted away without a version change). This spares the type walk of dynamic_cast,
+  // the cost of the interface's per-touch searches and the game's lookups by type.
+  static constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
+  template <class T>
+  static constexpr char kLookupKey = 0;
+  struct Lookup {
+    const void* key;
+    uint64_t version;
+    Component* component;  // the one found; nullptr: none of that type
+    void* result;          // `component` as the type asked for
+    uint32_t index;        // where `component` stood in the list; kNoIndex with none
+  };
+  const Lookup* FindLookup(const void* key) const {
+    for (const Lookup& l : lookups_) {
+      if (l.key != key || l.version != componentsVersion_) continue;
+      if (l.index == kNoIndex) return &l;
+      if (l.index < components_.size() && components_[l.index].get() == l.component) return &l;
+    }
+    return nullptr;
+  }
+  void RememberLookup(const void* key, Component* component, void* result, uint32_t index) const {
+    const Lookup entry{key, componentsVersion_, component, result, index};
+    for (Lookup& l : lookups_) {
+      if (l.key == key) {
+        l = entry;
+        return;
+      }
+    }
+    if (lookups_.size() < kMaxLookups) {
+      lookups_.push_back(entry);
+    } else {
+      lookups_[nextLookup_++ % kMaxLookups] = entry;
+    }
+  }
+  static constexpr size_t kMaxLookups = 8;
+
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
+  mutable std::vector<Lookup> lookups_;
+  mutable uint8_t nextLookup_ = 0;
   std::string tag_ = "Untagged";
   int layer_ = 0;
   bool activeSelf_ = true;
@@ -129,6 +186,7 @@ class GameObject final : public Object {
   bool hasDeadComponents_ = false;
   int sceneHandle_ = 0;  // meaningful on roots only
   uint64_t componentsVersion_ = 0;
+  static inline uint64_t sceneChanges_ = 0;
 };
 
 // Creates an empty active object in the active scene (or under `parent`, in its scene).
@@ -144,6 +202,7 @@ void DontDestroyOnLoad(GameObject* object);
 }  // namespace platform
 
 namespace platform {
+inline Transform* Component::transform() const { return &gameObject_->transform(); }
 template <class T>
 T* Component::GetComponent() const {
   return gameObject_->GetComponent<T>();

@@ -23,15 +23,20 @@ class Object {
 
   const std::string& name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
-  // False once the object has been destroyed.
-  bool IsAlive() const { return life_->alive; }
+  // False once the object has been destroyed. Read from the object itself: the engine asks
+  // this of every component every phase, and the shared block is one more cache line.
+  bool IsAlive() const { return alive_; }
   const std::shared_ptr<LifeBlock>& LifeHandle() const { return life_; }
 
  private:
   friend struct EngineAccess;
-  void MarkDead() { life_->alive = false; }
+  void MarkDead() {
+    life_->alive = false;
+    alive_ = false;
+  }
 
   std::shared_ptr<LifeBlock> life_;
+  bool alive_ = true;  // mirrors life_->alive while the object exists
   std::string name_;
 };
 

@@ -23,14 +23,17 @@ const std::string& Transform::name() const { return owner_->name(); }
 void Transform::SetLocalPosition(const Vector3& p) {
   localPosition_ = p;
   ++version_;
+  ++GameObject::sceneChanges_;
 }
 void Transform::SetLocalRotation(const Quaternion& q) {
   localRotation_ = glm::normalize(q);
   ++version_;
+  ++GameObject::sceneChanges_;
 }
 void Transform::SetLocalScale(const Vector3& s) {
   localScale_ = s;
   ++version_;
+  ++GameObject::sceneChanges_;
 }
 
 Vector3 Transform::TransformPoint(const Vector3& p) const {
@@ -193,6 +196,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     SetLocalScale(SafeDivide(worldScale, parentScale));
   }
   ++version_;
+  ++GameObject::sceneChanges_;
   bool parentActive = parent_ ? parent_->owner_->activeInHierarchy() : true;
   bool nowActive = owner_->activeSelf() && parentActive;
   if (nowActive != owner_->activeInHierarchy() && Engine::HasCurrent()) {

@@ -1,6 +1,7 @@
 // Nav-mesh bake (Recast) and agents (DetourCrowd).
 #include "platform/nav/nav.h"
 
+#include <DetourAlloc.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
@@ -9,7 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <type_traits>
 
 #include "platform/core/core.h"
 #include "platform/nav/nav_internal.h"
@@ -169,6 +172,9 @@ struct NavWorld::Impl {
   }
 
   bool Bake(const NavMeshBuildSettings& settings);
+  // Makes the Detour mesh, query and crowd from baked tile data.
+  bool Publish(const std::vector<unsigned char>& bytes, int polygonCount,
+               const NavMeshBuildSettings& settings);
 
   dtNavMesh* mesh = nullptr;
   dtNavMeshQuery* query = nullptr;
@@ -184,6 +190,12 @@ struct NavWorld::Impl {
   };
   std::vector<Seated> seatedScratch;
   std::vector<NavMeshAgent*> scratch;
+  // The last bake's input (settings and world geometry, byte for byte) and the Detour data it
+  // gave. Recast is deterministic, so the same input gives the same mesh: a level loaded again
+  // (a retry) reuses the data instead of rasterising and building regions again.
+  std::vector<unsigned char> lastBakeInput;
+  std::vector<unsigned char> lastBakeData;
+  int lastBakePolygons = 0;
 };
 
 namespace detail {
@@ -210,6 +222,17 @@ struct RecastBuild {
     rcFreePolyMeshDetail(dmesh);
   }
 };
+
+template <class T>
+void AppendBytes(std::vector<unsigned char>& out, const T* data, size_t count) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  const size_t n = count * sizeof(T);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+  const uint64_t length = count;
+  const auto* lengthBytes = reinterpret_cast<const unsigned char*>(&length);
+  out.insert(out.end(), lengthBytes, lengthBytes + sizeof(length));
+  out.insert(out.end(), bytes, bytes + n);
+}
 
 }  // namespace
 
@@ -239,6 +262,21 @@ bool NavWorld::Impl::Bake(const NavMeshBuildSettings& st) {
   if (walkTris.empty()) {
     log::Error("nav: bake found no walkable collider (mark terrain and floors with SetWalkable)");
     return false;
+  }
+  // Everything the Detour data below depends on. The crowd settings (agent count and radius)
+  // are applied after, on every bake.
+  std::vector<unsigned char> input;
+  const float shape[] = {st.agentRadius, st.agentHeight, st.agentMaxClimb, st.agentMaxSlope,
+                         st.cellSize,    st.cellHeight,  st.boundsMin.x,   st.boundsMin.y,
+                         st.boundsMin.z, st.boundsMax.x, st.boundsMax.y,   st.boundsMax.z};
+  AppendBytes(input, shape, std::size(shape));
+  AppendBytes(input, walkVerts.data(), walkVerts.size());
+  AppendBytes(input, walkTris.data(), walkTris.size());
+  AppendBytes(input, solidVerts.data(), solidVerts.size());
+  AppendBytes(input, solidTris.data(), solidTris.size());
+  for (const auto& corners : carve) AppendBytes(input, corners.data(), corners.size());
+  if (!lastBakeData.empty() && input == lastBakeInput) {
+    return Publish(lastBakeData, lastBakePolygons, st);
   }
   float bmin[3], bmax[3];
   rcCalcBounds(&walkVerts[0].x, static_cast<int>(walkVerts.size()), bmin, bmax);
@@ -365,7 +403,24 @@ bool NavWorld::Impl::Bake(const NavMeshBuildSettings& st) {
     log::Error("nav: could not create the Detour mesh data ({} polygons)", b.pmesh->npolys);
     return false;
   }
+  lastBakeInput = std::move(input);
+  lastBakeData.assign(data, data + size);
+  lastBakePolygons = b.pmesh->npolys;
+  dtFree(data);
+  return Publish(lastBakeData, lastBakePolygons, st);
+}
+
+bool NavWorld::Impl::Publish(const std::vector<unsigned char>& bytes, int polygonCount,
+                             const NavMeshBuildSettings& st) {
   FreeMesh();
+  // Detour keeps and frees the tile data it is given: hand it its own copy.
+  const int size = static_cast<int>(bytes.size());
+  auto* data = static_cast<unsigned char*>(dtAlloc(bytes.size(), DT_ALLOC_PERM));
+  if (!data) {
+    log::Error("nav: could not allocate the Detour mesh data");
+    return false;
+  }
+  std::copy(bytes.begin(), bytes.end(), data);
   mesh = dtAllocNavMesh();
   if (!mesh || dtStatusFailed(mesh->init(data, size, DT_TILE_FREE_DATA))) {
     dtFree(data);
@@ -390,7 +445,7 @@ bool NavWorld::Impl::Bake(const NavMeshBuildSettings& st) {
   filter.setIncludeFlags(kWalkFlag);
   filter.setExcludeFlags(0);
   crowd->getEditableFilter(0)->setIncludeFlags(kWalkFlag);
-  polygons = b.pmesh->npolys;
+  polygons = polygonCount;
   for (NavMeshAgent* a : agents) Seat(*a);
   return true;
 }

@@ -37,6 +37,9 @@ struct Proxy {
 struct ReceiverCache {
   uint64_t version = ~0ull;
   bool any = false;
+  // The object's components that may take contact calls, while `version` is its components'
+  // version (every add and death moves it on, so no dead one stays listed).
+  std::vector<Component*> list;
 };
 
 struct ColliderState {
@@ -83,6 +86,7 @@ struct BodyState {
   bool hasMoveRotation = false;
   Quaternion moveRotation{1, 0, 0, 0};
   Vector3 velocityBeforeStep{0.0f};
+  bool wroteAsleep = false;  // the last write-back saw the body asleep
   ReceiverCache receivers;  // of the body's own object
 };
 
@@ -129,6 +133,8 @@ struct PhysicsWorld::Impl {
   void RebuildBody(Rigidbody& rb);
   void RemoveBodyFromWorld(Rigidbody& rb);
   void UpdateStandalonePose(Collider& c);
+  // Wakes sleeping bodies whose bounds touch the object's (scenery moved or taken away).
+  void WakeBodiesNear(const btCollisionObject& object);
   void ForgetPairs(uint64_t colliderId);
 
   void Step(float dt);
@@ -161,6 +167,12 @@ struct PhysicsWorld::Impl {
 
   std::unordered_map<uint64_t, detail::PairRecord> pairs;  // key: ids of both colliders
   uint64_t stepCount = 0;
+  // Whether every placed collider is static scenery; known until the structure changes.
+  bool OnlyScenery();
+  bool onlyScenery = false;
+  bool sceneryKnown = false;
+  // GameObject::SceneChangeCount() when Sync last walked the colliders and bodies.
+  uint64_t syncedChanges = ~0ull;
   uint64_t bodyBuilds = 0;  // Bullet bodies made and added to the world
   std::vector<detail::QueryRecord>* queryLog = nullptr;  // when set, every query is appended
   std::unordered_map<uint64_t, detail::PairRecord> scratchPairs;  // reused each step

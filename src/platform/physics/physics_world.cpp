@@ -38,6 +38,9 @@ btTransform ObjectPose(const Transform& t) {
 namespace {
 
 constexpr float kTouchDistance = 0.005f;  // contact points farther apart than this are not touching
+// Below these speeds (m/s, rad/s) for Bullet's 2 s a body counts as resting and may sleep.
+constexpr float kSleepLinear = 0.1f;
+constexpr float kSleepAngular = 0.1f;
 
 uint64_t PairKey(uint64_t a, uint64_t b) {
   if (a > b) std::swap(a, b);
@@ -172,6 +175,7 @@ void PhysicsWorld::Impl::RegisterCollider(Collider& c) {
 
 void PhysicsWorld::Impl::UnregisterCollider(Collider& c) {
   ColliderState& s = c.state();
+  sceneryKnown = false;
   if (s.world != this) return;
   RemovePlacement(c);
   ForgetPairs(c.id());
@@ -202,6 +206,7 @@ void PhysicsWorld::Impl::RegisterBody(Rigidbody& rb) {
 
 void PhysicsWorld::Impl::UnregisterBody(Rigidbody& rb) {
   BodyState& bs = rb.state();
+  sceneryKnown = false;
   if (bs.world != this) return;
   if (bs.body) {
     bs.linearVelocity = FromBt(bs.body->getLinearVelocity());
@@ -238,6 +243,7 @@ void PhysicsWorld::Impl::UnregisterBody(Rigidbody& rb) {
 
 void PhysicsWorld::Impl::MarkColliderDirty(Collider& c) {
   ColliderState& s = c.state();
+  sceneryKnown = false;
   anyDirty = true;
   if (s.dirty) return;
   s.dirty = true;
@@ -246,6 +252,7 @@ void PhysicsWorld::Impl::MarkColliderDirty(Collider& c) {
 
 void PhysicsWorld::Impl::MarkBodyDirty(Rigidbody& rb) {
   BodyState& bs = rb.state();
+  sceneryKnown = false;
   anyDirty = true;
   if (bs.dirty) return;
   bs.dirty = true;
@@ -254,8 +261,10 @@ void PhysicsWorld::Impl::MarkBodyDirty(Rigidbody& rb) {
 
 void PhysicsWorld::Impl::RemovePlacement(Collider& c) {
   ColliderState& s = c.state();
+  sceneryKnown = false;
   if (!s.placed) return;
   if (s.object) {
+    if (s.proxy.kind == Kind::kStatic && !s.proxy.trigger) WakeBodiesNear(*s.object);  // what rested on it falls
     world->removeCollisionObject(s.object.get());
     s.object.reset();
   }
@@ -294,6 +303,7 @@ void PhysicsWorld::Impl::RemovePlacement(Collider& c) {
 
 void PhysicsWorld::Impl::PlaceStandalone(Collider& c, Rigidbody* owner) {
   ColliderState& s = c.state();
+  sceneryKnown = false;
   if (!detail::EnsureShape(c)) return;
   s.object = std::make_unique<btCollisionObject>();
   s.object->setCollisionShape(detail::UsedShape(s));
@@ -420,7 +430,13 @@ void PhysicsWorld::Impl::RebuildBody(Rigidbody& rb) {
   if (kind == Kind::kKinematic) {
     bs.body->setCollisionFlags(bs.body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
   }
-  bs.body->setActivationState(DISABLE_DEACTIVATION);
+  // Dynamic bodies may sleep once at rest (see Rigidbody::IsSleeping); kinematic ones are moved
+  // by code every step and stay awake, so what they touch wakes.
+  if (kind == Kind::kKinematic) {
+    bs.body->setActivationState(DISABLE_DEACTIVATION);
+  } else {
+    bs.body->setSleepingThresholds(kSleepLinear, kSleepAngular);
+  }
   bs.body->setFlags(0);  // no gyroscopic term: frozen axes stay frozen
   bs.body->setInterpolationWorldTransform(pose);
   uint32_t layers = 1u << bs.proxy.layer;
@@ -494,13 +510,34 @@ void PhysicsWorld::Impl::Flush() {
 void PhysicsWorld::Impl::UpdateStandalonePose(Collider& c) {
   ColliderState& s = c.state();
   if (!s.object) return;
+  const bool scenery = s.proxy.kind == Kind::kStatic && !s.proxy.trigger;
+  if (scenery) WakeBodiesNear(*s.object);  // where it was
   s.object->setWorldTransform(detail::ObjectPose(*c.transform()) * s.centerOffset);
   world->updateSingleAabb(s.object.get());
+  if (scenery) WakeBodiesNear(*s.object);  // and where it is
   s.chainHash = detail::ChainHash(*c.transform());
+}
+
+void PhysicsWorld::Impl::WakeBodiesNear(const btCollisionObject& object) {
+  if (!object.getBroadphaseHandle()) return;
+  const btVector3& lo = object.getBroadphaseHandle()->m_aabbMin;
+  const btVector3& hi = object.getBroadphaseHandle()->m_aabbMax;
+  for (Rigidbody* rb : bodies) {
+    btRigidBody* body = rb->state().body.get();
+    if (!body || body->getActivationState() != ISLAND_SLEEPING || !body->getBroadphaseHandle()) continue;
+    const btBroadphaseProxy* h = body->getBroadphaseHandle();
+    // A little margin: a body resting on the collider touches its bounds.
+    const btVector3 m(0.05f, 0.05f, 0.05f);
+    if (TestAabbAgainstAabb2(lo - m, hi + m, h->m_aabbMin, h->m_aabbMax)) body->activate(true);
+  }
 }
 
 void PhysicsWorld::Impl::Sync(bool beforeStep) {
   Flush();
+  // Nothing in the scene moved or changed layer since the last walk: Bullet already holds it.
+  const uint64_t changes = GameObject::SceneChangeCount();
+  if (changes == syncedChanges) return;
+  syncedChanges = changes;
   for (Collider* c : colliders) {
     ColliderState& s = c->state();
     if (!s.object) continue;
@@ -533,6 +570,7 @@ void PhysicsWorld::Impl::Sync(bool beforeStep) {
       bs.body->setWorldTransform(pose);
       if (!rb->isKinematic()) bs.body->setInterpolationWorldTransform(pose);
       bs.chainHash = h;
+      rb->WakeUp();
     }
     bool childMoved = false;
     btTransform inverse;
@@ -567,8 +605,12 @@ void PhysicsWorld::Impl::Sync(bool beforeStep) {
       bs.compound->updateChildTransform(static_cast<int>(i), local, false);
       s.chainHash = hc;
     }
-    if (childMoved) bs.compound->recalculateLocalAabb();
-    // Bodies never sleep, so a step refreshes their bounds anyway; queries need them now.
+    if (childMoved) {
+      bs.compound->recalculateLocalAabb();
+      rb->WakeUp();
+    }
+    // A step refreshes the bounds of awake bodies (a moved one was just woken); queries need
+    // them now.
     if ((moved || childMoved) && !beforeStep) world->updateSingleAabb(bs.body.get());
   }
   Flush();
@@ -632,6 +674,15 @@ void PhysicsWorld::Impl::Step(float dt) {
       if (bs.hasMoveRotation) rb->SetRotation(bs.moveRotation);
       bs.hasMovePosition = bs.hasMoveRotation = false;
     }
+    if (bs.body && bs.body->getActivationState() == ISLAND_SLEEPING) {
+      const Vector3 zero(0.0f);
+      if (bs.pendingLinear == zero && bs.pendingAngular == zero && bs.pendingTorqueForce == zero &&
+          bs.pendingTorqueImpulse == zero) {
+        bs.velocityBeforeStep = zero;
+        continue;  // at rest and nothing pushes it: Bullet leaves it where it is
+      }
+      bs.body->activate(true);
+    }
     const RigidbodyConstraints cons = rb->constraints();
     const Vector3 lf = FromBt(LinearFactor(cons));
     const Vector3 af = FromBt(AngularFactor(cons));
@@ -668,14 +719,33 @@ void PhysicsWorld::Impl::Step(float dt) {
       bs.chainHash = detail::ChainHash(*t);
     }
   }
+  if (bodies.empty() && pairs.empty() && OnlyScenery()) {
+    // Static colliders alone neither move nor touch each other: Bullet has nothing to do.
+    ++stepCount;
+    return;
+  }
   world->stepSimulation(dt, 0, dt);
   for (Rigidbody* rb : bodies) {
     BodyState& bs = rb->state();
     if (!bs.body || rb->isKinematic()) continue;
-    WriteBack(*rb, bs.body->getWorldTransform());
+    const bool asleep = bs.body->getActivationState() == ISLAND_SLEEPING;
+    // Bullet does not move a sleeping body: once written, its transform holds the pose.
+    if (!asleep || !bs.wroteAsleep) WriteBack(*rb, bs.body->getWorldTransform());
+    bs.wroteAsleep = asleep;
   }
   ++stepCount;
   DeliverContacts();
+}
+
+bool PhysicsWorld::Impl::OnlyScenery() {
+  if (!sceneryKnown) {
+    onlyScenery = std::all_of(colliders.begin(), colliders.end(), [](Collider* c) {
+      const ColliderState& s = c->state();
+      return !s.object || s.proxy.kind == Kind::kStatic;
+    });
+    sceneryKnown = true;
+  }
+  return onlyScenery;
 }
 
 void PhysicsWorld::PhysicsStep(float dt) { impl_->Step(dt); }
@@ -714,13 +784,11 @@ bool MayHandleContacts(Component* c) {
 bool AnyReceiver(const GameObject* go, detail::ReceiverCache& cache) {
   if (cache.version != go->componentsVersion()) {
     cache.version = go->componentsVersion();
-    cache.any = false;
+    cache.list.clear();
     for (const auto& c : go->components()) {
-      if (MayHandleContacts(c.get())) {
-        cache.any = true;
-        break;
-      }
+      if (MayHandleContacts(c.get())) cache.list.push_back(c.get());
     }
+    cache.any = !cache.list.empty();
   }
   return cache.any;
 }
@@ -736,14 +804,14 @@ bool Interested(const Collider& c) {
 void CollectReceivers(Collider& self, std::vector<Ref<Component>>& out) {
   out.clear();
   GameObject* go = self.gameObject();
-  for (const auto& c : go->components()) {
-    if (MayHandleContacts(c.get())) out.emplace_back(c.get());
-  }
+  detail::ReceiverCache& own = self.state().receivers;
+  AnyReceiver(go, own);
+  for (Component* c : own.list) out.emplace_back(c);
   Rigidbody* body = self.attachedRigidbody();
   if (body && body->gameObject() != go) {
-    for (const auto& c : body->gameObject()->components()) {
-      if (MayHandleContacts(c.get())) out.emplace_back(c.get());
-    }
+    detail::ReceiverCache& carrier = body->state().receivers;
+    AnyReceiver(body->gameObject(), carrier);
+    for (Component* c : carrier.list) out.emplace_back(c);
   }
 }
 
@@ -882,6 +950,7 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
     m[b] |= 1u << a;
   }
   impl_->refreshAllProxies = true;
+  for (Rigidbody* rb : impl_->bodies) rb->WakeUp();  // pairs that held them may be gone
 }
 
 bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {

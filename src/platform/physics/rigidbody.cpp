@@ -98,7 +98,10 @@ void Rigidbody::SetVelocity(const Vector3& v) {
   }
   const Vector3 masked = v * LinearMask(constraints_);
   state_->linearVelocity = masked;
-  if (state_->body) state_->body->setLinearVelocity(ToBt(masked));
+  if (state_->body) {
+    state_->body->setLinearVelocity(ToBt(masked));
+    WakeUp();
+  }
 }
 
 Vector3 Rigidbody::angularVelocity() const {
@@ -113,7 +116,10 @@ void Rigidbody::SetAngularVelocity(const Vector3& w) {
   }
   const Vector3 masked = w * AngularMask(constraints_);
   state_->angularVelocity = masked;
-  if (state_->body) state_->body->setAngularVelocity(ToBt(masked));
+  if (state_->body) {
+    state_->body->setAngularVelocity(ToBt(masked));
+    WakeUp();
+  }
 }
 
 void Rigidbody::SetConstraints(RigidbodyConstraints c) {
@@ -200,6 +206,7 @@ void Rigidbody::SetPosition(const Vector3& p) {
     state_->body->setWorldTransform(t);
     state_->body->setInterpolationWorldTransform(t);
     if (state_->world) state_->world->world->updateSingleAabb(state_->body.get());
+    WakeUp();
   }
   state_->chainHash = detail::ChainHash(*transform());
   for (Collider* c : state_->children) c->state().chainHash = detail::ChainHash(*c->transform());
@@ -213,9 +220,24 @@ void Rigidbody::SetRotation(const Quaternion& q) {
     state_->body->setWorldTransform(t);
     state_->body->setInterpolationWorldTransform(t);
     if (state_->world) state_->world->world->updateSingleAabb(state_->body.get());
+    WakeUp();
   }
   state_->chainHash = detail::ChainHash(*transform());
   for (Collider* c : state_->children) c->state().chainHash = detail::ChainHash(*c->transform());
+}
+
+void Rigidbody::SetUseGravity(bool use) {
+  if (use == useGravity_) return;
+  useGravity_ = use;
+  WakeUp();
+}
+
+bool Rigidbody::IsSleeping() const {
+  return state_->body && !isKinematic_ && state_->body->getActivationState() == ISLAND_SLEEPING;
+}
+
+void Rigidbody::WakeUp() {
+  if (state_->body && !isKinematic_) state_->body->activate(true);
 }
 
 void Rigidbody::MovePosition(const Vector3& p) {

@@ -34,7 +34,8 @@ class Rigidbody : public Component {
   float angularDrag() const { return angularDrag_; }
   void SetAngularDrag(float drag);
   bool useGravity() const { return useGravity_; }
-  void SetUseGravity(bool use) { useGravity_ = use; }
+  // Switching gravity wakes a sleeping body, so one resting in the air falls.
+  void SetUseGravity(bool use);
   // Kinematic bodies ignore gravity, forces and contacts.
   bool isKinematic() const { return isKinematic_; }
   void SetIsKinematic(bool kinematic);
@@ -70,6 +71,12 @@ class Rigidbody : public Component {
   // ones are placed there at the next step.
   void MovePosition(const Vector3& p);
   void MoveRotation(const Quaternion& q);
+
+  // A dynamic body that has rested (below about 0.1 m/s and 0.1 rad/s) for 2 s sleeps: steps
+  // skip it until a force, a velocity or pose set, a contact with a moving body, a moved
+  // collider of its own, or a change to the scenery under it wakes it.
+  bool IsSleeping() const;
+  void WakeUp();
 
   detail::BodyState& state() const { return *state_; }
 

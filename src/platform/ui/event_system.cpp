@@ -51,17 +51,20 @@ void Collect(GameObject* go, bool raycasterOn, Vector2 point, int& depth,
     if (!canvas->enabled()) return;  // a switched-off canvas draws nothing
     raycasterOn = canvas->raycasterEnabled();
   }
-  for (Graphic* g : go->GetComponents<Graphic>()) {
-    ++depth;
-    if (!raycasterOn || !g->enabled() || !g->raycastTarget()) continue;
-    RectTransform* rt = go->GetComponent<RectTransform>();
-    if (!rt || !RectTransformUtility::RectangleContainsScreenPoint(*rt, point)) continue;
-    RaycastResult r;
-    r.gameObject = go;
-    r.graphic = g;
-    r.screenPosition = point;
-    r.depth = depth;
-    out.push_back(r);
+  // Most objects of a page are no graphic at all; the list is only built for those that are.
+  if (go->GetComponent<Graphic>()) {
+    for (Graphic* g : go->GetComponents<Graphic>()) {
+      ++depth;
+      if (!raycasterOn || !g->enabled() || !g->raycastTarget()) continue;
+      RectTransform* rt = go->GetComponent<RectTransform>();
+      if (!rt || !RectTransformUtility::RectangleContainsScreenPoint(*rt, point)) continue;
+      RaycastResult r;
+      r.gameObject = go;
+      r.graphic = g;
+      r.screenPosition = point;
+      r.depth = depth;
+      out.push_back(r);
+    }
   }
   for (Transform* child : go->transform().children()) {
     Collect(child->gameObject(), raycasterOn, point, depth, out);

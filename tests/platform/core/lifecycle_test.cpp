@@ -228,3 +228,57 @@ TEST_F(Lifecycle, TheInterfacePassCallsOnGuiOnceAFrameAfterLateUpdateOnlyOnEnabl
   EXPECT_EQ(disabled->guiCalls, 2);
   EXPECT_EQ(inactive->guiCalls, 2);
 }
+
+namespace {
+class Base : public Component {};
+class DerivedA : public Base {};
+class DerivedB : public Base {};
+}  // namespace
+
+// GetComponent remembers its answers per object; every change of the list must show through.
+TEST_F(Lifecycle, GetComponentFollowsAddsDeathsAndTheOrderOfTheList) {
+  GameObject* go = Make("go");
+  EXPECT_EQ(go->GetComponent<Base>(), nullptr);
+  auto* b = go->AddComponent<DerivedB>();
+  EXPECT_EQ(go->GetComponent<Base>(), b) << "a component added after a miss is found";
+  EXPECT_EQ(go->GetComponent<DerivedA>(), nullptr);
+  auto* a = go->AddComponent<DerivedA>();
+  EXPECT_EQ(go->GetComponent<Base>(), b) << "the first of the list, not the newest";
+  EXPECT_EQ(go->GetComponent<DerivedA>(), a);
+  Destroy(b);
+  Step();  // dead and compacted away: the next one of the type answers
+  EXPECT_EQ(go->GetComponent<Base>(), a);
+  EXPECT_EQ(go->GetComponent<DerivedB>(), nullptr);
+  Destroy(a);
+  Step();
+  EXPECT_EQ(go->GetComponent<Base>(), nullptr);
+  // More types asked for than the object remembers at once still answer right.
+  auto* r = go->AddComponent<Recorder>("r");
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(go->GetComponent<Recorder>(), r);
+    EXPECT_EQ(go->GetComponent<Base>(), nullptr);
+    EXPECT_EQ(go->GetComponent<Receiver>(), nullptr);
+    EXPECT_EQ(go->GetComponent<GuiCounter>(), nullptr);
+    EXPECT_EQ(go->GetComponent<DerivedA>(), nullptr);
+    EXPECT_EQ(go->GetComponent<DerivedB>(), nullptr);
+    EXPECT_NE(go->GetComponent<Component>(), nullptr);
+    EXPECT_EQ(static_cast<const GameObject*>(go)->GetComponent<const Recorder>(), r);
+  }
+}
+
+TEST_F(Lifecycle, GetComponentsListsEveryLiveOneOfTheTypeInOrder) {
+  GameObject* go = Make("go");
+  EXPECT_TRUE(go->GetComponents<Base>().empty());
+  go->AddComponent<Recorder>("r");
+  auto* a = go->AddComponent<DerivedA>();
+  go->AddComponent<Recorder>("s");
+  auto* b = go->AddComponent<DerivedB>();
+  auto* c = go->AddComponent<DerivedA>();
+  EXPECT_EQ(go->GetComponents<Base>(), (std::vector<Base*>{a, b, c}));
+  EXPECT_EQ(go->GetComponents<DerivedA>(), (std::vector<DerivedA*>{a, c}));
+  Destroy(a);
+  Step();
+  EXPECT_EQ(go->GetComponents<Base>(), (std::vector<Base*>{b, c}));
+  EXPECT_EQ(go->GetComponents<DerivedA>(), (std::vector<DerivedA*>{c}));
+  EXPECT_EQ(go->GetComponents<Recorder>().size(), 2u);
+}

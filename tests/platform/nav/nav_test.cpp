@@ -202,3 +202,30 @@ TEST_F(Nav, BakeWithoutWalkableGroundFailsWithALogLine) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace platform;
+
+// A second bake of the same world reuses the first one's mesh; a moved obstacle must not.
+TEST_F(Nav, BakingAgainAfterAnObstacleMovedCarvesItsNewPlace) {
+  ASSERT_TRUE(NavMesh::Bake());
+  const int polygons = NavWorld::Get()->polygonCount();
+  ASSERT_TRUE(NavMesh::Bake());
+  EXPECT_EQ(NavWorld::Get()->polygonCount(), polygons);
+  NavMeshHit hit;
+  EXPECT_FALSE(NavMesh::SamplePosition({0, 0, 0}, hit, 0.6f));
+  GameObject* wall = GameObject::Find("Wall");
+  ASSERT_NE(wall, nullptr);
+  wall->transform().SetPosition({0, 1.5f, 12});
+  ASSERT_TRUE(NavMesh::Bake());
+  EXPECT_TRUE(NavMesh::SamplePosition({0, 0, 0}, hit, 0.6f)) << "the old place is ground again";
+  EXPECT_FALSE(NavMesh::SamplePosition({0, 0, 12}, hit, 0.6f)) << "the new place is carved";
+  // And back: the first mesh again.
+  wall->transform().SetPosition({0, 1.5f, 0});
+  ASSERT_TRUE(NavMesh::Bake());
+  EXPECT_EQ(NavWorld::Get()->polygonCount(), polygons);
+  EXPECT_FALSE(NavMesh::SamplePosition({0, 0, 0}, hit, 0.6f));
+}
+
+}  // namespace

@@ -250,3 +250,27 @@ TEST_F(PhysicsTest, RejectsBadParametersWithALogLine) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+// Steps over scenery alone are skipped; the world must still take a body dropped in later,
+// and a character's trigger contacts must not be lost with them.
+TEST_F(PhysicsTest, BodyDroppedIntoAWorldOfSceneryAloneFallsAndLands) {
+  Floor();
+  Box("Wall", {5, 1, 0}, {1, 2, 10});
+  Step(10);
+  GameObject* ball = Ball("Ball", {0, 3, 0}, 0.5f);
+  auto* log = ball->AddComponent<ContactLog>();
+  Step(100);
+  EXPECT_NEAR(ball->transform().position().y, 0.5f, 0.05f);
+  EXPECT_EQ(log->Count("CollisionEnter:Floor"), 1);
+  Destroy(ball);
+  Step(10);  // scenery alone again
+  GameObject* again = Ball("Again", {0, 3, 0}, 0.5f);
+  Step(100);
+  EXPECT_NEAR(again->transform().position().y, 0.5f, 0.05f);
+}
+
+}  // namespace
+}  // namespace physics_test

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "physics_fixture.h"
+
+namespace physics_test {
+namespace {
+
+// A ball dropped on the floor, settled and asleep.
+class Sleeping : public PhysicsTest {
+ public:
+  using PhysicsTest::Ball;
+  GameObject* floor = nullptr;
+  GameObject* ball = nullptr;
+  Rigidbody* rb = nullptr;
+
+ protected:
+  void SetUp() override {
+    floor = Floor();
+    ball = Ball("Ball", {0, 0.6f, 0}, 0.5f);
+    rb = ball->GetComponent<Rigidbody>();
+    for (int i = 0; i < 500 && !rb->IsSleeping(); ++i) Step();
+  }
+};
+
+TEST_F(Sleeping, RestingBodySleepsWhereItLiesAndStaysPut) {
+  ASSERT_TRUE(rb->IsSleeping());
+  const Vector3 at = ball->transform().position();
+  EXPECT_NEAR(at.y, 0.5f, 0.02f);
+  Step(200);
+  EXPECT_TRUE(rb->IsSleeping());
+  EXPECT_EQ(ball->transform().position(), at);
+  EXPECT_EQ(rb->velocity(), Vector3(0.0f));
+}
+
+struct WakeCase {
+  std::string name;
+  std::function<void(Sleeping&)> poke;
+  bool moves;  // whether the ball is expected to leave its place afterwards
+};
+
+class SleepingWake : public Sleeping, public ::testing::WithParamInterface<WakeCase> {};
+
+TEST_P(SleepingWake, BodyWakesAndMoves) {
+  ASSERT_TRUE(rb->IsSleeping());
+  const Vector3 at = ball->transform().position();
+  GetParam().poke(*this);
+  Step(20);
+  EXPECT_FALSE(rb->IsSleeping());
+  if (GetParam().moves) {
+    EXPECT_GT(Distance(ball->transform().position(), at), 0.01f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pokes, SleepingWake,
+    ::testing::Values(
+        WakeCase{"Force", [](Sleeping& t) { t.rb->AddForce({200, 0, 0}); }, true},
+        WakeCase{"Impulse", [](Sleeping& t) { t.rb->AddForce({0, 3, 0}, ForceMode::kImpulse); }, true},
+        WakeCase{"Torque", [](Sleeping& t) { t.rb->AddTorque({0, 0, 5}, ForceMode::kVelocityChange); }, true},
+        WakeCase{"VelocitySet", [](Sleeping& t) { t.rb->SetVelocity({2, 0, 0}); }, true},
+        WakeCase{"TransformMovedByCode",
+                 [](Sleeping& t) { t.ball->transform().SetPosition({0, 3, 0}); }, true},
+        WakeCase{"FloorMovedAway",
+                 [](Sleeping& t) { t.floor->transform().SetPosition({0, -5, 0}); }, true},
+        WakeCase{"FloorSwitchedOff", [](Sleeping& t) { t.floor->SetActive(false); }, true},
+        WakeCase{"HitByAMovingBody",
+                 [](Sleeping& t) {
+                   GameObject* other = t.Ball("Other", {-3, 0.5f, 0}, 0.5f);
+                   other->GetComponent<Rigidbody>()->SetVelocity({10, 0, 0});
+                 },
+                 true}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(Sleeping, KinematicBodyPushingIntoASleeperWakesIt) {
+  GameObject* pusher = Box("Pusher", {-2, 0.5f, 0}, {1, 1, 1});
+  auto* kinematic = pusher->AddComponent<Rigidbody>();
+  kinematic->SetIsKinematic(true);
+  Step();
+  ASSERT_TRUE(rb->IsSleeping());
+  const Vector3 at = ball->transform().position();
+  for (int i = 0; i < 40; ++i) {
+    kinematic->MovePosition(pusher->transform().position() + Vector3(0.05f, 0, 0));
+    Step();
+  }
+  EXPECT_GT(ball->transform().position().x, at.x + 0.1f);
+}
+
+TEST_F(Sleeping, BodyAsleepInTheAirFallsWhenItsGravityIsSwitchedOn) {
+  GameObject* floater = Ball("Floater", {5, 4, 0}, 0.5f);
+  auto* body = floater->GetComponent<Rigidbody>();
+  body->SetUseGravity(false);
+  for (int i = 0; i < 500 && !body->IsSleeping(); ++i) Step();
+  ASSERT_TRUE(body->IsSleeping());
+  body->SetUseGravity(true);
+  Step(50);
+  EXPECT_FALSE(body->IsSleeping());
+  EXPECT_LT(floater->transform().position().y, 1.0f);
+}
+
+TEST_F(Sleeping, SleeperStillReportsItsContactWithTheFloor) {
+  auto* log = ball->AddComponent<ContactLog>();
+  Step(3);
+  EXPECT_TRUE(rb->IsSleeping());
+  // Nobody listened before the log came, so its first step reports the touch as new.
+  EXPECT_EQ(log->Count("CollisionEnter"), 1);
+  EXPECT_EQ(log->Count("CollisionStay"), 2);
+  EXPECT_EQ(log->Count("CollisionExit"), 0);
+}
+
+}  // namespace
+}  // namespace physics_test
