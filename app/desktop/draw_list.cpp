@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <tuple>
 
@@ -10,6 +11,7 @@
 
 #include "battle/uicontrol.h"
 #include "desktop/bindings.h"
+#include "desktop/figures.h"
 #include "platform/core/core.h"
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
@@ -74,10 +76,24 @@ void AddCapsule(std::vector<Drawable>& out, const Matrix4& world, const Vector3&
 
 std::vector<Drawable> CollectDrawables() {
   std::vector<Drawable> out;
+  std::vector<FigureShape> figure;
   for (GameObject* go : Engine::Current().AllObjects()) {
     if (!go->activeInHierarchy()) continue;
     for (Renderer* r : go->GetComponents<Renderer>()) {
       if (!r->isVisible()) continue;
+      if (IsFigurePart(*go)) {
+        // A soldier's hit box shows as the part of his figure it carries.
+        figure.clear();
+        AppendFigure(*go, figure);
+        for (const FigureShape& f : figure) AddShape(out, f.shape, f.model, f.color, go->layer());
+        continue;
+      }
+      if (IsHelicopter(*go)) {
+        figure.clear();
+        AppendHelicopter(*go, r->sharedMaterial()->color, figure);
+        for (const FigureShape& f : figure) AddShape(out, f.shape, f.model, f.color, go->layer());
+        continue;
+      }
       const Matrix4 world = go->transform().localToWorldMatrix();
       const Color& color = r->sharedMaterial()->color;
       const Vector3& size = r->size();
@@ -156,7 +172,36 @@ CameraPass PassOf(const Camera& camera, bool first) {
   const bool wholeView = r.width >= 0.99f && r.height >= 0.99f;
   pass.clearColor = first || !wholeView;
   pass.background = camera.backgroundColor();
+  pass.sky = pass.clearColor && wholeView && !camera.orthographic();
+  pass.horizon = RenderSettings::fog() ? RenderSettings::fogColor() : pass.background;
   return pass;
+}
+
+// The ground past the map's edge: the colour and lowest height of the ground meshes, so a
+// plane under them runs on into the fog and no edge of the map shows from any altitude.
+struct Skirt {
+  bool present = false;
+  float height = 0.0f;
+  Color color;
+};
+
+Skirt GroundSkirt() {
+  Skirt skirt;
+  for (GameObject* go : Engine::Current().AllObjects()) {
+    if (!go->activeInHierarchy() || !go->CompareTag("Ground")) continue;
+    auto* collider = go->GetComponent<MeshCollider>();
+    auto* renderer = go->GetComponent<Renderer>();
+    if (!collider || !collider->mesh() || !renderer || !renderer->isVisible()) continue;
+    const Matrix4 world = go->transform().localToWorldMatrix();
+    float lowest = std::numeric_limits<float>::max();
+    for (const Vector3& v : collider->mesh()->vertices) lowest = std::min(lowest, Vector3(world * Vector4(v, 1.0f)).y);
+    if (lowest == std::numeric_limits<float>::max()) continue;
+    // Half a metre down: the real ground always covers it where both are drawn.
+    if (!skirt.present || lowest - 0.5f < skirt.height) skirt.height = lowest - 0.5f;
+    skirt.color = renderer->sharedMaterial()->color;
+    skirt.present = true;
+  }
+  return skirt;
 }
 
 }  // namespace
@@ -186,11 +231,21 @@ World BuildWorld() {
   std::stable_sort(cameras.begin(), cameras.end(),
                    [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
   const std::vector<Drawable> drawables = CollectDrawables();
+  const Skirt skirt = GroundSkirt();
   for (const Camera* camera : cameras) {
     CameraPass pass = PassOf(*camera, world.cameras.empty());
+    if (skirt.present && pass.sky) {
+      constexpr float kSkirtSize = 40000.0f;  // metres: beyond any camera's far plane
+      const Matrix4 model = glm::scale(
+          glm::translate(Matrix4(1.0f), {pass.eye.x, skirt.height, pass.eye.z}),
+          {kSkirtSize, 1.0f, kSkirtSize});
+      pass.batches.push_back({Shape::kPlane, nullptr, false, {{model, skirt.color}}});
+      ++pass.instanceCount;
+    }
     const std::array<Vector4, 6> planes = FrustumPlanes(pass.projection * pass.view);
     const uint32_t mask = camera->cullingMask().value;
     std::map<std::tuple<bool, int, const MeshData*>, size_t> index;
+    if (!pass.batches.empty()) index[{false, static_cast<int>(Shape::kPlane), nullptr}] = 0;
     for (const Drawable& d : drawables) {
       if ((mask & (1u << d.layer)) == 0) continue;
       if (!InFrustum(planes, d.centre, d.radius)) continue;

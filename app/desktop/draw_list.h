@@ -44,6 +44,10 @@ struct CameraPass {
   int x = 0, y = 0, width = 1, height = 1;
   bool clearColor = true;  // false: draws over the cameras before it, clearing depth only
   platform::Color background;
+  // Perspective views that clear paint a sky: `background` overhead, fading to `horizon` (the
+  // fog's colour when there is fog, so fogged ground meets the sky without an edge).
+  bool sky = false;
+  platform::Color horizon;
   std::vector<Batch> batches;  // opaque ones first
   int instanceCount = 0;
 };

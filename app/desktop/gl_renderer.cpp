@@ -81,6 +81,32 @@ void main() {
 }
 )";
 
+// The sky: one triangle over the view; each pixel's direction picks its colour, the horizon's
+// at and below eye level, blending into the overhead colour within about 20 degrees.
+constexpr const char* kSkyVertex = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+  vNdc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+constexpr const char* kSkyFragment = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uEye;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+out vec4 fragColor;
+void main() {
+  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(far.xyz / far.w - uEye);
+  float up = clamp(dir.y / 0.35, 0.0, 1.0);
+  fragColor = vec4(mix(uHorizon, uZenith, sqrt(up)), 1.0);
+}
+)";
+
 constexpr const char* kShadowVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 2) in mat4 aModel;
@@ -247,6 +273,8 @@ GlRenderer::~GlRenderer() {
   if (worldProgram_) glDeleteProgram(worldProgram_);
   if (uiProgram_) glDeleteProgram(uiProgram_);
   if (shadowProgram_) glDeleteProgram(shadowProgram_);
+  if (skyProgram_) glDeleteProgram(skyProgram_);
+  if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTexture_) glDeleteTextures(1, &shadowTexture_);
   if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
@@ -263,6 +291,9 @@ bool GlRenderer::Init(Font* font, std::string& error) {
   if (!uiProgram_) return false;
   shadowProgram_ = Link(kShadowVertex, kShadowFragment, error);
   if (!shadowProgram_) return false;
+  skyProgram_ = Link(kSkyVertex, kSkyFragment, error);
+  if (!skyProgram_) return false;
+  glGenVertexArrays(1, &skyVao_);
   glGenTextures(1, &shadowTexture_);
   glBindTexture(GL_TEXTURE_2D, shadowTexture_);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
@@ -520,6 +551,10 @@ void GlRenderer::DrawWorld(const World& world, DrawStats& stats) {
     }
     glDisable(GL_SCISSOR_TEST);
     const Matrix4 vp = pass.projection * pass.view;
+    if (pass.sky) {
+      DrawSky(pass, vp, stats);
+      glUseProgram(worldProgram_);
+    }
     glUniformMatrix4fv(viewProj, 1, GL_FALSE, glm::value_ptr(vp));
     glUniform3f(eye, pass.eye.x, pass.eye.y, pass.eye.z);
     for (const Batch& batch : pass.batches) {
@@ -543,6 +578,28 @@ void GlRenderer::DrawWorld(const World& world, DrawStats& stats) {
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   glBindVertexArray(0);
+}
+
+void GlRenderer::DrawSky(const CameraPass& pass, const Matrix4& viewProj, DrawStats& stats) {
+  glUseProgram(skyProgram_);
+  const Matrix4 inverse = glm::inverse(viewProj);
+  glUniformMatrix4fv(glGetUniformLocation(skyProgram_, "uInvViewProj"), 1, GL_FALSE,
+                     glm::value_ptr(inverse));
+  glUniform3f(glGetUniformLocation(skyProgram_, "uEye"), pass.eye.x, pass.eye.y, pass.eye.z);
+  glUniform3f(glGetUniformLocation(skyProgram_, "uZenith"), pass.background.r, pass.background.g,
+              pass.background.b);
+  glUniform3f(glGetUniformLocation(skyProgram_, "uHorizon"), pass.horizon.r, pass.horizon.g,
+              pass.horizon.b);
+  // Behind everything: no depth written, so the world draws over it.
+  glDepthMask(GL_FALSE);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(skyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats.drawCalls;
+  glEnable(GL_CULL_FACE);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
 }
 
 unsigned GlRenderer::TextureOf(GlyphSet& glyphs) {

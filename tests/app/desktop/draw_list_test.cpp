@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/input/input.h"
+#include "platform/physics/collider.h"
 #include "platform/render/camera.h"
 #include "platform/render/render_state.h"
 #include "platform/ui/ui.h"
@@ -196,6 +197,66 @@ TEST_F(InterfaceList, WhatTheInterfacePassDrewComesOverTheCanvasesMeasuredFromTh
   EXPECT_EQ(label.text, "30/90");
   EXPECT_FLOAT_EQ(label.pixelSize, 20.0f);
   EXPECT_EQ(label.corners[1], (Vector2{20.0f, h - 680.0f})) << "top-left";
+}
+
+}  // namespace
+
+namespace {
+
+class DrawListSky : public testing_support::TestWorld {
+ protected:
+  void SetUp() override {
+    platform::ViewSize::Reset();
+    platform::RenderSettings::Reset();
+  }
+};
+
+TEST_F(DrawListSky, TheSkyMeetsTheFogAtTheHorizonAndTheGroundRunsOnPastTheMap) {
+  using namespace platform;
+  RenderSettings::SetFog(true);
+  RenderSettings::SetFogColor({0.6f, 0.7f, 0.8f, 1});
+  auto* look = CreateGameObject("Look")->AddComponent<Camera>();
+  look->transform()->SetPosition({100, 400, 0});
+  auto* map = CreateGameObject("Map")->AddComponent<Camera>();
+  map->SetOrthographic(true);
+  map->SetRect({0.75f, 0.75f, 0.25f, 0.25f});
+  map->SetDepth(1);
+  GameObject* ground = CreateGameObject("Terrain");
+  ground->SetTag("Ground");
+  auto mesh = std::make_shared<MeshData>();
+  mesh->vertices = {{-10, 3, -10}, {10, -2, -10}, {0, 1, 10}};
+  mesh->indices = {0, 2, 1};
+  ground->AddComponent<MeshCollider>()->SetMesh(mesh);
+  auto* r = ground->AddComponent<MeshRenderer>();
+  r->SetShape(PrimitiveType::kMesh, {20, 5, 20});
+  r->material().color = {0.3f, 0.5f, 0.2f, 1};
+  Step();
+
+  const desktop::World world = desktop::BuildWorld();
+  ASSERT_EQ(world.cameras.size(), 2u);
+  const auto& view = world.cameras[0];
+  EXPECT_TRUE(view.sky);
+  EXPECT_FLOAT_EQ(view.horizon.b, 0.8f) << "the horizon takes the fog's colour";
+  EXPECT_FALSE(world.cameras[1].sky) << "the map in its corner paints no sky";
+  bool skirt = false;
+  for (const auto& batch : view.batches) {
+    if (batch.shape != desktop::Shape::kPlane) continue;
+    for (const auto& inst : batch.instances) {
+      EXPECT_FLOAT_EQ(inst.model[3].y, -2.5f) << "just under the lowest ground";
+      EXPECT_FLOAT_EQ(inst.model[3].x, 100.0f) << "centred under the eye";
+      EXPECT_GT(glm::length(glm::vec3(inst.model[0])), 5000.0f);
+      EXPECT_FLOAT_EQ(inst.color.g, 0.5f) << "in the ground's colour";
+      skirt = true;
+    }
+  }
+  EXPECT_TRUE(skirt);
+  for (const auto& batch : world.cameras[1].batches) {
+    EXPECT_NE(batch.shape, desktop::Shape::kPlane) << "the map shows only the map";
+  }
+
+  RenderSettings::SetFog(false);
+  const desktop::World clear = desktop::BuildWorld();
+  EXPECT_FLOAT_EQ(clear.cameras[0].horizon.b, clear.cameras[0].background.b);
 }
 
 }  // namespace
