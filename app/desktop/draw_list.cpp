@@ -177,8 +177,7 @@ CameraPass PassOf(const Camera& camera, bool first) {
   return pass;
 }
 
-// The ground past the map's edge: the colour and lowest height of the ground meshes, so a
-// plane under them runs on into the fog and no edge of the map shows from any altitude.
+// The ground past the map's edge: the colour and lowest height of the ground meshes.
 struct Skirt {
   bool present = false;
   float height = 0.0f;
@@ -235,17 +234,13 @@ World BuildWorld() {
   for (const Camera* camera : cameras) {
     CameraPass pass = PassOf(*camera, world.cameras.empty());
     if (skirt.present && pass.sky) {
-      constexpr float kSkirtSize = 40000.0f;  // metres: beyond any camera's far plane
-      const Matrix4 model = glm::scale(
-          glm::translate(Matrix4(1.0f), {pass.eye.x, skirt.height, pass.eye.z}),
-          {kSkirtSize, 1.0f, kSkirtSize});
-      pass.batches.push_back({Shape::kPlane, nullptr, false, {{model, skirt.color}}});
-      ++pass.instanceCount;
+      pass.ground = true;
+      pass.groundHeight = skirt.height;
+      pass.groundColor = skirt.color;
     }
     const std::array<Vector4, 6> planes = FrustumPlanes(pass.projection * pass.view);
     const uint32_t mask = camera->cullingMask().value;
     std::map<std::tuple<bool, int, const MeshData*>, size_t> index;
-    if (!pass.batches.empty()) index[{false, static_cast<int>(Shape::kPlane), nullptr}] = 0;
     for (const Drawable& d : drawables) {
       if ((mask & (1u << d.layer)) == 0) continue;
       if (!InFrustum(planes, d.centre, d.radius)) continue;

@@ -159,15 +159,15 @@ void Torso(std::vector<FigureShape>& out, const Matrix4& frame, const Look& look
     Box(out, shoulder, {0, -0.08f, 0}, {0.13f, 0.07f, 0.13f}, look.team);  // armband
     const Matrix4 elbow = glm::translate(shoulder, {0, -0.3f, 0}) * lower;
     Box(out, elbow, {0, -0.14f, 0}, {0.11f, 0.28f, 0.11f}, Shade(look.uniform, 0.9f));
-    Box(out, elbow, {0, -0.31f, 0}, {0.1f, 0.1f, 0.1f}, kSkin, Shape::kSphere);  // hand
+    Box(out, elbow, {0, -0.31f, 0}, {0.1f, 0.1f, 0.1f}, kSkin, Shape::kBall);  // hand
   }
 }
 
 // Head frame: centre of the head.
 void Head(std::vector<FigureShape>& out, const Matrix4& frame, const Look& look) {
-  Box(out, frame, {0, 0, 0.01f}, {0.22f, 0.26f, 0.24f}, kSkin, Shape::kSphere);
-  Box(out, frame, {0, 0.06f, -0.01f}, {0.3f, 0.2f, 0.32f}, Shade(look.team, 0.55f), Shape::kSphere);
-  Box(out, frame, {0, -0.16f, 0}, {0.1f, 0.1f, 0.1f}, kSkin, Shape::kCylinder);
+  Box(out, frame, {0, 0, 0.01f}, {0.22f, 0.26f, 0.24f}, kSkin, Shape::kBall);
+  Box(out, frame, {0, 0.06f, -0.01f}, {0.3f, 0.2f, 0.32f}, Shade(look.team, 0.55f), Shape::kBall);
+  Box(out, frame, {0, -0.16f, 0}, {0.1f, 0.1f, 0.1f}, kSkin);  // neck
 }
 
 // A soft dark disc on the ground under a standing or fallen soldier.

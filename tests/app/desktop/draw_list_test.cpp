@@ -238,21 +238,10 @@ TEST_F(DrawListSky, TheSkyMeetsTheFogAtTheHorizonAndTheGroundRunsOnPastTheMap) {
   EXPECT_TRUE(view.sky);
   EXPECT_FLOAT_EQ(view.horizon.b, 0.8f) << "the horizon takes the fog's colour";
   EXPECT_FALSE(world.cameras[1].sky) << "the map in its corner paints no sky";
-  bool skirt = false;
-  for (const auto& batch : view.batches) {
-    if (batch.shape != desktop::Shape::kPlane) continue;
-    for (const auto& inst : batch.instances) {
-      EXPECT_FLOAT_EQ(inst.model[3].y, -2.5f) << "just under the lowest ground";
-      EXPECT_FLOAT_EQ(inst.model[3].x, 100.0f) << "centred under the eye";
-      EXPECT_GT(glm::length(glm::vec3(inst.model[0])), 5000.0f);
-      EXPECT_FLOAT_EQ(inst.color.g, 0.5f) << "in the ground's colour";
-      skirt = true;
-    }
-  }
-  EXPECT_TRUE(skirt);
-  for (const auto& batch : world.cameras[1].batches) {
-    EXPECT_NE(batch.shape, desktop::Shape::kPlane) << "the map shows only the map";
-  }
+  EXPECT_TRUE(view.ground);
+  EXPECT_FLOAT_EQ(view.groundHeight, -2.5f) << "just under the lowest ground";
+  EXPECT_FLOAT_EQ(view.groundColor.g, 0.5f) << "in the ground's colour";
+  EXPECT_FALSE(world.cameras[1].ground) << "the map shows only the map";
 
   RenderSettings::SetFog(false);
   const desktop::World clear = desktop::BuildWorld();
