@@ -88,6 +88,12 @@ std::vector<Drawable> CollectDrawables() {
         for (const FigureShape& f : figure) AddShape(out, f.shape, f.model, f.color, go->layer());
         continue;
       }
+      if (IsCanopy(*go) && r->shape() == PrimitiveType::kSphere) {
+        figure.clear();
+        AppendCanopy(*go, r->size(), r->sharedMaterial()->color, figure);
+        for (const FigureShape& f : figure) AddShape(out, f.shape, f.model, f.color, go->layer());
+        continue;
+      }
       if (IsHelicopter(*go)) {
         figure.clear();
         AppendHelicopter(*go, r->sharedMaterial()->color, figure);

@@ -261,4 +261,64 @@ void AppendHelicopter(const GameObject& go, const Color& paint, std::vector<Figu
   }
 }
 
+bool IsCanopy(const GameObject& go) {
+  return (go.name() == "Parachute" || go.name() == "parachute") && go.transform().parent();
+}
+
+namespace {
+
+// A thin bar from `a` to `b` (world points).
+void Line(std::vector<FigureShape>& out, Vector3 a, Vector3 b, float thickness, const Color& color) {
+  const Vector3 along = b - a;
+  const float length = glm::length(along);
+  if (length < 1e-4f) return;
+  const Vector3 y = along / length;
+  const Vector3 x = glm::normalize(glm::cross(std::fabs(y.y) < 0.9f ? Vector3(0, 1, 0) : Vector3(1, 0, 0), y));
+  const Vector3 z = glm::cross(x, y);
+  Matrix4 m(1.0f);
+  m[0] = Vector4(x * thickness, 0.0f);
+  m[1] = Vector4(y * length, 0.0f);
+  m[2] = Vector4(z * thickness, 0.0f);
+  m[3] = Vector4((a + b) * 0.5f, 1.0f);
+  out.push_back({Shape::kCube, m, color});
+}
+
+}  // namespace
+
+void AppendCanopy(const GameObject& go, const Vector3& size, const Color& paint,
+                  std::vector<FigureShape>& out) {
+  const Transform& t = go.transform();
+  if (t.lossyScale().x < 0.05f) return;
+  const Matrix4 frame = t.localToWorldMatrix();
+  const Color light{std::min(1.0f, paint.r * 1.35f + 0.1f), std::min(1.0f, paint.g * 1.35f + 0.1f),
+                    std::min(1.0f, paint.b * 1.35f + 0.1f), 1.0f};
+  constexpr int kCells = 7;
+  constexpr float kArc = 80.0f;  // degrees from one wing tip to the other
+  const float radius = size.x * 0.5f / std::sin(glm::radians(kArc * 0.5f));
+  const float cellWidth = 2.0f * radius * std::sin(glm::radians(kArc / kCells * 0.5f)) * 1.04f;
+  const float thickness = std::max(0.2f, size.y * 0.3f);
+  // The risers meet the harness at the jumper's shoulders, in the canopy's parent's space.
+  const Matrix4 parent = t.parent()->localToWorldMatrix();
+  const float shoulders = go.name() == "Parachute" ? 0.55f : 0.95f;
+  const Vector3 harness[2] = {Vector3(parent * Vector4(-0.22f, shoulders, 0.0f, 1.0f)),
+                              Vector3(parent * Vector4(0.22f, shoulders, 0.0f, 1.0f))};
+  const Vector3 confluence[2] = {Vector3(parent * Vector4(-0.25f, shoulders + 0.8f, 0.0f, 1.0f)),
+                                 Vector3(parent * Vector4(0.25f, shoulders + 0.8f, 0.0f, 1.0f))};
+  const Color lineColor{0.85f, 0.85f, 0.8f, 1.0f}, strap{0.15f, 0.15f, 0.12f, 1.0f};
+  for (int c = 0; c < kCells; ++c) {
+    const float angle = -kArc * 0.5f + kArc * (static_cast<float>(c) + 0.5f) / kCells;
+    const float a = glm::radians(angle);
+    const Vector3 centre{radius * std::sin(a), radius * (std::cos(a) - 1.0f), 0.0f};
+    const Matrix4 cell = glm::translate(frame, centre) * Roll(-angle);
+    Box(out, cell, {0, 0, 0}, {cellWidth, thickness, size.z}, c % 2 == 0 ? paint : light);
+    // Lines from the cell's lower front and back edges, on the seams between cells.
+    const int side = angle < 0.0f ? 0 : 1;
+    for (float edge : {-0.45f, 0.45f}) {
+      const Vector3 from(cell * Vector4(0.0f, -thickness * 0.5f, edge * size.z, 1.0f));
+      Line(out, from, confluence[side], 0.015f, lineColor);
+    }
+  }
+  for (int side = 0; side < 2; ++side) Line(out, confluence[side], harness[side], 0.05f, strap);
+}
+
 }  // namespace desktop

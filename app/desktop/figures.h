@@ -39,4 +39,13 @@ bool IsHelicopter(const platform::GameObject& go);
 void AppendHelicopter(const platform::GameObject& go, const platform::Color& paint,
                       std::vector<FigureShape>& out);
 
+// Whether the object is a parachute canopy (the player's "Parachute", a bot's "parachute").
+bool IsCanopy(const platform::GameObject& go);
+
+// Appends the canopy's shapes: a row of cells arched over the jumper in `paint` and a lighter
+// tone by turns, lines from the cells' edges down to two risers at his shoulders. Nothing while
+// the canopy is still folded (scaled to nothing).
+void AppendCanopy(const platform::GameObject& go, const platform::Vector3& size,
+                  const platform::Color& paint, std::vector<FigureShape>& out);
+
 }  // namespace desktop

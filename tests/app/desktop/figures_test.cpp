@@ -137,3 +137,34 @@ TEST_F(Figure, NothingIsDrawnForADestroyedSoldier) {
 }
 
 }  // namespace
+
+namespace {
+
+class Canopy : public testing_support::TestWorld {};
+
+TEST_F(Canopy, AFoldedCanopyShowsNothingAndAnOpenOneItsCellsAndLinesOverTheJumper) {
+  using namespace platform;
+  GameObject* diver = CreateGameObject("Skydiver");
+  diver->transform().SetPosition({0, 100, 0});
+  GameObject* chute = CreateGameObject("Parachute", &diver->transform());
+  chute->transform().SetLocalPosition({0, 4, 0});
+  chute->transform().SetLocalScale(Vector3(0.0f));
+  ASSERT_TRUE(desktop::IsCanopy(*chute));
+  std::vector<desktop::FigureShape> shapes;
+  desktop::AppendCanopy(*chute, {6, 1.2f, 5}, {0.3f, 0.5f, 0.2f, 1}, shapes);
+  EXPECT_TRUE(shapes.empty()) << "still folded";
+
+  chute->transform().SetLocalScale(Vector3(1.0f));
+  desktop::AppendCanopy(*chute, {6, 1.2f, 5}, {0.3f, 0.5f, 0.2f, 1}, shapes);
+  ASSERT_GT(shapes.size(), 7u);
+  float lowest = 1e9f, widest = 0.0f;
+  for (const auto& s : shapes) {
+    lowest = std::min(lowest, s.model[3].y);
+    widest = std::max(widest, std::fabs(s.model[3].x));
+  }
+  EXPECT_GT(lowest, 100.0f) << "the risers end at the shoulders, above the diver's centre";
+  EXPECT_LT(lowest, 101.5f);
+  EXPECT_NEAR(widest, 2.6f, 0.5f) << "the wing tips span the canopy's width";
+}
+
+}  // namespace
