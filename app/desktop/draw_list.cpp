@@ -94,6 +94,11 @@ std::vector<Drawable> CollectDrawables() {
         for (const FigureShape& f : figure) AddShape(out, f.shape, f.model, f.color, go->layer());
         continue;
       }
+      figure.clear();
+      if (AppendEffect(*go, r->size(), r->sharedMaterial()->color, figure)) {
+        for (const FigureShape& f : figure) AddShape(out, f.shape, f.model, f.color, go->layer());
+        continue;
+      }
       if (IsHelicopter(*go)) {
         figure.clear();
         AppendHelicopter(*go, r->sharedMaterial()->color, figure);

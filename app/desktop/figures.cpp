@@ -10,6 +10,7 @@
 #include "platform/core/core.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render_state.h"
+#include "platform/squadai/ai_gun.h"
 #include "platform/squadai/ai_health.h"
 #include "platform/squadai/ai_target.h"
 
@@ -319,6 +320,45 @@ void AppendCanopy(const GameObject& go, const Vector3& size, const Color& paint,
     }
   }
   for (int side = 0; side < 2; ++side) Line(out, confluence[side], harness[side], 0.05f, strap);
+}
+
+bool AppendEffect(const GameObject& go, const Vector3& size, const Color& paint,
+                  std::vector<FigureShape>& out) {
+  const Matrix4 frame = go.transform().localToWorldMatrix();
+  if (go.GetComponent<AIBullet>()) {
+    // The streak runs back from the bullet's head along its flight (+z).
+    const Color glow{std::min(1.0f, paint.r + 0.4f), std::min(1.0f, paint.g + 0.4f),
+                     std::min(1.0f, paint.b + 0.3f), 1.0f};
+    Box(out, frame, {0, 0, -1.5f}, {0.05f, 0.05f, 3.0f}, glow);
+    return true;
+  }
+  if (go.name().find("uzzle") != std::string::npos) {
+    const float s = std::max(size.x, 0.12f) * 2.5f;
+    const Color flash{1.0f, 0.92f, 0.55f, 1.0f};
+    Box(out, frame, {0, 0, 0}, Vector3(s * 0.5f), {1.0f, 1.0f, 0.85f, 1.0f}, Shape::kBall);
+    for (float roll : {0.0f, 60.0f, 120.0f}) {
+      Box(out, frame * Roll(roll), {0, 0, s * 0.3f}, {s, s * 0.12f, s * 0.8f}, flash);
+    }
+    return true;
+  }
+  if (go.CompareTag("Explosion")) {
+    const float r = std::max(size.x, 1.0f);
+    const Vector3 at(frame[3]);
+    const Matrix4 place = glm::translate(Matrix4(1.0f), at);
+    Box(out, place, {0, 0, 0}, Vector3(r * 0.45f), {1.0f, 0.95f, 0.7f, 1.0f}, Shape::kBall);
+    Box(out, place, {0, 0, 0}, Vector3(r), paint, Shape::kSphere);
+    Box(out, place, {0, r * 0.55f, 0}, {r * 1.3f, r * 0.8f, r * 1.3f}, {0.25f, 0.24f, 0.22f, 0.55f},
+        Shape::kSphere);
+    for (int k = 0; k < 8; ++k) {
+      const float a = glm::radians(45.0f * static_cast<float>(k) + 10.0f);
+      const float out1 = r * (0.6f + 0.1f * static_cast<float>(k % 3));
+      const Vector3 piece{std::cos(a) * out1, r * 0.15f * static_cast<float>(k % 4), std::sin(a) * out1};
+      Box(out, place * Yaw(37.0f * static_cast<float>(k)), piece, Vector3(0.12f + 0.04f * static_cast<float>(k % 2)),
+          {0.2f, 0.17f, 0.12f, 1.0f});
+    }
+    return true;
+  }
+  return false;
 }
 
 }  // namespace desktop

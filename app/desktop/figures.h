@@ -48,4 +48,11 @@ bool IsCanopy(const platform::GameObject& go);
 void AppendCanopy(const platform::GameObject& go, const platform::Vector3& size,
                   const platform::Color& paint, std::vector<FigureShape>& out);
 
+// Effects drawn bigger and brighter than the small shapes the game keeps for them: a flying
+// bullet (an object with a bot bullet) trails a tracer 3 m long; a muzzle flash (a name with
+// "uzzle") is a star of bright blades; an explosion (tag "Explosion") a white core in its
+// fireball under a smoke cloud, with debris thrown out. False: not an effect; drawn as it is.
+bool AppendEffect(const platform::GameObject& go, const platform::Vector3& size,
+                  const platform::Color& paint, std::vector<FigureShape>& out);
+
 }  // namespace desktop

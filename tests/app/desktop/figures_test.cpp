@@ -10,6 +10,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/render/render_state.h"
+#include "platform/squadai/ai_gun.h"
 #include "platform/squadai/ai_health.h"
 #include "platform/squadai/ai_target.h"
 #include "support/test_world.h"
@@ -165,6 +166,43 @@ TEST_F(Canopy, AFoldedCanopyShowsNothingAndAnOpenOneItsCellsAndLinesOverTheJumpe
   EXPECT_GT(lowest, 100.0f) << "the risers end at the shoulders, above the diver's centre";
   EXPECT_LT(lowest, 101.5f);
   EXPECT_NEAR(widest, 2.6f, 0.5f) << "the wing tips span the canopy's width";
+}
+
+}  // namespace
+
+namespace {
+
+class Effects : public testing_support::TestWorld {};
+
+TEST_F(Effects, BulletsTrailTracersFlashesAreStarsAndBlastsHaveSmokeAndDebris) {
+  using namespace platform;
+  GameObject* bullet = CreateGameObject("Botbullet");
+  bullet->AddComponent<AIBullet>();
+  GameObject* flash = CreateGameObject("Muzzleflash");
+  GameObject* blast = CreateGameObject("Grenadeexplosion");
+  blast->SetTag("Explosion");
+  GameObject* crate = CreateGameObject("Crate");
+  struct Case {
+    GameObject* go;
+    bool effect;
+    size_t atLeast;
+    float longest;  // metres: the longest side among the shapes
+  };
+  const Case cases[] = {{bullet, true, 1, 3.0f}, {flash, true, 4, 0.4f}, {blast, true, 10, 1.3f},
+                        {crate, false, 0, 0.0f}};
+  for (const Case& c : cases) {
+    std::vector<desktop::FigureShape> shapes;
+    EXPECT_EQ(desktop::AppendEffect(*c.go, {0.2f, 0.2f, 0.3f}, {1, 0.5f, 0.1f, 0.8f}, shapes), c.effect)
+        << c.go->name();
+    EXPECT_GE(shapes.size(), c.atLeast) << c.go->name();
+    float longest = 0.0f;
+    for (const auto& s : shapes) {
+      for (int axis = 0; axis < 3; ++axis) longest = std::max(longest, glm::length(glm::vec3(s.model[axis])));
+    }
+    if (c.effect) {
+      EXPECT_GE(longest, c.longest * 0.99f) << c.go->name();
+    }
+  }
 }
 
 }  // namespace
