@@ -32,6 +32,7 @@ struct Drawable {
   int layer;
   Vector3 centre;
   float radius;  // bounding sphere; negative: never culled
+  bool mapOnly = false;  // a marker for the map's top-down camera, not for the eye
 };
 
 float BoundingRadius(const Matrix4& m) {
@@ -74,6 +75,10 @@ void AddCapsule(std::vector<Drawable>& out, const Matrix4& world, const Vector3&
   }
 }
 
+// The bots' and the player's markers on the map: flat discs the map camera looks down on, which
+// from eye height would lie as coloured slabs on the ground.
+bool IsMapMarker(const GameObject& go) { return go.name() == "Mapicon" || go.name() == "Mapset"; }
+
 std::vector<Drawable> CollectDrawables() {
   std::vector<Drawable> out;
   std::vector<FigureShape> figure;
@@ -81,6 +86,7 @@ std::vector<Drawable> CollectDrawables() {
     if (!go->activeInHierarchy()) continue;
     for (Renderer* r : go->GetComponents<Renderer>()) {
       if (!r->isVisible()) continue;
+      const size_t first = out.size();
       if (IsFigurePart(*go)) {
         // A soldier's hit box shows as the part of his figure it carries.
         figure.clear();
@@ -134,6 +140,9 @@ std::vector<Drawable> CollectDrawables() {
           }
           break;
         }
+      }
+      if (IsMapMarker(*go)) {
+        for (size_t k = first; k < out.size(); ++k) out[k].mapOnly = true;
       }
     }
   }
@@ -254,6 +263,7 @@ World BuildWorld() {
     std::map<std::tuple<bool, int, const MeshData*>, size_t> index;
     for (const Drawable& d : drawables) {
       if ((mask & (1u << d.layer)) == 0) continue;
+      if (d.mapOnly && !camera->orthographic()) continue;
       if (!InFrustum(planes, d.centre, d.radius)) continue;
       const bool transparent = d.color.a < 0.999f;
       if (d.color.a <= 0.0f) continue;

@@ -249,3 +249,36 @@ TEST_F(DrawListSky, TheSkyMeetsTheFogAtTheHorizonAndTheGroundRunsOnPastTheMap) {
 }
 
 }  // namespace
+
+namespace {
+
+class DrawListMarkers : public testing_support::TestWorld {
+ protected:
+  void SetUp() override {
+    platform::ViewSize::Reset();
+    platform::RenderSettings::Reset();
+  }
+};
+
+TEST_F(DrawListMarkers, MapMarkersShowOnlyToTheTopDownMapCamera) {
+  using namespace platform;
+  auto* look = CreateGameObject("Look")->AddComponent<Camera>();
+  look->transform()->SetPosition({0, 1, -5});
+  auto* map = CreateGameObject("Map")->AddComponent<Camera>();
+  map->SetOrthographic(true);
+  map->SetRect({0.75f, 0.75f, 0.25f, 0.25f});
+  map->SetDepth(1);
+  map->transform()->SetPosition({0, 50, 0});
+  map->transform()->SetEulerAngles({90, 0, 0});
+  for (const char* name : {"Mapicon", "Mapset", "Crate"}) {
+    GameObject* go = CreateGameObject(name);
+    go->AddComponent<MeshRenderer>()->SetShape(PrimitiveType::kPlane, {3, 0.01f, 3});
+  }
+  Step();
+  const desktop::World world = desktop::BuildWorld();
+  ASSERT_EQ(world.cameras.size(), 2u);
+  EXPECT_EQ(world.cameras[0].instanceCount, 1) << "the eye sees the crate alone";
+  EXPECT_EQ(world.cameras[1].instanceCount, 3);
+}
+
+}  // namespace
