@@ -193,7 +193,12 @@ CameraPass PassOf(const Camera& camera, bool first) {
   pass.clearColor = first || !wholeView;
   pass.background = camera.backgroundColor();
   pass.sky = pass.clearColor && wholeView && !camera.orthographic();
-  pass.horizon = RenderSettings::fog() ? RenderSettings::fogColor() : pass.background;
+  // Without fog the horizon is the overhead colour paled, as haze pales a clear sky.
+  const Color& b = pass.background;
+  pass.horizon = RenderSettings::fog()
+                     ? RenderSettings::fogColor()
+                     : Color{b.r + (1.0f - b.r) * 0.45f, b.g + (1.0f - b.g) * 0.45f,
+                             b.b + (1.0f - b.b) * 0.45f, 1.0f};
   return pass;
 }
 
@@ -208,15 +213,25 @@ Skirt GroundSkirt() {
   Skirt skirt;
   for (GameObject* go : Engine::Current().AllObjects()) {
     if (!go->activeInHierarchy() || !go->CompareTag("Ground")) continue;
-    auto* collider = go->GetComponent<MeshCollider>();
     auto* renderer = go->GetComponent<Renderer>();
-    if (!collider || !collider->mesh() || !renderer || !renderer->isVisible()) continue;
+    if (!renderer || !renderer->isVisible()) continue;
     const Matrix4 world = go->transform().localToWorldMatrix();
-    float lowest = std::numeric_limits<float>::max();
-    for (const Vector3& v : collider->mesh()->vertices) lowest = std::min(lowest, Vector3(world * Vector4(v, 1.0f)).y);
-    if (lowest == std::numeric_limits<float>::max()) continue;
-    // Half a metre down: the real ground always covers it where both are drawn.
-    if (!skirt.present || lowest - 0.5f < skirt.height) skirt.height = lowest - 0.5f;
+    float height = 0.0f;
+    if (renderer->shape() == PrimitiveType::kCube || renderer->shape() == PrimitiveType::kPlane) {
+      // A flat ground: its top face.
+      const float half = renderer->shape() == PrimitiveType::kCube ? 0.5f * renderer->size().y : 0.0f;
+      height = Vector3(world * Vector4(0.0f, half, 0.0f, 1.0f)).y;
+    } else {
+      auto* collider = go->GetComponent<MeshCollider>();
+      if (!collider || !collider->mesh()) continue;
+      float lowest = std::numeric_limits<float>::max();
+      for (const Vector3& v : collider->mesh()->vertices) {
+        lowest = std::min(lowest, Vector3(world * Vector4(v, 1.0f)).y);
+      }
+      if (lowest == std::numeric_limits<float>::max()) continue;
+      height = lowest - 0.5f;  // under the hills' lowest point, so it never shows through them
+    }
+    if (!skirt.present || height < skirt.height) skirt.height = height;
     skirt.color = renderer->sharedMaterial()->color;
     skirt.present = true;
   }

@@ -47,7 +47,8 @@ struct CameraPass {
   bool clearColor = true;  // false: draws over the cameras before it, clearing depth only
   platform::Color background;
   // Perspective views that clear paint a sky: `background` overhead, fading to `horizon` (the
-  // fog's colour when there is fog, so fogged ground meets the sky without an edge).
+  // fog's colour when there is fog, so fogged ground meets the sky without an edge; else the
+  // background paled).
   bool sky = false;
   platform::Color horizon;
   // With `sky`, the ground past the map's edge: a level plane at `groundHeight` in

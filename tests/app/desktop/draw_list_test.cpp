@@ -245,7 +245,17 @@ TEST_F(DrawListSky, TheSkyMeetsTheFogAtTheHorizonAndTheGroundRunsOnPastTheMap) {
 
   RenderSettings::SetFog(false);
   const desktop::World clear = desktop::BuildWorld();
-  EXPECT_FLOAT_EQ(clear.cameras[0].horizon.b, clear.cameras[0].background.b);
+  EXPECT_GT(clear.cameras[0].horizon.b, clear.cameras[0].background.b) << "a paler horizon";
+  EXPECT_LT(clear.cameras[0].horizon.b, 1.0f);
+
+  // A flat ground box: the plane runs on at its top face.
+  Destroy(ground);
+  GameObject* flat = CreateGameObject("Ground");
+  flat->SetTag("Ground");
+  flat->transform().SetPosition({0, -1, 0});
+  flat->AddComponent<MeshRenderer>()->SetShape(PrimitiveType::kCube, {100, 2, 100});
+  Step();
+  EXPECT_FLOAT_EQ(desktop::BuildWorld().cameras[0].groundHeight, 0.0f);
 }
 
 }  // namespace
