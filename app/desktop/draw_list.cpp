@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <tuple>
 
@@ -10,6 +11,7 @@
 
 #include "battle/uicontrol.h"
 #include "desktop/bindings.h"
+#include "desktop/figures.h"
 #include "platform/core/core.h"
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
@@ -30,6 +32,7 @@ struct Drawable {
   int layer;
   Vector3 centre;
   float radius;  // bounding sphere; negative: never culled
+  bool mapOnly = false;  // a marker for the map's top-down camera, not for the eye
 };
 
 float BoundingRadius(const Matrix4& m) {
@@ -72,12 +75,42 @@ void AddCapsule(std::vector<Drawable>& out, const Matrix4& world, const Vector3&
   }
 }
 
+// The bots' and the player's markers on the map: flat discs the map camera looks down on, which
+// from eye height would lie as coloured slabs on the ground.
+bool IsMapMarker(const GameObject& go) { return go.name() == "Mapicon" || go.name() == "Mapset"; }
+
 std::vector<Drawable> CollectDrawables() {
   std::vector<Drawable> out;
+  std::vector<FigureShape> figure;
   for (GameObject* go : Engine::Current().AllObjects()) {
     if (!go->activeInHierarchy()) continue;
     for (Renderer* r : go->GetComponents<Renderer>()) {
       if (!r->isVisible()) continue;
+      const size_t first = out.size();
+      if (IsFigurePart(*go)) {
+        // A soldier's hit box shows as the part of his figure it carries.
+        figure.clear();
+        AppendFigure(*go, figure);
+        for (const FigureShape& f : figure) AddShape(out, f.shape, f.model, f.color, go->layer());
+        continue;
+      }
+      if (IsCanopy(*go) && r->shape() == PrimitiveType::kSphere) {
+        figure.clear();
+        AppendCanopy(*go, r->size(), r->sharedMaterial()->color, figure);
+        for (const FigureShape& f : figure) AddShape(out, f.shape, f.model, f.color, go->layer());
+        continue;
+      }
+      figure.clear();
+      if (AppendEffect(*go, r->size(), r->sharedMaterial()->color, figure)) {
+        for (const FigureShape& f : figure) AddShape(out, f.shape, f.model, f.color, go->layer());
+        continue;
+      }
+      if (IsHelicopter(*go)) {
+        figure.clear();
+        AppendHelicopter(*go, r->sharedMaterial()->color, figure);
+        for (const FigureShape& f : figure) AddShape(out, f.shape, f.model, f.color, go->layer());
+        continue;
+      }
       const Matrix4 world = go->transform().localToWorldMatrix();
       const Color& color = r->sharedMaterial()->color;
       const Vector3& size = r->size();
@@ -107,6 +140,9 @@ std::vector<Drawable> CollectDrawables() {
           }
           break;
         }
+      }
+      if (IsMapMarker(*go)) {
+        for (size_t k = first; k < out.size(); ++k) out[k].mapOnly = true;
       }
     }
   }
@@ -156,7 +192,50 @@ CameraPass PassOf(const Camera& camera, bool first) {
   const bool wholeView = r.width >= 0.99f && r.height >= 0.99f;
   pass.clearColor = first || !wholeView;
   pass.background = camera.backgroundColor();
+  pass.sky = pass.clearColor && wholeView && !camera.orthographic();
+  // Without fog the horizon is the overhead colour paled, as haze pales a clear sky.
+  const Color& b = pass.background;
+  pass.horizon = RenderSettings::fog()
+                     ? RenderSettings::fogColor()
+                     : Color{b.r + (1.0f - b.r) * 0.45f, b.g + (1.0f - b.g) * 0.45f,
+                             b.b + (1.0f - b.b) * 0.45f, 1.0f};
   return pass;
+}
+
+// The ground past the map's edge: the colour and lowest height of the ground meshes.
+struct Skirt {
+  bool present = false;
+  float height = 0.0f;
+  Color color;
+};
+
+Skirt GroundSkirt() {
+  Skirt skirt;
+  for (GameObject* go : Engine::Current().AllObjects()) {
+    if (!go->activeInHierarchy() || !go->CompareTag("Ground")) continue;
+    auto* renderer = go->GetComponent<Renderer>();
+    if (!renderer || !renderer->isVisible()) continue;
+    const Matrix4 world = go->transform().localToWorldMatrix();
+    float height = 0.0f;
+    if (renderer->shape() == PrimitiveType::kCube || renderer->shape() == PrimitiveType::kPlane) {
+      // A flat ground: its top face.
+      const float half = renderer->shape() == PrimitiveType::kCube ? 0.5f * renderer->size().y : 0.0f;
+      height = Vector3(world * Vector4(0.0f, half, 0.0f, 1.0f)).y;
+    } else {
+      auto* collider = go->GetComponent<MeshCollider>();
+      if (!collider || !collider->mesh()) continue;
+      float lowest = std::numeric_limits<float>::max();
+      for (const Vector3& v : collider->mesh()->vertices) {
+        lowest = std::min(lowest, Vector3(world * Vector4(v, 1.0f)).y);
+      }
+      if (lowest == std::numeric_limits<float>::max()) continue;
+      height = lowest - 0.5f;  // under the hills' lowest point, so it never shows through them
+    }
+    if (!skirt.present || height < skirt.height) skirt.height = height;
+    skirt.color = renderer->sharedMaterial()->color;
+    skirt.present = true;
+  }
+  return skirt;
 }
 
 }  // namespace
@@ -186,13 +265,20 @@ World BuildWorld() {
   std::stable_sort(cameras.begin(), cameras.end(),
                    [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
   const std::vector<Drawable> drawables = CollectDrawables();
+  const Skirt skirt = GroundSkirt();
   for (const Camera* camera : cameras) {
     CameraPass pass = PassOf(*camera, world.cameras.empty());
+    if (skirt.present && pass.sky) {
+      pass.ground = true;
+      pass.groundHeight = skirt.height;
+      pass.groundColor = skirt.color;
+    }
     const std::array<Vector4, 6> planes = FrustumPlanes(pass.projection * pass.view);
     const uint32_t mask = camera->cullingMask().value;
     std::map<std::tuple<bool, int, const MeshData*>, size_t> index;
     for (const Drawable& d : drawables) {
       if ((mask & (1u << d.layer)) == 0) continue;
+      if (d.mapOnly && !camera->orthographic()) continue;
       if (!InFrustum(planes, d.centre, d.radius)) continue;
       const bool transparent = d.color.a < 0.999f;
       if (d.color.a <= 0.0f) continue;

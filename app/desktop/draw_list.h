@@ -21,7 +21,9 @@ namespace desktop {
 
 // The shapes the renderer keeps one model of. Capsules are drawn as a cylinder between two
 // spheres, so their round ends stay round however long they are.
-enum class Shape { kCube, kSphere, kCylinder, kPlane, kTriangles };
+// kBall is a coarser sphere for small parts (heads, hands), where the round one's triangles
+// would cost more than they show.
+enum class Shape { kCube, kSphere, kCylinder, kPlane, kTriangles, kBall };
 
 struct Instance {
   platform::Matrix4 model{1.0f};  // unit shape to world
@@ -44,6 +46,17 @@ struct CameraPass {
   int x = 0, y = 0, width = 1, height = 1;
   bool clearColor = true;  // false: draws over the cameras before it, clearing depth only
   platform::Color background;
+  // Perspective views that clear paint a sky: `background` overhead, fading to `horizon` (the
+  // fog's colour when there is fog, so fogged ground meets the sky without an edge; else the
+  // background paled).
+  bool sky = false;
+  platform::Color horizon;
+  // With `sky`, the ground past the map's edge: a level plane at `groundHeight` in
+  // `groundColor`, painted with the sky under the horizon and fogged like the world, so the
+  // ground runs on into the fog and no edge of the map shows from any altitude.
+  bool ground = false;
+  float groundHeight = 0.0f;
+  platform::Color groundColor;
   std::vector<Batch> batches;  // opaque ones first
   int instanceCount = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -78,6 +79,53 @@ void main() {
   else if (uFogMode == 2) keep = exp(-uFog.z * d);
   else if (uFogMode == 3) keep = exp(-(uFog.z * d) * (uFog.z * d));
   fragColor = vec4(mix(uFogColor, color, keep), vColor.a);
+}
+)";
+
+// The sky: one triangle over the view; each pixel's direction picks its colour, the horizon's
+// at and below eye level, blending into the overhead colour within about 20 degrees; under the
+// horizon, the level ground past the map's edge, fogged by its distance.
+constexpr const char* kSkyVertex = R"(#version 330 core
+uniform mat4 uInvViewProj;
+uniform vec3 uEye;
+out vec3 vDir;
+void main() {
+  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+  // Points of the far plane lie on one plane in the world, so their directions from the eye
+  // interpolate exactly across the triangle.
+  vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
+  vDir = far.xyz / far.w - uEye;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+constexpr const char* kSkyFragment = R"(#version 330 core
+in vec3 vDir;
+uniform vec3 uEye;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform int uGround;        // 1: a lit plane at uGroundHeight under the horizon
+uniform float uGroundHeight;
+uniform vec3 uGroundLit;    // its colour as the sun and sky light it
+uniform int uFogMode;       // as the world's
+uniform vec3 uFog;
+out vec4 fragColor;
+void main() {
+  float y = vDir.y * inversesqrt(dot(vDir, vDir));
+  if (y >= 0.0) {
+    fragColor = vec4(mix(uHorizon, uZenith, sqrt(min(y * 2.857, 1.0))), 1.0);
+    return;
+  }
+  vec3 color = uHorizon;
+  if (uGround == 1 && uEye.y > uGroundHeight) {
+    float d = (uGroundHeight - uEye.y) / y;
+    float keep = 1.0;
+    if (uFogMode == 1) keep = clamp((uFog.y - d) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+    else if (uFogMode == 2) keep = exp(-uFog.z * d);
+    else if (uFogMode == 3) keep = exp(-(uFog.z * d) * (uFog.z * d));
+    color = mix(uHorizon, uGroundLit, keep);
+  }
+  fragColor = vec4(color, 1.0);
 }
 )";
 
@@ -178,8 +226,8 @@ void CubeData(std::vector<float>& v, std::vector<unsigned>& idx) {
   }
 }
 
-void SphereData(std::vector<float>& v, std::vector<unsigned>& idx) {
-  constexpr int kSegments = 18, kRings = 10;
+void SphereData(std::vector<float>& v, std::vector<unsigned>& idx, const int kSegments = 18,
+                const int kRings = 10) {
   for (int r = 0; r <= kRings; ++r) {
     const float phi = mathf::kPi * static_cast<float>(r) / kRings;
     for (int s = 0; s <= kSegments; ++s) {
@@ -247,6 +295,8 @@ GlRenderer::~GlRenderer() {
   if (worldProgram_) glDeleteProgram(worldProgram_);
   if (uiProgram_) glDeleteProgram(uiProgram_);
   if (shadowProgram_) glDeleteProgram(shadowProgram_);
+  if (skyProgram_) glDeleteProgram(skyProgram_);
+  if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTexture_) glDeleteTextures(1, &shadowTexture_);
   if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
@@ -263,6 +313,9 @@ bool GlRenderer::Init(Font* font, std::string& error) {
   if (!uiProgram_) return false;
   shadowProgram_ = Link(kShadowVertex, kShadowFragment, error);
   if (!shadowProgram_) return false;
+  skyProgram_ = Link(kSkyVertex, kSkyFragment, error);
+  if (!skyProgram_) return false;
+  glGenVertexArrays(1, &skyVao_);
   glGenTextures(1, &shadowTexture_);
   glBindTexture(GL_TEXTURE_2D, shadowTexture_);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
@@ -298,6 +351,9 @@ bool GlRenderer::Init(Font* font, std::string& error) {
   v.clear(), i.clear();
   SphereData(v, i);
   shapes_[Shape::kSphere] = MakeModel(v, i);
+  v.clear(), i.clear();
+  SphereData(v, i, 8, 5);
+  shapes_[Shape::kBall] = MakeModel(v, i);
   v.clear(), i.clear();
   CylinderData(v, i);
   shapes_[Shape::kCylinder] = MakeModel(v, i);
@@ -522,7 +578,17 @@ void GlRenderer::DrawWorld(const World& world, DrawStats& stats) {
     const Matrix4 vp = pass.projection * pass.view;
     glUniformMatrix4fv(viewProj, 1, GL_FALSE, glm::value_ptr(vp));
     glUniform3f(eye, pass.eye.x, pass.eye.y, pass.eye.z);
+    // The sky goes after the opaque shapes, on the pixels they left empty, and before the
+    // blended ones that may lie over it.
+    bool skyDrawn = !pass.sky;
+    auto sky = [&] {
+      if (skyDrawn) return;
+      DrawSky(world, pass, vp, stats);
+      glUseProgram(worldProgram_);
+      skyDrawn = true;
+    };
     for (const Batch& batch : pass.batches) {
+      if (batch.transparent) sky();
       if (batch.instances.empty()) continue;
       Model* model = ModelOf(batch);
       if (!model) continue;
@@ -538,11 +604,50 @@ void GlRenderer::DrawWorld(const World& world, DrawStats& stats) {
       ++stats.drawCalls;
       stats.instances += static_cast<int>(batch.instances.size());
     }
+    sky();
   }
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   glBindVertexArray(0);
+}
+
+void GlRenderer::DrawSky(const World& world, const CameraPass& pass, const Matrix4& viewProj,
+                         DrawStats& stats) {
+  glUseProgram(skyProgram_);
+  const Lighting& l = world.lighting;
+  const int fogMode = !l.fog ? 0 : l.fogMode == FogMode::kLinear ? 1
+                                 : l.fogMode == FogMode::kExponential ? 2 : 3;
+  glUniform1i(glGetUniformLocation(skyProgram_, "uFogMode"), fogMode);
+  glUniform3f(glGetUniformLocation(skyProgram_, "uFog"), l.fogStart, l.fogEnd, l.fogDensity);
+  glUniform1i(glGetUniformLocation(skyProgram_, "uGround"), pass.ground ? 1 : 0);
+  glUniform1f(glGetUniformLocation(skyProgram_, "uGroundHeight"), pass.groundHeight);
+  // Level ground lit as the world's shader lights a surface facing straight up.
+  const Vector3 ambient = glm::max(Vector3(l.ambient.r, l.ambient.g, l.ambient.b), Vector3(0.38f)) * 1.3f +
+                          Vector3(0.10f, 0.11f, 0.14f);
+  const float sun = std::max(glm::normalize(l.towardsSun).y, 0.0f) * 0.85f;
+  const Vector3 light = ambient + Vector3(l.sun.r, l.sun.g, l.sun.b) * sun;
+  const Vector3 lit = Vector3(pass.groundColor.r, pass.groundColor.g, pass.groundColor.b) * light;
+  glUniform3f(glGetUniformLocation(skyProgram_, "uGroundLit"), lit.x, lit.y, lit.z);
+  const Matrix4 inverse = glm::inverse(viewProj);
+  glUniformMatrix4fv(glGetUniformLocation(skyProgram_, "uInvViewProj"), 1, GL_FALSE,
+                     glm::value_ptr(inverse));
+  glUniform3f(glGetUniformLocation(skyProgram_, "uEye"), pass.eye.x, pass.eye.y, pass.eye.z);
+  glUniform3f(glGetUniformLocation(skyProgram_, "uZenith"), pass.background.r, pass.background.g,
+              pass.background.b);
+  glUniform3f(glGetUniformLocation(skyProgram_, "uHorizon"), pass.horizon.r, pass.horizon.g,
+              pass.horizon.b);
+  // At the far plane, only where the depth is still the cleared one; nothing written.
+  glDepthMask(GL_FALSE);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(skyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats.drawCalls;
+  glEnable(GL_CULL_FACE);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
 }
 
 unsigned GlRenderer::TextureOf(GlyphSet& glyphs) {

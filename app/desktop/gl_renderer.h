@@ -55,11 +55,15 @@ class GlRenderer {
   // Renders the sun's depth map; false when there is nothing to shadow or no map.
   bool DrawShadowMap(const World& world, platform::Matrix4& lightViewProj, DrawStats& stats);
   void DrawWorld(const World& world, DrawStats& stats);
+  // Paints the pass's sky (and the ground past the map under its horizon) on the pixels of its
+  // view that nothing has been drawn on; leaves the sky program bound.
+  void DrawSky(const World& world, const CameraPass& pass, const platform::Matrix4& viewProj,
+               DrawStats& stats);
   void DrawInterface(const std::vector<UiItem>& ui, int width, int height, DrawStats& stats);
   unsigned TextureOf(GlyphSet& glyphs);
 
   Font* font_ = nullptr;
-  unsigned worldProgram_ = 0, uiProgram_ = 0, shadowProgram_ = 0;
+  unsigned worldProgram_ = 0, uiProgram_ = 0, shadowProgram_ = 0, skyProgram_ = 0, skyVao_ = 0;
   unsigned shadowFbo_ = 0, shadowTexture_ = 0;
   bool shadows_ = true;
   unsigned instanceVbo_ = 0;

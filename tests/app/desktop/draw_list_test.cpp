@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/input/input.h"
+#include "platform/physics/collider.h"
 #include "platform/render/camera.h"
 #include "platform/render/render_state.h"
 #include "platform/ui/ui.h"
@@ -196,6 +197,98 @@ TEST_F(InterfaceList, WhatTheInterfacePassDrewComesOverTheCanvasesMeasuredFromTh
   EXPECT_EQ(label.text, "30/90");
   EXPECT_FLOAT_EQ(label.pixelSize, 20.0f);
   EXPECT_EQ(label.corners[1], (Vector2{20.0f, h - 680.0f})) << "top-left";
+}
+
+}  // namespace
+
+namespace {
+
+class DrawListSky : public testing_support::TestWorld {
+ protected:
+  void SetUp() override {
+    platform::ViewSize::Reset();
+    platform::RenderSettings::Reset();
+  }
+};
+
+TEST_F(DrawListSky, TheSkyMeetsTheFogAtTheHorizonAndTheGroundRunsOnPastTheMap) {
+  using namespace platform;
+  RenderSettings::SetFog(true);
+  RenderSettings::SetFogColor({0.6f, 0.7f, 0.8f, 1});
+  auto* look = CreateGameObject("Look")->AddComponent<Camera>();
+  look->transform()->SetPosition({100, 400, 0});
+  auto* map = CreateGameObject("Map")->AddComponent<Camera>();
+  map->SetOrthographic(true);
+  map->SetRect({0.75f, 0.75f, 0.25f, 0.25f});
+  map->SetDepth(1);
+  GameObject* ground = CreateGameObject("Terrain");
+  ground->SetTag("Ground");
+  auto mesh = std::make_shared<MeshData>();
+  mesh->vertices = {{-10, 3, -10}, {10, -2, -10}, {0, 1, 10}};
+  mesh->indices = {0, 2, 1};
+  ground->AddComponent<MeshCollider>()->SetMesh(mesh);
+  auto* r = ground->AddComponent<MeshRenderer>();
+  r->SetShape(PrimitiveType::kMesh, {20, 5, 20});
+  r->material().color = {0.3f, 0.5f, 0.2f, 1};
+  Step();
+
+  const desktop::World world = desktop::BuildWorld();
+  ASSERT_EQ(world.cameras.size(), 2u);
+  const auto& view = world.cameras[0];
+  EXPECT_TRUE(view.sky);
+  EXPECT_FLOAT_EQ(view.horizon.b, 0.8f) << "the horizon takes the fog's colour";
+  EXPECT_FALSE(world.cameras[1].sky) << "the map in its corner paints no sky";
+  EXPECT_TRUE(view.ground);
+  EXPECT_FLOAT_EQ(view.groundHeight, -2.5f) << "just under the lowest ground";
+  EXPECT_FLOAT_EQ(view.groundColor.g, 0.5f) << "in the ground's colour";
+  EXPECT_FALSE(world.cameras[1].ground) << "the map shows only the map";
+
+  RenderSettings::SetFog(false);
+  const desktop::World clear = desktop::BuildWorld();
+  EXPECT_GT(clear.cameras[0].horizon.b, clear.cameras[0].background.b) << "a paler horizon";
+  EXPECT_LT(clear.cameras[0].horizon.b, 1.0f);
+
+  // A flat ground box: the plane runs on at its top face.
+  Destroy(ground);
+  GameObject* flat = CreateGameObject("Ground");
+  flat->SetTag("Ground");
+  flat->transform().SetPosition({0, -1, 0});
+  flat->AddComponent<MeshRenderer>()->SetShape(PrimitiveType::kCube, {100, 2, 100});
+  Step();
+  EXPECT_FLOAT_EQ(desktop::BuildWorld().cameras[0].groundHeight, 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+class DrawListMarkers : public testing_support::TestWorld {
+ protected:
+  void SetUp() override {
+    platform::ViewSize::Reset();
+    platform::RenderSettings::Reset();
+  }
+};
+
+TEST_F(DrawListMarkers, MapMarkersShowOnlyToTheTopDownMapCamera) {
+  using namespace platform;
+  auto* look = CreateGameObject("Look")->AddComponent<Camera>();
+  look->transform()->SetPosition({0, 1, -5});
+  auto* map = CreateGameObject("Map")->AddComponent<Camera>();
+  map->SetOrthographic(true);
+  map->SetRect({0.75f, 0.75f, 0.25f, 0.25f});
+  map->SetDepth(1);
+  map->transform()->SetPosition({0, 50, 0});
+  map->transform()->SetEulerAngles({90, 0, 0});
+  for (const char* name : {"Mapicon", "Mapset", "Crate"}) {
+    GameObject* go = CreateGameObject(name);
+    go->AddComponent<MeshRenderer>()->SetShape(PrimitiveType::kPlane, {3, 0.01f, 3});
+  }
+  Step();
+  const desktop::World world = desktop::BuildWorld();
+  ASSERT_EQ(world.cameras.size(), 2u);
+  EXPECT_EQ(world.cameras[0].instanceCount, 1) << "the eye sees the crate alone";
+  EXPECT_EQ(world.cameras[1].instanceCount, 3);
 }
 
 }  // namespace

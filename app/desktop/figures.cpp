@@ -1,0 +1,364 @@
+#include "desktop/figures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/anim/animator.h"
+#include "platform/core/core.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render_state.h"
+#include "platform/squadai/ai_gun.h"
+#include "platform/squadai/ai_health.h"
+#include "platform/squadai/ai_target.h"
+
+namespace desktop {
+
+using namespace platform;
+
+namespace {
+
+enum class Part { kLegs, kTorso, kHead, kWhole };
+enum class Pose { kStand, kDead, kFly, kCanopy };
+
+struct Look {
+  Pose pose = Pose::kStand;
+  Color uniform{0.35f, 0.4f, 0.3f, 1.0f};
+  Color team{0.95f, 0.75f, 0.2f, 1.0f};  // the player's own: a yellow band
+  float speed = 0.0f;                    // metres per second
+  bool aim = false;
+  float phase = 0.0f;  // radians into the walk cycle
+};
+
+const Color kSkin{0.8f, 0.65f, 0.5f, 1.0f};
+const Color kBoots{0.12f, 0.1f, 0.08f, 1.0f};
+
+Color Shade(const Color& c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+
+bool PartOf(const GameObject& go, Part& part) {
+  const std::string& name = go.name();
+  if (name == "Skydivermodel") part = Part::kWhole;
+  else if (name == "Hips" || name == "Pelvis") part = Part::kLegs;
+  else if (name == "Spine" || name == "Chest") part = Part::kTorso;
+  else if (name == "NeckHead" || name == "Head") part = Part::kHead;
+  else return false;
+  return true;
+}
+
+GameObject* Owner(const GameObject& go) {
+  Transform* parent = go.transform().parent();
+  return parent ? parent->gameObject() : nullptr;
+}
+
+// An open canopy: the object named "parachute" or "Parachute" under the figure, grown to size.
+bool CanopyOpen(const GameObject& root) {
+  for (Transform* child : root.transform().children()) {
+    GameObject* c = child->gameObject();
+    if ((c->name() == "Parachute" || c->name() == "parachute") && c->activeInHierarchy()) {
+      return child->lossyScale().x > 0.3f;
+    }
+    if (CanopyOpen(*c)) return true;
+  }
+  return false;
+}
+
+Look LookOf(const GameObject& go, const GameObject& root, const Color& paint) {
+  Look look;
+  look.uniform = paint;
+  const Vector3 at = root.transform().position();
+  look.phase = 0.37f * (at.x + at.z);
+  if (auto* target = root.GetComponent<AITarget>()) {
+    if (target->teamNumber == 1) look.team = {0.8f, 0.18f, 0.12f, 1.0f};
+    else if (target->teamNumber == 2) look.team = {0.15f, 0.35f, 0.85f, 1.0f};
+  }
+  const Animator* animator = root.GetComponent<Animator>();
+  if (auto* health = root.GetComponent<AIHealth>()) {
+    look.pose = health->health <= 0.0f ? Pose::kDead : Pose::kStand;
+    if (animator) {
+      look.speed = animator->GetFloat("Speed");
+      look.aim = animator->GetBool("Aim");
+    }
+  } else if (CanopyOpen(root)) {
+    look.pose = Pose::kCanopy;
+  } else if (go.name() == "Skydivermodel") {
+    look.pose = animator && animator->GetBool("Fly") ? Pose::kFly : Pose::kStand;
+  } else {
+    look.pose = Pose::kFly;  // a bot falling from the helicopter
+  }
+  look.phase += Time::time() * std::min(look.speed, 6.0f) * 2.2f;
+  return look;
+}
+
+void Box(std::vector<FigureShape>& out, const Matrix4& frame, Vector3 at, Vector3 size,
+         const Color& color, Shape shape = Shape::kCube) {
+  out.push_back({shape, glm::scale(glm::translate(frame, at), size), color});
+}
+
+// A limb hanging from `pivot` along the frame's -y, turned by `turn`: `length` long.
+Matrix4 Limb(const Matrix4& frame, Vector3 pivot, const Matrix4& turn) {
+  return glm::translate(frame, pivot) * turn;
+}
+
+Matrix4 Pitch(float degrees) { return glm::rotate(Matrix4(1.0f), glm::radians(-degrees), {1, 0, 0}); }
+Matrix4 Roll(float degrees) { return glm::rotate(Matrix4(1.0f), glm::radians(degrees), {0, 0, 1}); }
+Matrix4 Yaw(float degrees) { return glm::rotate(Matrix4(1.0f), glm::radians(degrees), {0, 1, 0}); }
+
+// Hips frame: centre of a box 1 m tall whose bottom is the soles.
+void Legs(std::vector<FigureShape>& out, const Matrix4& frame, const Look& look) {
+  Box(out, frame, {0, 0.44f, 0}, {0.4f, 0.16f, 0.26f}, Shade(look.uniform, 0.6f));  // belt
+  const float stride = std::min(look.speed / 3.0f, 1.0f) * 32.0f * std::sin(look.phase);
+  for (int side : {-1, 1}) {
+    Matrix4 turn(1.0f);
+    switch (look.pose) {
+      case Pose::kStand: turn = Pitch(stride * static_cast<float>(side)); break;
+      case Pose::kDead: turn = Roll(8.0f * static_cast<float>(side)); break;
+      case Pose::kFly: turn = Roll(14.0f * static_cast<float>(side)) * Pitch(-25.0f); break;
+      case Pose::kCanopy: turn = Roll(4.0f * static_cast<float>(side)) * Pitch(12.0f); break;
+    }
+    const Matrix4 leg = Limb(frame, {0.11f * static_cast<float>(side), 0.42f, 0}, turn);
+    Box(out, leg, {0, -0.42f, 0}, {0.17f, 0.84f, 0.2f}, Shade(look.uniform, 0.85f));
+    Box(out, leg, {0, -0.88f, 0.04f}, {0.18f, 0.1f, 0.3f}, kBoots);
+  }
+}
+
+// Chest frame: centre of a box 0.55 m tall from the waist to the shoulders.
+void Torso(std::vector<FigureShape>& out, const Matrix4& frame, const Look& look) {
+  Box(out, frame, {0, 0, 0}, {0.42f, 0.55f, 0.24f}, look.uniform);
+  Box(out, frame, {0, -0.02f, 0}, {0.45f, 0.36f, 0.28f}, Shade(look.uniform, 0.7f));  // vest
+  Box(out, frame, {0, 0.0f, -0.17f}, {0.32f, 0.38f, 0.12f}, Shade(look.uniform, 0.55f));  // pack
+  for (int side : {-1, 1}) {
+    const float s = static_cast<float>(side);
+    Matrix4 upper(1.0f), lower(1.0f);
+    switch (look.pose) {
+      case Pose::kStand:
+        // Both hands on the gun before the right shoulder; higher when aiming.
+        if (side > 0) {
+          upper = Yaw(-10.0f) * Pitch(look.aim ? 60.0f : 30.0f);
+          lower = Pitch(look.aim ? 40.0f : 60.0f);
+        } else {
+          upper = Yaw(30.0f) * Pitch(look.aim ? 70.0f : 45.0f);
+          lower = Yaw(20.0f) * Pitch(look.aim ? 25.0f : 45.0f);
+        }
+        break;
+      case Pose::kDead:
+        upper = Roll(20.0f * s);
+        lower = Pitch(10.0f);
+        break;
+      case Pose::kFly:
+        upper = Roll(95.0f * s);
+        lower = Roll(45.0f * s);
+        break;
+      case Pose::kCanopy:
+        upper = Roll(150.0f * s);
+        lower = Roll(15.0f * s);
+        break;
+    }
+    const Matrix4 shoulder = Limb(frame, {0.27f * s, 0.2f, 0}, upper);
+    Box(out, shoulder, {0, -0.15f, 0}, {0.12f, 0.32f, 0.12f}, look.uniform);
+    Box(out, shoulder, {0, -0.08f, 0}, {0.13f, 0.07f, 0.13f}, look.team);  // armband
+    const Matrix4 elbow = glm::translate(shoulder, {0, -0.3f, 0}) * lower;
+    Box(out, elbow, {0, -0.14f, 0}, {0.11f, 0.28f, 0.11f}, Shade(look.uniform, 0.9f));
+    Box(out, elbow, {0, -0.31f, 0}, {0.1f, 0.1f, 0.1f}, kSkin, Shape::kBall);  // hand
+  }
+}
+
+// Head frame: centre of the head.
+void Head(std::vector<FigureShape>& out, const Matrix4& frame, const Look& look) {
+  Box(out, frame, {0, 0, 0.01f}, {0.22f, 0.26f, 0.24f}, kSkin, Shape::kBall);
+  Box(out, frame, {0, 0.06f, -0.01f}, {0.3f, 0.2f, 0.32f}, Shade(look.team, 0.55f), Shape::kBall);
+  Box(out, frame, {0, -0.16f, 0}, {0.1f, 0.1f, 0.1f}, kSkin);  // neck
+}
+
+// A soft dark disc on the ground under a standing or fallen soldier.
+void Blob(std::vector<FigureShape>& out, const GameObject& hips, const GameObject& root) {
+  const Vector3 centre = hips.transform().position();
+  const float ground = root.transform().position().y;
+  const float height = std::clamp(centre.y - ground, 0.0f, 3.0f);
+  const float width = 0.9f + 0.3f * (1.0f - std::min(height, 1.0f));
+  const Matrix4 m = glm::scale(glm::translate(Matrix4(1.0f), {centre.x, ground + 0.03f, centre.z}),
+                               {width, 0.02f, width});
+  out.push_back({Shape::kCylinder, m, {0.0f, 0.0f, 0.0f, 0.35f}});
+}
+
+}  // namespace
+
+bool IsFigurePart(const GameObject& go) {
+  Part part;
+  if (!PartOf(go, part)) return false;
+  const GameObject* owner = Owner(go);
+  return owner && owner->GetComponent<Animator>();
+}
+
+void AppendFigure(const GameObject& go, std::vector<FigureShape>& out) {
+  Part part;
+  if (!PartOf(go, part)) return;
+  GameObject* root = Owner(go);
+  if (!root) return;
+  const Renderer* renderer = go.GetComponent<Renderer>();
+  const Color paint = renderer && renderer->sharedMaterial() && part != Part::kHead
+                          ? renderer->sharedMaterial()->color
+                          : Color{0.35f, 0.4f, 0.3f, 1.0f};
+  Look look = LookOf(go, *root, paint);
+  const Matrix4 frame = go.transform().localToWorldMatrix();
+  switch (part) {
+    case Part::kLegs:
+      Legs(out, frame, look);
+      if (root->GetComponent<AIHealth>()) Blob(out, go, *root);
+      break;
+    case Part::kTorso: Torso(out, frame, look); break;
+    case Part::kHead: {
+      // The head's own paint is skin; the helmet takes the squad's colour.
+      Head(out, frame, look);
+      break;
+    }
+    case Part::kWhole: {
+      // The diver's model is a 1.8 m capsule about his centre; belly down in the dive.
+      const Matrix4 body = look.pose == Pose::kFly ? frame * Pitch(80.0f) : frame;
+      Legs(out, glm::translate(body, {0, -0.4f, 0}), look);
+      Torso(out, glm::translate(body, {0, 0.38f, 0}), look);
+      Head(out, glm::translate(body, {0, 0.8f, 0}), look);
+      break;
+    }
+  }
+}
+
+bool IsHelicopter(const GameObject& go) {
+  return go.name() == "Chopper" && go.GetComponent<Renderer>() != nullptr;
+}
+
+void AppendHelicopter(const GameObject& go, const Color& paint, std::vector<FigureShape>& out) {
+  const Matrix4 frame = go.transform().localToWorldMatrix();
+  const Color dark = Shade(paint, 0.55f), metal{0.2f, 0.2f, 0.22f, 1.0f};
+  const Color glass{0.45f, 0.6f, 0.7f, 1.0f};
+  // Cabin and nose. The cabin is open at the door side, so from the door the ground shows.
+  Box(out, frame, {0, 0, 1.0f}, {2.8f, 2.6f, 7.0f}, paint, Shape::kSphere);
+  Box(out, frame, {0, 0.35f, 4.0f}, {2.0f, 1.4f, 1.6f}, glass, Shape::kSphere);  // windscreen
+  Box(out, frame, {1.42f, -0.1f, 1.0f}, {0.05f, 1.5f, 1.9f}, {0.05f, 0.05f, 0.05f, 1.0f});  // door
+  Box(out, frame, {1.45f, -0.1f, -0.6f}, {0.12f, 1.6f, 1.4f}, dark);  // the slid-back door
+  // Tail boom, fin and tail rotor.
+  const Matrix4 boom = glm::translate(frame, {0, 0.55f, -5.5f}) * Pitch(90.0f);
+  Box(out, boom, {0, 0, 0}, {0.55f, 7.0f, 0.55f}, paint, Shape::kCylinder);
+  Box(out, frame, {0, 1.4f, -8.8f}, {0.12f, 1.8f, 1.0f}, dark);
+  const float t = Time::time();
+  const Matrix4 tail = glm::translate(frame, {0.25f, 1.6f, -8.9f}) *
+                       glm::rotate(Matrix4(1.0f), t * 40.0f, Vector3(1, 0, 0));
+  Box(out, tail, {0, 0, 0}, {0.04f, 1.8f, 0.14f}, metal);
+  // Skids on struts.
+  for (int side : {-1, 1}) {
+    const float x = 1.1f * static_cast<float>(side);
+    const Matrix4 skid = glm::translate(frame, {x, -1.75f, 0.8f}) * Pitch(90.0f);
+    Box(out, skid, {0, 0, 0}, {0.12f, 5.0f, 0.12f}, metal, Shape::kCylinder);
+    for (float z : {-0.6f, 2.2f}) Box(out, frame, {x * 0.85f, -1.35f, z}, {0.08f, 0.8f, 0.08f}, metal);
+  }
+  // Mast and the main rotor: four blades, turning about five times a second.
+  Box(out, frame, {0, 1.55f, 0.8f}, {0.3f, 0.6f, 0.3f}, metal, Shape::kCylinder);
+  const Matrix4 hub = glm::translate(frame, {0, 1.9f, 0.8f}) *
+                      glm::rotate(Matrix4(1.0f), t * 31.0f, Vector3(0, 1, 0));
+  for (int blade = 0; blade < 2; ++blade) {
+    const Matrix4 b = hub * Yaw(90.0f * static_cast<float>(blade));
+    Box(out, b, {0, 0, 0}, {11.0f, 0.06f, 0.35f}, metal);
+  }
+}
+
+bool IsCanopy(const GameObject& go) {
+  return (go.name() == "Parachute" || go.name() == "parachute") && go.transform().parent();
+}
+
+namespace {
+
+// A thin bar from `a` to `b` (world points).
+void Line(std::vector<FigureShape>& out, Vector3 a, Vector3 b, float thickness, const Color& color) {
+  const Vector3 along = b - a;
+  const float length = glm::length(along);
+  if (length < 1e-4f) return;
+  const Vector3 y = along / length;
+  const Vector3 x = glm::normalize(glm::cross(std::fabs(y.y) < 0.9f ? Vector3(0, 1, 0) : Vector3(1, 0, 0), y));
+  const Vector3 z = glm::cross(x, y);
+  Matrix4 m(1.0f);
+  m[0] = Vector4(x * thickness, 0.0f);
+  m[1] = Vector4(y * length, 0.0f);
+  m[2] = Vector4(z * thickness, 0.0f);
+  m[3] = Vector4((a + b) * 0.5f, 1.0f);
+  out.push_back({Shape::kCube, m, color});
+}
+
+}  // namespace
+
+void AppendCanopy(const GameObject& go, const Vector3& size, const Color& paint,
+                  std::vector<FigureShape>& out) {
+  const Transform& t = go.transform();
+  if (t.lossyScale().x < 0.05f) return;
+  const Matrix4 frame = t.localToWorldMatrix();
+  const Color light{std::min(1.0f, paint.r * 1.35f + 0.1f), std::min(1.0f, paint.g * 1.35f + 0.1f),
+                    std::min(1.0f, paint.b * 1.35f + 0.1f), 1.0f};
+  constexpr int kCells = 7;
+  constexpr float kArc = 80.0f;  // degrees from one wing tip to the other
+  const float radius = size.x * 0.5f / std::sin(glm::radians(kArc * 0.5f));
+  const float cellWidth = 2.0f * radius * std::sin(glm::radians(kArc / kCells * 0.5f)) * 1.04f;
+  const float thickness = std::max(0.2f, size.y * 0.3f);
+  // The risers meet the harness at the jumper's shoulders, in the canopy's parent's space.
+  const Matrix4 parent = t.parent()->localToWorldMatrix();
+  const float shoulders = go.name() == "Parachute" ? 0.55f : 0.95f;
+  const Vector3 harness[2] = {Vector3(parent * Vector4(-0.22f, shoulders, 0.0f, 1.0f)),
+                              Vector3(parent * Vector4(0.22f, shoulders, 0.0f, 1.0f))};
+  const Vector3 confluence[2] = {Vector3(parent * Vector4(-0.25f, shoulders + 0.8f, 0.0f, 1.0f)),
+                                 Vector3(parent * Vector4(0.25f, shoulders + 0.8f, 0.0f, 1.0f))};
+  const Color lineColor{0.85f, 0.85f, 0.8f, 1.0f}, strap{0.15f, 0.15f, 0.12f, 1.0f};
+  for (int c = 0; c < kCells; ++c) {
+    const float angle = -kArc * 0.5f + kArc * (static_cast<float>(c) + 0.5f) / kCells;
+    const float a = glm::radians(angle);
+    const Vector3 centre{radius * std::sin(a), radius * (std::cos(a) - 1.0f), 0.0f};
+    const Matrix4 cell = glm::translate(frame, centre) * Roll(-angle);
+    Box(out, cell, {0, 0, 0}, {cellWidth, thickness, size.z}, c % 2 == 0 ? paint : light);
+    // Lines from the cell's lower front and back edges, on the seams between cells.
+    const int side = angle < 0.0f ? 0 : 1;
+    for (float edge : {-0.45f, 0.45f}) {
+      const Vector3 from(cell * Vector4(0.0f, -thickness * 0.5f, edge * size.z, 1.0f));
+      Line(out, from, confluence[side], 0.015f, lineColor);
+    }
+  }
+  for (int side = 0; side < 2; ++side) Line(out, confluence[side], harness[side], 0.05f, strap);
+}
+
+bool AppendEffect(const GameObject& go, const Vector3& size, const Color& paint,
+                  std::vector<FigureShape>& out) {
+  const Matrix4 frame = go.transform().localToWorldMatrix();
+  if (go.GetComponent<AIBullet>()) {
+    // The streak runs back from the bullet's head along its flight (+z).
+    const Color glow{std::min(1.0f, paint.r + 0.4f), std::min(1.0f, paint.g + 0.4f),
+                     std::min(1.0f, paint.b + 0.3f), 1.0f};
+    Box(out, frame, {0, 0, -1.5f}, {0.05f, 0.05f, 3.0f}, glow);
+    return true;
+  }
+  if (go.name().find("uzzle") != std::string::npos) {
+    const float s = std::max(size.x, 0.12f) * 2.5f;
+    const Color flash{1.0f, 0.92f, 0.55f, 1.0f};
+    Box(out, frame, {0, 0, 0}, Vector3(s * 0.5f), {1.0f, 1.0f, 0.85f, 1.0f}, Shape::kBall);
+    for (float roll : {0.0f, 60.0f, 120.0f}) {
+      Box(out, frame * Roll(roll), {0, 0, s * 0.3f}, {s, s * 0.12f, s * 0.8f}, flash);
+    }
+    return true;
+  }
+  if (go.CompareTag("Explosion")) {
+    const float r = std::max(size.x, 1.0f);
+    const Vector3 at(frame[3]);
+    const Matrix4 place = glm::translate(Matrix4(1.0f), at);
+    Box(out, place, {0, 0, 0}, Vector3(r * 0.45f), {1.0f, 0.95f, 0.7f, 1.0f}, Shape::kBall);
+    Box(out, place, {0, 0, 0}, Vector3(r), paint, Shape::kSphere);
+    Box(out, place, {0, r * 0.55f, 0}, {r * 1.3f, r * 0.8f, r * 1.3f}, {0.25f, 0.24f, 0.22f, 0.55f},
+        Shape::kSphere);
+    for (int k = 0; k < 8; ++k) {
+      const float a = glm::radians(45.0f * static_cast<float>(k) + 10.0f);
+      const float out1 = r * (0.6f + 0.1f * static_cast<float>(k % 3));
+      const Vector3 piece{std::cos(a) * out1, r * 0.15f * static_cast<float>(k % 4), std::sin(a) * out1};
+      Box(out, place * Yaw(37.0f * static_cast<float>(k)), piece, Vector3(0.12f + 0.04f * static_cast<float>(k % 2)),
+          {0.2f, 0.17f, 0.12f, 1.0f});
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace desktop

@@ -1,0 +1,58 @@
+// The soldiers as a person sees them: a low-poly figure (legs and boots, belt, torso and vest,
+// arms with squad armbands, head and helmet) built around each body part's hit box, so it
+// follows the box wherever the game moves it (walking, aiming, falling as a ragdoll, the dive).
+// The pose comes from the animator's parameters the game already sets; nothing here changes the
+// game's objects.
+#pragma once
+
+#include <vector>
+
+#include "desktop/draw_list.h"
+
+namespace platform {
+class GameObject;
+}
+
+namespace desktop {
+
+struct FigureShape {
+  Shape shape = Shape::kCube;
+  platform::Matrix4 model{1.0f};  // unit shape to world
+  platform::Color color;
+};
+
+// Whether the object is a body part drawn as part of a figure rather than as its own box: the
+// hip, chest and head hit boxes of a soldier, and the player's skydiver model.
+bool IsFigurePart(const platform::GameObject& go);
+
+// Appends the figure's shapes that belong to the body part `go` (one of IsFigurePart's), and
+// a blob shadow under a soldier standing on the ground.
+void AppendFigure(const platform::GameObject& go, std::vector<FigureShape>& out);
+
+// Whether the object is the helicopter, drawn as body, tail, skids and rotors rather than as
+// its capsule.
+bool IsHelicopter(const platform::GameObject& go);
+
+// Appends the helicopter's shapes around its object (its capsule is 3 x 3 x 12 m, nose +z),
+// painted `paint`, the rotors turned by the clock: cabin with an open side door, tail boom and
+// fin, skids, the main and tail rotors.
+void AppendHelicopter(const platform::GameObject& go, const platform::Color& paint,
+                      std::vector<FigureShape>& out);
+
+// Whether the object is a parachute canopy (the player's "Parachute", a bot's "parachute").
+bool IsCanopy(const platform::GameObject& go);
+
+// Appends the canopy's shapes: a row of cells arched over the jumper in `paint` and a lighter
+// tone by turns, lines from the cells' edges down to two risers at his shoulders. Nothing while
+// the canopy is still folded (scaled to nothing).
+void AppendCanopy(const platform::GameObject& go, const platform::Vector3& size,
+                  const platform::Color& paint, std::vector<FigureShape>& out);
+
+// Effects drawn bigger and brighter than the small shapes the game keeps for them: a flying
+// bullet (an object with a bot bullet) trails a tracer 3 m long; a muzzle flash (a name with
+// "uzzle") is a star of bright blades; an explosion (tag "Explosion") a white core in its
+// fireball under a smoke cloud, with debris thrown out. False: not an effect; drawn as it is.
+bool AppendEffect(const platform::GameObject& go, const platform::Vector3& size,
+                  const platform::Color& paint, std::vector<FigureShape>& out);
+
+}  // namespace desktop

@@ -1,0 +1,208 @@
+#include "desktop/figures.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/anim/animator.h"
+#include "platform/physics/physics.h"
+#include "platform/render/camera.h"
+#include "platform/render/render_state.h"
+#include "platform/squadai/ai_gun.h"
+#include "platform/squadai/ai_health.h"
+#include "platform/squadai/ai_target.h"
+#include "support/test_world.h"
+
+namespace {
+
+using namespace platform;
+using desktop::Shape;
+using testing_support::TestWorld;
+
+// A soldier as the level builds one: a root with an animator and health, and three hit boxes.
+class Figure : public TestWorld {
+ protected:
+  GameObject* root = nullptr;
+  GameObject* hips = nullptr;
+  GameObject* spine = nullptr;
+  GameObject* head = nullptr;
+  Animator* animator = nullptr;
+  AIHealth* health = nullptr;
+
+  void SetUp() override {
+    ViewSize::Reset();
+    RenderSettings::Reset();
+    Make("Look")->AddComponent<Camera>()->transform()->SetPosition({0, 1, -6});
+    root = Make("Character1");
+    root->transform().SetPosition({2, 0, 0});
+    animator = root->AddComponent<Animator>();
+    health = root->AddComponent<AIHealth>();
+    root->AddComponent<AITarget>()->teamNumber = 2;
+    hips = Part("Hips", {0, 0.5f, 0}, {0.45f, 1.0f, 0.3f});
+    spine = Part("Spine", {0, 1.25f, 0}, {0.5f, 0.55f, 0.3f});
+    head = Part("NeckHead", {0, 1.68f, 0}, {0.3f, 0.3f, 0.3f});
+    Step();
+  }
+  GameObject* Part(const std::string& name, Vector3 at, Vector3 size) {
+    GameObject* part = Make(name, &root->transform());
+    part->transform().SetLocalPosition(at);
+    auto* r = part->AddComponent<MeshRenderer>();
+    r->SetShape(PrimitiveType::kCube, size);
+    r->material().color = {0.4f, 0.45f, 0.3f, 1};
+    return part;
+  }
+  std::vector<desktop::FigureShape> ShapesOf(GameObject* part) {
+    std::vector<desktop::FigureShape> out;
+    desktop::AppendFigure(*part, out);
+    return out;
+  }
+  static Vector3 At(const desktop::FigureShape& s) { return Vector3(s.model[3]); }
+};
+
+TEST_F(Figure, EachHitBoxCarriesItsPartOfTheFigureAndNoBoxOfItsOwn) {
+  for (GameObject* part : {hips, spine, head}) EXPECT_TRUE(desktop::IsFigurePart(*part));
+  EXPECT_FALSE(desktop::IsFigurePart(*root));
+  const desktop::World world = desktop::BuildWorld();
+  ASSERT_EQ(world.cameras.size(), 1u);
+  int drawn = 0;
+  for (const auto& batch : world.cameras[0].batches) {
+    for (const auto& inst : batch.instances) {
+      ++drawn;
+      // No unit shape scaled to a whole hit box: the boxes themselves are not drawn.
+      const Vector3 size(glm::length(Vector3(inst.model[0])), glm::length(Vector3(inst.model[1])),
+                         glm::length(Vector3(inst.model[2])));
+      EXPECT_GT(glm::distance(size, Vector3(0.45f, 1.0f, 0.3f)), 0.01f);
+      EXPECT_LT(glm::distance(Vector3(inst.model[3]), Vector3(2, 1, 0)), 1.3f)
+          << "every shape belongs to the soldier standing there";
+    }
+  }
+  EXPECT_GE(drawn, 20) << "legs, boots, belt, torso, vest, arms, hands, head and helmet";
+}
+
+TEST_F(Figure, TheLegsFollowTheHipBoxWhenTheRagdollLiesDown) {
+  health->health = 0.0f;
+  hips->transform().SetPosition({2, 0.15f, 0.5f});
+  hips->transform().SetEulerAngles({90, 0, 0});  // fallen flat, the legs along z
+  const auto shapes = ShapesOf(hips);
+  ASSERT_FALSE(shapes.empty());
+  for (const auto& s : shapes) {
+    if (s.color.a < 1.0f) continue;  // the shadow lies on the ground
+    EXPECT_NEAR(At(s).y, 0.15f, 0.25f) << "lying legs stay low";
+  }
+  float furthest = 0.0f;
+  for (const auto& s : shapes) furthest = std::max(furthest, std::fabs(At(s).z - 0.5f));
+  EXPECT_GT(furthest, 0.4f) << "the boots reach along the fallen body";
+}
+
+TEST_F(Figure, PoseFollowsTheAnimatorsSpeedAndAim) {
+  struct Case {
+    const char* what;
+    GameObject* part;
+    std::function<void(Animator&)> set;
+    int axis;  // the coordinate that must change
+  };
+  const Case cases[] = {
+      {"walking swings the legs", hips, [](Animator& a) { a.SetFloat("Speed", 3.0f, 0, 0); }, 2},
+      {"aiming raises the arms", spine, [](Animator& a) { a.SetBool("Aim", true); }, 1},
+  };
+  for (const Case& c : cases) {
+    const auto before = ShapesOf(c.part);
+    c.set(*animator);
+    const auto after = ShapesOf(c.part);
+    ASSERT_EQ(before.size(), after.size()) << c.what;
+    float moved = 0.0f;
+    for (size_t i = 0; i < before.size(); ++i) {
+      moved = std::max(moved, std::fabs(At(after[i])[c.axis] - At(before[i])[c.axis]));
+    }
+    EXPECT_GT(moved, 0.05f) << c.what;
+  }
+}
+
+TEST_F(Figure, TheSquadsWearDifferentColours) {
+  auto helmet = [&] { return ShapesOf(head)[1].color; };
+  const Color blue = helmet();
+  root->GetComponent<AITarget>()->teamNumber = 1;
+  const Color red = helmet();
+  EXPECT_GT(blue.b, blue.r);
+  EXPECT_GT(red.r, red.b);
+}
+
+TEST_F(Figure, NothingIsDrawnForADestroyedSoldier) {
+  Destroy(root);
+  Step();
+  const desktop::World world = desktop::BuildWorld();
+  ASSERT_EQ(world.cameras.size(), 1u);
+  EXPECT_EQ(world.cameras[0].instanceCount, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class Canopy : public testing_support::TestWorld {};
+
+TEST_F(Canopy, AFoldedCanopyShowsNothingAndAnOpenOneItsCellsAndLinesOverTheJumper) {
+  using namespace platform;
+  GameObject* diver = CreateGameObject("Skydiver");
+  diver->transform().SetPosition({0, 100, 0});
+  GameObject* chute = CreateGameObject("Parachute", &diver->transform());
+  chute->transform().SetLocalPosition({0, 4, 0});
+  chute->transform().SetLocalScale(Vector3(0.0f));
+  ASSERT_TRUE(desktop::IsCanopy(*chute));
+  std::vector<desktop::FigureShape> shapes;
+  desktop::AppendCanopy(*chute, {6, 1.2f, 5}, {0.3f, 0.5f, 0.2f, 1}, shapes);
+  EXPECT_TRUE(shapes.empty()) << "still folded";
+
+  chute->transform().SetLocalScale(Vector3(1.0f));
+  desktop::AppendCanopy(*chute, {6, 1.2f, 5}, {0.3f, 0.5f, 0.2f, 1}, shapes);
+  ASSERT_GT(shapes.size(), 7u);
+  float lowest = 1e9f, widest = 0.0f;
+  for (const auto& s : shapes) {
+    lowest = std::min(lowest, s.model[3].y);
+    widest = std::max(widest, std::fabs(s.model[3].x));
+  }
+  EXPECT_GT(lowest, 100.0f) << "the risers end at the shoulders, above the diver's centre";
+  EXPECT_LT(lowest, 101.5f);
+  EXPECT_NEAR(widest, 2.6f, 0.5f) << "the wing tips span the canopy's width";
+}
+
+}  // namespace
+
+namespace {
+
+class Effects : public testing_support::TestWorld {};
+
+TEST_F(Effects, BulletsTrailTracersFlashesAreStarsAndBlastsHaveSmokeAndDebris) {
+  using namespace platform;
+  GameObject* bullet = CreateGameObject("Botbullet");
+  bullet->AddComponent<AIBullet>();
+  GameObject* flash = CreateGameObject("Muzzleflash");
+  GameObject* blast = CreateGameObject("Grenadeexplosion");
+  blast->SetTag("Explosion");
+  GameObject* crate = CreateGameObject("Crate");
+  struct Case {
+    GameObject* go;
+    bool effect;
+    size_t atLeast;
+    float longest;  // metres: the longest side among the shapes
+  };
+  const Case cases[] = {{bullet, true, 1, 3.0f}, {flash, true, 4, 0.4f}, {blast, true, 10, 1.3f},
+                        {crate, false, 0, 0.0f}};
+  for (const Case& c : cases) {
+    std::vector<desktop::FigureShape> shapes;
+    EXPECT_EQ(desktop::AppendEffect(*c.go, {0.2f, 0.2f, 0.3f}, {1, 0.5f, 0.1f, 0.8f}, shapes), c.effect)
+        << c.go->name();
+    EXPECT_GE(shapes.size(), c.atLeast) << c.go->name();
+    float longest = 0.0f;
+    for (const auto& s : shapes) {
+      for (int axis = 0; axis < 3; ++axis) longest = std::max(longest, glm::length(glm::vec3(s.model[axis])));
+    }
+    if (c.effect) {
+      EXPECT_GE(longest, c.longest * 0.99f) << c.go->name();
+    }
+  }
+}
+
+}  // namespace
