@@ -7,6 +7,8 @@
 
 #include "battle/upgradepage.h"
 #include "platform/core/core.h"
+#include "platform/core/scene_manager.h"
+#include "scenes/ingame1.h"
 #include "platform/render/camera.h"
 #include "platform/ui/ui.h"
 
@@ -26,6 +28,7 @@ std::vector<std::string> ButtonsOf(Action action) {
     case Action::kLauncher: return {"Launcherbutton"};
     case Action::kPause: return {"Pausebutton"};
     case Action::kReload: return {"Reloadbutton"};
+    case Action::kZoom: return {"Zoombutton"};
     case Action::kFire: return {"Shootbutton"};
     default: return {};
   }
@@ -54,7 +57,22 @@ Vector2 FreeLookPoint() {
   return {tries[0].x * w, tries[0].y * h};
 }
 
+// The level's pages that Escape closes, each with the button that closes it, topmost first.
+struct PageClose {
+  const char* page;
+  const char* button;
+};
+constexpr std::array<PageClose, 2> kEscapeCloses{PageClose{"Pauseset", "Continuebutton"},
+                                                 PageClose{"Resumepageset", "Noreviewbutton"}};
+
 }  // namespace
+
+bool InLevel() { return SceneManager::GetActiveScene().name == scenes::kIngame1; }
+
+bool LevelInPlay() {
+  Vector2 point;
+  return InLevel() && Time::timeScale() > 0.0f && ControlPoint("Pausebutton", point);
+}
 
 bool ControlPoint(const std::string& name, Vector2& point) {
   GameObject* go = GameObject::Find(name);
@@ -67,6 +85,12 @@ Controls::Controls(InputSystem& input) : input_(input) { input_.SetMouseAsFinger
 void Controls::KeyDown(KeyCode key) {
   Action action;
   const bool bound = ActionOfKey(key, action);
+  if (bound && action == Action::kBack && InLevel()) {
+    // In a level Escape is the pause key and closes the page on top; the game never sees it,
+    // so it cannot raise the prompt to leave the game.
+    EscapeInLevel();
+    return;
+  }
   if (bound && IsMove(action)) {
     moveKeys_[key] = action;
     UpdateStick();
@@ -90,6 +114,10 @@ void Controls::KeyUp(KeyCode key) {
   if (keysFed_.erase(key)) input_.KeyUp(key);
   Action action;
   if (!ActionOfKey(key, action)) return;
+  if (action == Action::kBack) {
+    if (buttonFingers_.erase(kEscapeFinger)) input_.TouchUp(kEscapeFinger);
+    return;
+  }
   if (IsMove(action)) {
     moveKeys_.erase(key);
     UpdateStick();
@@ -101,15 +129,35 @@ void Controls::KeyUp(KeyCode key) {
 void Controls::Act(Action action, bool down) {
   switch (action) {
     case Action::kMouseLookToggle:
-      if (down) SetMouseLook(!mouseLook_);
+      // Outside a level Tab only shows the help (the game reads the key); the pointer stays a
+      // finger there, or nothing on the pages could be clicked.
+      if (down && LevelInPlay()) {
+        lookOff_ = mouseLook_;
+        SetMouseLook(!mouseLook_);
+      }
       return;
     case Action::kFullScreenToggle:
       if (down) fullScreenToggle_ = true;
       return;
-    case Action::kZoom:
     case Action::kBack:
-      return;  // the game reads the key itself (Z, Escape)
+      return;  // the game reads the key itself (the exit prompt on the menu)
     default: HoldButton(action, down);
+  }
+}
+
+void Controls::EscapeInLevel() {
+  if (buttonFingers_.count(kEscapeFinger)) return;
+  Vector2 point;
+  for (const PageClose& close : kEscapeCloses) {
+    if (GameObject::Find(close.page) && ControlPoint(close.button, point)) {
+      input_.TouchDown(kEscapeFinger, point);
+      buttonFingers_.insert(kEscapeFinger);
+      return;
+    }
+  }
+  if (ControlPoint("Pausebutton", point)) {
+    input_.TouchDown(kEscapeFinger, point);
+    buttonFingers_.insert(kEscapeFinger);
   }
 }
 
@@ -139,6 +187,14 @@ void Controls::MouseButton(int button, bool down, Vector2 position) {
   input_.MouseMove(position);
   if (button == 1) {
     rightHeld_ = down;
+    if (mouseLook_) {
+      // The view already follows the mouse: the right button aims through the scope instead.
+      if (down != scopeHeld_) {
+        scopeHeld_ = down;
+        down ? input_.KeyDown(KeyCode::kZ) : input_.KeyUp(KeyCode::kZ);
+      }
+      return;
+    }
     lookWanted_ = rightHeld_ || mouseLook_;
     if (!lookWanted_) StopLook();
     return;
@@ -150,6 +206,10 @@ void Controls::MouseButton(int button, bool down, Vector2 position) {
 void Controls::Scroll(float notches) { input_.Scroll(notches); }
 
 void Controls::SetMouseLook(bool on) {
+  if (!on && scopeHeld_) {
+    scopeHeld_ = false;
+    input_.KeyUp(KeyCode::kZ);
+  }
   mouseLook_ = on;
   // With the mouse turning the view the pointer is no finger: the left button fires instead.
   input_.SetMouseAsFinger(!on);
@@ -287,6 +347,11 @@ void Controls::UpdateGunPick() {
 }
 
 void Controls::Update(float dt) {
+  // A level in play looks with the mouse unless Tab turned it off; pages, menus and pauses get
+  // the pointer back as a finger.
+  const bool inPlay = LevelInPlay();
+  if (!inPlay) lookOff_ = false;
+  if (inPlay != mouseLook_ && !(inPlay && lookOff_)) SetMouseLook(inPlay);
   if (stickDown_ && !GameObject::Find(stickName_)) {
     // The stick went away (the level changed phase): lift and look for the new one.
     input_.TouchUp(kStickFinger);
@@ -321,6 +386,8 @@ void Controls::ReleaseAll() {
   }
   stickDown_ = false;
   rightHeld_ = false;
+  if (scopeHeld_) input_.KeyUp(KeyCode::kZ);
+  scopeHeld_ = false;
   lookWanted_ = mouseLook_;
   StopLook();
   if (gunTapDown_) input_.TouchUp(kGunPickFinger);
