@@ -27,6 +27,10 @@ class Window {
   // screen's size. With `feed` off, keys, mouse and pad are dropped (a piloted run).
   bool Pump(Controls& controls, bool feed);
   void Swap();
+  // Whether Swap waits for the display's refresh (on for a shown window when the driver allows).
+  bool vsync() const { return vsync_; }
+  // The display's refresh rate in frames per second (24..360; 60 when the driver does not say).
+  int refreshRate() const;
   void SetFullScreen(bool on);
   bool fullScreen() const { return fullScreen_; }
   // Drawable size in pixels.
@@ -42,6 +46,8 @@ class Window {
   SDL_GameController* pad_ = nullptr;
   int width_ = 0, height_ = 0;
   bool fullScreen_ = false;
+  bool vsync_ = false;
+  bool captured_ = false;  // relative mouse mode is on
 };
 
 // Writes RGBA rows (top first) as a PNG; false with `error` when the file cannot be written.
