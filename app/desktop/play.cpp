@@ -36,6 +36,10 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr float kStep = 0.02f;  // seconds per frame of a recorded or piloted run
+// An idle menu draws at kIdleRate frames a second once no input came for kIdleAfter: with
+// software OpenGL each frame of a full window costs a large part of a core.
+constexpr auto kIdleAfter = std::chrono::seconds(3);
+constexpr int kIdleRate = 12;
 
 // Thrown out of the engine's frame to end an autopilot run early (the window closed, the
 // frames of a screenshot run are done); the frame has finished when it is thrown.
@@ -109,6 +113,11 @@ class FrontEnd : public EngineSystem {
   }
 
   bool stopped() const { return stop_; }
+  // A menu or page nobody has touched for a while: its animations need not run at the
+  // display's full rate. A level in play never idles.
+  bool idle() const {
+    return !InLevel() && Clock::now() - window_.lastInput() > kIdleAfter;
+  }
 
  private:
   // Piloted frames are fixed steps of game time: hold each one to its share of real time.
@@ -248,6 +257,8 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     // or not: an idle menu need not draw faster than anyone sees.
     const auto period = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(1.0 / window->refreshRate()));
+    const auto idlePeriod = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(1.0 / kIdleRate));
     auto last = Clock::now();
     auto due = last;
     while (code == 0 && !front.stopped()) {
@@ -259,10 +270,18 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
       if (options.frames > 0) dt = kStep;
       engine.Frame(dt);
       if (options.frames == 0) {
-        due += period;
+        due += front.idle() ? std::max(period, idlePeriod) : period;
         const auto after = Clock::now();
         if (due < after - period) due = after;  // fell behind: no rush of frames to catch up
-        if (due > after) std::this_thread::sleep_until(due);
+        if (due > after) {
+          // An idle menu wakes at once for the next event: the first click after a pause
+          // waits for no slow frame.
+          if (!front.idle()) {
+            std::this_thread::sleep_until(due);
+          } else if (window->WaitForEventUntil(due)) {
+            due = Clock::now();
+          }
+        }
       }
     }
     if (code == 0 && !WriteEarlyPicture(options, picture, err)) pictureFailed = true;

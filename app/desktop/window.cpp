@@ -140,6 +140,13 @@ void Window::SetFullScreen(bool on) {
 
 void Window::Swap() { SDL_GL_SwapWindow(window_); }
 
+bool Window::WaitForEventUntil(std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  if (left.count() <= 0) return SDL_PollEvent(nullptr) == 1;
+  return SDL_WaitEventTimeout(nullptr, static_cast<int>(left.count())) == 1;
+}
+
 int Window::refreshRate() const {
   SDL_DisplayMode mode;
   const int display = SDL_GetWindowDisplayIndex(window_);
@@ -174,6 +181,7 @@ bool Window::Pump(Controls& controls, bool feed) {
                        ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) &&
                         e.key.keysym.scancode != SDL_SCANCODE_F11);
     if (input && !feed) continue;
+    if (input) lastInput_ = std::chrono::steady_clock::now();
     switch (e.type) {
       case SDL_QUIT: open = false; break;
       case SDL_WINDOWEVENT:
