@@ -242,12 +242,13 @@ void BuildMenu() {
   SlideIn(MakeText(levelsObj, "Levelstitle", At(0, 300, {600, 60}), "CHOOSE A LEVEL"),
           MoveTweenAnim::Left);
   for (int k = 1; k <= 30; ++k) {
-    // Ten levels a row, level 1 at the top left.
+    // Ten levels a row, level 1 at the top left; the rows leave room at both sides for the
+    // corner buttons of a narrow window.
     const int column = (k - 1) % 10, row = (k - 1) / 10;
     const Place place{
         kMid,
-        {-585.0f + 130.0f * static_cast<float>(column), 200.0f - 100.0f * static_cast<float>(row)},
-        {110, 80}};
+        {-450.0f + 100.0f * static_cast<float>(column), 200.0f - 100.0f * static_cast<float>(row)},
+        {86, 70}};
     levels->Totallocks.push_back(
         MakeImage(levelsObj, "Levellock" + std::to_string(k), place, {0.3f, 0.3f, 0.3f, 1})
             ->gameObject());
@@ -258,7 +259,7 @@ void BuildMenu() {
                                        ->gameObject());
   }
   {
-    Image* track = MakeImage(levelsObj, "Levelscrollbar", {{0.5f, 0}, {0, 60}, {900, 20}},
+    Image* track = MakeImage(levelsObj, "Levelscrollbar", {{0.5f, 0}, {0, 60}, {480, 20}},
                              {0.5f, 0.5f, 0.5f, 1}, true);
     levels->_scrollrectref = track->gameObject()->AddComponent<Scrollbar>();
   }
