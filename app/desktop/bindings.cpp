@@ -37,7 +37,9 @@ constexpr std::array kBindings{
             "button fires, the right one aims); elsewhere: show the help",
             "Tab: free the cursor"},
     Binding{{kNo, kNo}, Action::kFullScreenToggle, "F11", "full screen on/off"},
-    Binding{{kNo, kNo}, Action::kPickGun, "1..9", "pick that gun on the upgrade page"},
+    Binding{{kNo, kNo}, Action::kPickGun, "1..9 / wheel",
+            "pick that gun on the upgrade page; in a level 1 the gun, 2 the launcher, the "
+            "wheel the other one"},
     Binding{{kNo, kNo}, Action::kTouch, "Left mouse",
             "a finger on pages and menus: buttons, the stick, drags; fires in a level",
             "left mouse: fire"},

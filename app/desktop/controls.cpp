@@ -101,6 +101,13 @@ void Controls::KeyDown(KeyCode key) {
     input_.KeyDown(key);
   }
   if (!bound || IsMove(action)) return;
+  if (action == Action::kPickGun && InLevel()) {
+    // A level carries the gun and the rocket launcher: 1 takes the gun, 2 the launcher.
+    const int digit = DigitOfKey(key);
+    if (digit == 1) TapOnce("Weaponbutton");
+    if (digit == 2) TapOnce("Launcherbutton");
+    return;
+  }
   if (action == Action::kPickGun) {
     gunTarget_ = DigitOfKey(key) - 1;
     gunSteps_ = 40;
@@ -203,7 +210,19 @@ void Controls::MouseButton(int button, bool down, Vector2 position) {
   down ? input_.MouseButtonDown(button) : input_.MouseButtonUp(button);
 }
 
-void Controls::Scroll(float notches) { input_.Scroll(notches); }
+void Controls::Scroll(float notches) {
+  input_.Scroll(notches);
+  // In a level the wheel changes between the gun and the launcher, whichever is not in hand.
+  if (notches != 0.0f && LevelInPlay() && !TapOnce("Weaponbutton")) TapOnce("Launcherbutton");
+}
+
+bool Controls::TapOnce(const std::string& name) {
+  Vector2 point;
+  if (tapDown_ || !ControlPoint(name, point)) return false;
+  input_.TouchDown(kTapFinger, point);
+  tapDown_ = true;
+  return true;
+}
 
 void Controls::SetMouseLook(bool on) {
   if (!on && scopeHeld_) {
@@ -369,6 +388,10 @@ void Controls::Update(float dt) {
     MoveLook(padLook_ * kPadLookSpeed * dt);
   }
   UpdateGunPick();
+  if (tapDown_) {
+    input_.TouchUp(kTapFinger);  // pressed in the last frame, lifted in this one
+    tapDown_ = false;
+  }
   // What was lifted before this frame may be put down again after it.
   stickLifted_ = lookLifted_ = false;
 }
@@ -390,6 +413,8 @@ void Controls::ReleaseAll() {
   scopeHeld_ = false;
   lookWanted_ = mouseLook_;
   StopLook();
+  if (tapDown_) input_.TouchUp(kTapFinger);
+  tapDown_ = false;
   if (gunTapDown_) input_.TouchUp(kGunPickFinger);
   gunTapDown_ = false;
   gunTarget_ = -1;

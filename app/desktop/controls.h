@@ -22,6 +22,7 @@ inline constexpr int kStickFinger = 900;
 inline constexpr int kLookFinger = 901;
 inline constexpr int kButtonFingerBase = 910;  // + the action's number
 inline constexpr int kEscapeFinger = 980;     // Escape's tap on a level's pause or close button
+inline constexpr int kTapFinger = 981;        // one-frame taps: the wheel's and digits' gun change
 
 // Whether the active scene is a level (the helicopter, the dive and the fight).
 bool InLevel();
@@ -72,6 +73,8 @@ class Controls {
   void Act(Action action, bool down);
   void HoldButton(Action action, bool down);
   void EscapeInLevel();
+  // Presses the named shown control for one frame; false when it is not there to press.
+  bool TapOnce(const std::string& name);
   void StartLook();
   void StopLook();
   void MoveLook(platform::Vector2 motion);
@@ -98,6 +101,7 @@ class Controls {
   bool rightHeld_ = false;
   bool scopeHeld_ = false;  // the right button holds Z down in mouse look
   bool lookOff_ = false;    // Tab turned mouse look off in this level
+  bool tapDown_ = false;    // kTapFinger is down, lifted in the next Update
   platform::Vector2 padMove_{0.0f};
   platform::Vector2 padLook_{0.0f};
   bool padFire_ = false, padZoom_ = false;

@@ -260,6 +260,19 @@ class DesktopControlsInALevel : public TestWorld {
       return go->AddComponent<Button>();
     };
     button("Shootbutton", {1100, 150});
+    // The gun in hand shows the launcher's button and the other way round.
+    Button* launcher = button("Launcherbutton", {900, 150});
+    Button* gun = button("Weaponbutton", {900, 150});
+    Ref<GameObject> launcherRef(launcher->gameObject()), gunRef(gun->gameObject());
+    launcher->onClick.Add([launcherRef, gunRef] {
+      launcherRef->SetActive(false);
+      gunRef->SetActive(true);
+    });
+    gun->onClick.Add([launcherRef, gunRef] {
+      gunRef->SetActive(false);
+      launcherRef->SetActive(true);
+    });
+    gun->gameObject()->SetActive(false);
     GameObject* page = CreateGameObject("Pauseset", &canvas->transform());
     Ref<GameObject> pageRef(page);
     button("Pausebutton", {1200, 680})->onClick.Add([pageRef] {
@@ -333,6 +346,30 @@ TEST_F(DesktopControlsInALevel, MouseLookTurnsWithoutAButtonTheLeftButtonFiresAn
   controls.MouseButton(1, false, {640, 360});
   Frame();
   EXPECT_FALSE(Input::GetKey(KeyCode::kZ));
+}
+
+TEST_F(DesktopControlsInALevel, TheWheelAndTheDigitsChangeBetweenTheGunAndTheLauncher) {
+  Frame();
+  auto inHand = [] { return GameObject::Find("Weaponbutton") ? "launcher" : "gun"; };
+  EXPECT_STREQ(inHand(), "gun");
+  controls.Scroll(1.0f);
+  Frame();
+  Frame();
+  EXPECT_STREQ(inHand(), "launcher");
+  controls.Scroll(-1.0f);
+  Frame();
+  Frame();
+  EXPECT_STREQ(inHand(), "gun");
+  const struct {
+    KeyCode key;
+    const char* hand;
+  } keys[] = {{KeyCode::kAlpha2, "launcher"}, {KeyCode::kAlpha2, "launcher"},
+              {KeyCode::kAlpha1, "gun"},      {KeyCode::kAlpha1, "gun"}};
+  for (const auto& k : keys) {
+    Press(k.key);
+    EXPECT_STREQ(inHand(), k.hand) << static_cast<int>(k.key);
+  }
+  EXPECT_EQ(Input::touchCount(), 1) << "only the look finger is left down";
 }
 
 }  // namespace
