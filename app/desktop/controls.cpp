@@ -8,6 +8,8 @@
 #include "battle/upgradepage.h"
 #include "platform/core/core.h"
 #include "platform/core/scene_manager.h"
+#include "platform/physics/physics.h"
+#include "platform/services/kv_store.h"
 #include "scenes/ingame1.h"
 #include "platform/render/camera.h"
 #include "platform/ui/ui.h"
@@ -42,6 +44,8 @@ bool IsMove(Action a) {
 constexpr int kGunPickFinger = kButtonFingerBase + 60;
 constexpr float kLookSpan = 220.0f;      // pixels the look finger travels before it is re-placed
 constexpr float kPadLookSpeed = 900.0f;  // pixels per second of look drag at full right stick
+constexpr float kAimAssistSlowdown = 0.4f;  // share of the pad's turning speed over a bot
+constexpr float kAimAssistReach = 300.0f;   // metres: farther bots get no help
 
 // A point on open screen (no interface element under it) for the look finger: right of the
 // centre first, where a phone player's thumb looks.
@@ -65,7 +69,24 @@ struct PageClose {
 constexpr std::array<PageClose, 2> kEscapeCloses{PageClose{"Pauseset", "Continuebutton"},
                                                  PageClose{"Resumepageset", "Noreviewbutton"}};
 
+// Whether the middle of the view (where the crosshair is) lies on a bot's hit box.
+bool CrosshairOnBot() {
+  Camera* camera = Camera::main();
+  if (!camera || !camera->gameObject()) return false;
+  const Transform& eye = camera->gameObject()->transform();
+  for (const RaycastHit& hit :
+       Physics::RaycastAll(eye.position(), eye.forward(), kAimAssistReach, kDefaultRaycastLayers,
+                           QueryTriggerInteraction::kCollide)) {
+    GameObject* go = hit.collider ? hit.collider->gameObject() : nullptr;
+    if (!go || go->CompareTag("Player")) continue;  // the player's own body around the eye
+    return go->CompareTag("AIhitbox");
+  }
+  return false;
+}
+
 }  // namespace
+
+bool PadAimAssistOn() { return PlayerPrefs::GetInt(kPadAimAssistKey, 1) != 0; }
 
 bool InLevel() { return SceneManager::GetActiveScene().name == scenes::kIngame1; }
 
@@ -385,7 +406,9 @@ void Controls::Update(float dt) {
   } else if (!lookWanted_ && !padLooking && lookDown_) {
     StopLook();
   } else if (padLooking && lookDown_) {
-    MoveLook(padLook_ * kPadLookSpeed * dt);
+    // A light aim assist: the stick turns slower while the crosshair is on a bot.
+    const float assist = InLevel() && PadAimAssistOn() && CrosshairOnBot() ? kAimAssistSlowdown : 1.0f;
+    MoveLook(padLook_ * kPadLookSpeed * assist * dt);
   }
   UpdateGunPick();
   if (tapDown_) {

@@ -24,6 +24,10 @@ inline constexpr int kButtonFingerBase = 910;  // + the action's number
 inline constexpr int kEscapeFinger = 980;     // Escape's tap on a level's pause or close button
 inline constexpr int kTapFinger = 981;        // one-frame taps: the wheel's and digits' gun change
 
+// The store's switch of the game pad's aim assist: 1 (the default) on, 0 off.
+inline constexpr const char* kPadAimAssistKey = "PadAimAssist";
+bool PadAimAssistOn();
+
 // Whether the active scene is a level (the helicopter, the dive and the fight).
 bool InLevel();
 // A level with its pause button shown and time running: the mouse looks and the cursor is

@@ -5,6 +5,9 @@
 #include "battle/upgradepage.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_manager.h"
+#include "platform/physics/physics.h"
+#include "platform/render/camera.h"
+#include "platform/services/kv_store.h"
 #include "platform/ui/ui.h"
 #include "scenes/ingame1.h"
 #include "support/test_world.h"
@@ -243,14 +246,27 @@ class DesktopControlsInALevel : public TestWorld {
     if (SceneManager::GetBuildIndexByName(scenes::kIngame1) < 0) {
       SceneManager::AddToBuild(scenes::kIngame1, [](const Scene&) { BuildHud(); });
     }
+    engine.AddSystem<PhysicsWorld>();
+    PlayerPrefs::Use(std::make_shared<MemoryStore>());
     SceneManager::LoadScene(scenes::kIngame1);
     Step();
     ASSERT_TRUE(GameObject::Find("Pausebutton"));
   }
-  void TearDown() override { Time::SetTimeScale(1.0f); }
+  void TearDown() override {
+    Time::SetTimeScale(1.0f);
+    PlayerPrefs::Use(nullptr);
+  }
 
   static void BuildHud() {
     CreateGameObject("EventSystem")->AddComponent<EventSystem>();
+    // The view looks along +z at a bot 10 m away.
+    GameObject* eye = CreateGameObject("Eye");
+    eye->AddComponent<Camera>();
+    eye->SetTag("MainCamera");
+    GameObject* bot = CreateGameObject("Bot");
+    bot->transform().SetPosition({0, 0, 10});
+    bot->AddComponent<BoxCollider>()->SetSize({1, 2, 1});
+    bot->SetTag("AIhitbox");
     GameObject* canvas = CreateGameObject("HUD");
     canvas->AddComponent<Canvas>();
     auto button = [canvas](const char* name, Vector2 at) {
@@ -370,6 +386,34 @@ TEST_F(DesktopControlsInALevel, TheWheelAndTheDigitsChangeBetweenTheGunAndTheLau
     EXPECT_STREQ(inHand(), k.hand) << static_cast<int>(k.key);
   }
   EXPECT_EQ(Input::touchCount(), 1) << "only the look finger is left down";
+}
+
+TEST_F(DesktopControlsInALevel, ThePadTurnsSlowerOverABotUnlessTheAimAssistIsOff) {
+  // How far one frame of full right stick drags the look finger.
+  auto turn = [this] {
+    controls.PadStick(1, {1, 0});
+    Frame();  // the finger goes down
+    Frame();
+    const float moved = Input::GetTouch(0).deltaPosition.x;
+    controls.PadStick(1, {0, 0});
+    Frame();
+    Frame();
+    return moved;
+  };
+  Frame();
+  Frame();  // the look finger is down: the mouse looks in a level
+  const struct {
+    bool botInSight;
+    int assist;  // the store's switch
+    float share;  // of the full turning speed
+  } cases[] = {{true, 1, 0.4f}, {false, 1, 1.0f}, {true, 0, 1.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.botInSight) + " " + std::to_string(c.assist));
+    PlayerPrefs::SetInt(desktop::kPadAimAssistKey, c.assist);
+    GameObject::Find("Eye")->transform().SetEulerAngles({0, c.botInSight ? 0.0f : 90.0f, 0});
+    Step();
+    EXPECT_NEAR(turn(), 900.0f * 0.02f * c.share, 0.01f);
+  }
 }
 
 }  // namespace
