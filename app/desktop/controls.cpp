@@ -7,6 +7,10 @@
 
 #include "battle/upgradepage.h"
 #include "platform/core/core.h"
+#include "platform/core/scene_manager.h"
+#include "platform/physics/physics.h"
+#include "platform/services/kv_store.h"
+#include "scenes/ingame1.h"
 #include "platform/render/camera.h"
 #include "platform/ui/ui.h"
 
@@ -26,6 +30,7 @@ std::vector<std::string> ButtonsOf(Action action) {
     case Action::kLauncher: return {"Launcherbutton"};
     case Action::kPause: return {"Pausebutton"};
     case Action::kReload: return {"Reloadbutton"};
+    case Action::kZoom: return {"Zoombutton"};
     case Action::kFire: return {"Shootbutton"};
     default: return {};
   }
@@ -39,6 +44,8 @@ bool IsMove(Action a) {
 constexpr int kGunPickFinger = kButtonFingerBase + 60;
 constexpr float kLookSpan = 220.0f;      // pixels the look finger travels before it is re-placed
 constexpr float kPadLookSpeed = 900.0f;  // pixels per second of look drag at full right stick
+constexpr float kAimAssistSlowdown = 0.4f;  // share of the pad's turning speed over a bot
+constexpr float kAimAssistReach = 300.0f;   // metres: farther bots get no help
 
 // A point on open screen (no interface element under it) for the look finger: right of the
 // centre first, where a phone player's thumb looks.
@@ -54,7 +61,39 @@ Vector2 FreeLookPoint() {
   return {tries[0].x * w, tries[0].y * h};
 }
 
+// The level's pages that Escape closes, each with the button that closes it, topmost first.
+struct PageClose {
+  const char* page;
+  const char* button;
+};
+constexpr std::array<PageClose, 2> kEscapeCloses{PageClose{"Pauseset", "Continuebutton"},
+                                                 PageClose{"Resumepageset", "Noreviewbutton"}};
+
+// Whether the middle of the view (where the crosshair is) lies on a bot's hit box.
+bool CrosshairOnBot() {
+  Camera* camera = Camera::main();
+  if (!camera || !camera->gameObject()) return false;
+  const Transform& eye = camera->gameObject()->transform();
+  for (const RaycastHit& hit :
+       Physics::RaycastAll(eye.position(), eye.forward(), kAimAssistReach, kDefaultRaycastLayers,
+                           QueryTriggerInteraction::kCollide)) {
+    GameObject* go = hit.collider ? hit.collider->gameObject() : nullptr;
+    if (!go || go->CompareTag("Player")) continue;  // the player's own body around the eye
+    return go->CompareTag("AIhitbox");
+  }
+  return false;
+}
+
 }  // namespace
+
+bool PadAimAssistOn() { return PlayerPrefs::GetInt(kPadAimAssistKey, 1) != 0; }
+
+bool InLevel() { return SceneManager::GetActiveScene().name == scenes::kIngame1; }
+
+bool LevelInPlay() {
+  Vector2 point;
+  return InLevel() && Time::timeScale() > 0.0f && ControlPoint("Pausebutton", point);
+}
 
 bool ControlPoint(const std::string& name, Vector2& point) {
   GameObject* go = GameObject::Find(name);
@@ -67,6 +106,12 @@ Controls::Controls(InputSystem& input) : input_(input) { input_.SetMouseAsFinger
 void Controls::KeyDown(KeyCode key) {
   Action action;
   const bool bound = ActionOfKey(key, action);
+  if (bound && action == Action::kBack && InLevel()) {
+    // In a level Escape is the pause key and closes the page on top; the game never sees it,
+    // so it cannot raise the prompt to leave the game.
+    EscapeInLevel();
+    return;
+  }
   if (bound && IsMove(action)) {
     moveKeys_[key] = action;
     UpdateStick();
@@ -77,6 +122,13 @@ void Controls::KeyDown(KeyCode key) {
     input_.KeyDown(key);
   }
   if (!bound || IsMove(action)) return;
+  if (action == Action::kPickGun && InLevel()) {
+    // A level carries the gun and the rocket launcher: 1 takes the gun, 2 the launcher.
+    const int digit = DigitOfKey(key);
+    if (digit == 1) TapOnce("Weaponbutton");
+    if (digit == 2) TapOnce("Launcherbutton");
+    return;
+  }
   if (action == Action::kPickGun) {
     gunTarget_ = DigitOfKey(key) - 1;
     gunSteps_ = 40;
@@ -90,6 +142,10 @@ void Controls::KeyUp(KeyCode key) {
   if (keysFed_.erase(key)) input_.KeyUp(key);
   Action action;
   if (!ActionOfKey(key, action)) return;
+  if (action == Action::kBack) {
+    if (buttonFingers_.erase(kEscapeFinger)) input_.TouchUp(kEscapeFinger);
+    return;
+  }
   if (IsMove(action)) {
     moveKeys_.erase(key);
     UpdateStick();
@@ -101,15 +157,35 @@ void Controls::KeyUp(KeyCode key) {
 void Controls::Act(Action action, bool down) {
   switch (action) {
     case Action::kMouseLookToggle:
-      if (down) SetMouseLook(!mouseLook_);
+      // Outside a level Tab only shows the help (the game reads the key); the pointer stays a
+      // finger there, or nothing on the pages could be clicked.
+      if (down && LevelInPlay()) {
+        lookOff_ = mouseLook_;
+        SetMouseLook(!mouseLook_);
+      }
       return;
     case Action::kFullScreenToggle:
       if (down) fullScreenToggle_ = true;
       return;
-    case Action::kZoom:
     case Action::kBack:
-      return;  // the game reads the key itself (Z, Escape)
+      return;  // the game reads the key itself (the exit prompt on the menu)
     default: HoldButton(action, down);
+  }
+}
+
+void Controls::EscapeInLevel() {
+  if (buttonFingers_.count(kEscapeFinger)) return;
+  Vector2 point;
+  for (const PageClose& close : kEscapeCloses) {
+    if (GameObject::Find(close.page) && ControlPoint(close.button, point)) {
+      input_.TouchDown(kEscapeFinger, point);
+      buttonFingers_.insert(kEscapeFinger);
+      return;
+    }
+  }
+  if (ControlPoint("Pausebutton", point)) {
+    input_.TouchDown(kEscapeFinger, point);
+    buttonFingers_.insert(kEscapeFinger);
   }
 }
 
@@ -139,6 +215,14 @@ void Controls::MouseButton(int button, bool down, Vector2 position) {
   input_.MouseMove(position);
   if (button == 1) {
     rightHeld_ = down;
+    if (mouseLook_) {
+      // The view already follows the mouse: the right button aims through the scope instead.
+      if (down != scopeHeld_) {
+        scopeHeld_ = down;
+        down ? input_.KeyDown(KeyCode::kZ) : input_.KeyUp(KeyCode::kZ);
+      }
+      return;
+    }
     lookWanted_ = rightHeld_ || mouseLook_;
     if (!lookWanted_) StopLook();
     return;
@@ -147,9 +231,25 @@ void Controls::MouseButton(int button, bool down, Vector2 position) {
   down ? input_.MouseButtonDown(button) : input_.MouseButtonUp(button);
 }
 
-void Controls::Scroll(float notches) { input_.Scroll(notches); }
+void Controls::Scroll(float notches) {
+  input_.Scroll(notches);
+  // In a level the wheel changes between the gun and the launcher, whichever is not in hand.
+  if (notches != 0.0f && LevelInPlay() && !TapOnce("Weaponbutton")) TapOnce("Launcherbutton");
+}
+
+bool Controls::TapOnce(const std::string& name) {
+  Vector2 point;
+  if (tapDown_ || !ControlPoint(name, point)) return false;
+  input_.TouchDown(kTapFinger, point);
+  tapDown_ = true;
+  return true;
+}
 
 void Controls::SetMouseLook(bool on) {
+  if (!on && scopeHeld_) {
+    scopeHeld_ = false;
+    input_.KeyUp(KeyCode::kZ);
+  }
   mouseLook_ = on;
   // With the mouse turning the view the pointer is no finger: the left button fires instead.
   input_.SetMouseAsFinger(!on);
@@ -287,6 +387,11 @@ void Controls::UpdateGunPick() {
 }
 
 void Controls::Update(float dt) {
+  // A level in play looks with the mouse unless Tab turned it off; pages, menus and pauses get
+  // the pointer back as a finger.
+  const bool inPlay = LevelInPlay();
+  if (!inPlay) lookOff_ = false;
+  if (inPlay != mouseLook_ && !(inPlay && lookOff_)) SetMouseLook(inPlay);
   if (stickDown_ && !GameObject::Find(stickName_)) {
     // The stick went away (the level changed phase): lift and look for the new one.
     input_.TouchUp(kStickFinger);
@@ -301,9 +406,15 @@ void Controls::Update(float dt) {
   } else if (!lookWanted_ && !padLooking && lookDown_) {
     StopLook();
   } else if (padLooking && lookDown_) {
-    MoveLook(padLook_ * kPadLookSpeed * dt);
+    // A light aim assist: the stick turns slower while the crosshair is on a bot.
+    const float assist = InLevel() && PadAimAssistOn() && CrosshairOnBot() ? kAimAssistSlowdown : 1.0f;
+    MoveLook(padLook_ * kPadLookSpeed * assist * dt);
   }
   UpdateGunPick();
+  if (tapDown_) {
+    input_.TouchUp(kTapFinger);  // pressed in the last frame, lifted in this one
+    tapDown_ = false;
+  }
   // What was lifted before this frame may be put down again after it.
   stickLifted_ = lookLifted_ = false;
 }
@@ -321,8 +432,12 @@ void Controls::ReleaseAll() {
   }
   stickDown_ = false;
   rightHeld_ = false;
+  if (scopeHeld_) input_.KeyUp(KeyCode::kZ);
+  scopeHeld_ = false;
   lookWanted_ = mouseLook_;
   StopLook();
+  if (tapDown_) input_.TouchUp(kTapFinger);
+  tapDown_ = false;
   if (gunTapDown_) input_.TouchUp(kGunPickFinger);
   gunTapDown_ = false;
   gunTarget_ = -1;

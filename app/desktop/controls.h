@@ -21,6 +21,18 @@ namespace desktop {
 inline constexpr int kStickFinger = 900;
 inline constexpr int kLookFinger = 901;
 inline constexpr int kButtonFingerBase = 910;  // + the action's number
+inline constexpr int kEscapeFinger = 980;     // Escape's tap on a level's pause or close button
+inline constexpr int kTapFinger = 981;        // one-frame taps: the wheel's and digits' gun change
+
+// The store's switch of the game pad's aim assist: 1 (the default) on, 0 off.
+inline constexpr const char* kPadAimAssistKey = "PadAimAssist";
+bool PadAimAssistOn();
+
+// Whether the active scene is a level (the helicopter, the dive and the fight).
+bool InLevel();
+// A level with its pause button shown and time running: the mouse looks and the cursor is
+// captured then.
+bool LevelInPlay();
 
 // The point of a shown on-screen control where a finger presses it and not something drawn
 // over it: its centre when free, else the first free point of a grid over it. False when no
@@ -53,7 +65,9 @@ class Controls {
   // Lifts every finger and key the controls hold (the window lost focus).
   void ReleaseAll();
 
-  // Mouse look: the mouse turns the view without a button held, and the left button fires.
+  // Mouse look: the mouse turns the view without a button held, the left button fires and the
+  // right one aims through the scope. On by itself while a level is in play (Tab there turns
+  // it off and on), off everywhere else.
   bool mouseLook() const { return mouseLook_; }
   void SetMouseLook(bool on);
   // True once after the full-screen key; the front end switches the window.
@@ -62,6 +76,9 @@ class Controls {
  private:
   void Act(Action action, bool down);
   void HoldButton(Action action, bool down);
+  void EscapeInLevel();
+  // Presses the named shown control for one frame; false when it is not there to press.
+  bool TapOnce(const std::string& name);
   void StartLook();
   void StopLook();
   void MoveLook(platform::Vector2 motion);
@@ -86,6 +103,9 @@ class Controls {
   platform::Vector2 lookPoint_{0.0f};
   bool mouseLook_ = false;
   bool rightHeld_ = false;
+  bool scopeHeld_ = false;  // the right button holds Z down in mouse look
+  bool lookOff_ = false;    // Tab turned mouse look off in this level
+  bool tapDown_ = false;    // kTapFinger is down, lifted in the next Update
   platform::Vector2 padMove_{0.0f};
   platform::Vector2 padLook_{0.0f};
   bool padFire_ = false, padZoom_ = false;

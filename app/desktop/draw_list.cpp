@@ -390,10 +390,7 @@ void AddGraphic(std::vector<UiItem>& items, Graphic& g) {
     item.corners = corners;
     item.color = color;
     item.text = text->text();
-    const float rectHeight = rect->rect().height;
-    const float scale =
-        rectHeight > 0.0f ? glm::distance(corners[0], corners[1]) / rectHeight : 1.0f;
-    item.pixelSize = std::max(1.0f, static_cast<float>(text->fontSize()) * scale);
+    item.pixelSize = TextPixelSize(*text);
     item.alignment = text->alignment();
     item.source = go->name();
     items.push_back(std::move(item));
@@ -507,6 +504,27 @@ void AppendHints(std::vector<UiItem>& items, int viewWidth, int viewHeight) {
   item.alignment = TextAnchor::kUpperLeft;
   item.source = "Controlhints";
   items.push_back(std::move(item));
+}
+
+float TextPixelSize(const Text& text) {
+  const RectTransform* rect = text.rectTransform();
+  const auto corners = rect->GetWorldCorners();
+  const float rectHeight = rect->rect().height;
+  const float scale = rectHeight > 0.0f ? glm::distance(corners[0], corners[1]) / rectHeight : 1.0f;
+  return std::max(kMinimumTextPixels, static_cast<float>(text.fontSize()) * scale);
+}
+
+bool ScaleCanvasesToWindow() {
+  bool changed = false;
+  for (Canvas* canvas : Canvas::all()) {
+    if (!canvas->IsAlive() || !canvas->gameObject() || !canvas->isRootCanvas()) continue;
+    if (canvas->referenceResolution() != Vector2(0.0f)) continue;  // it chose its own
+    canvas->SetReferenceResolution(kReferenceResolution);
+    canvas->SetMatchWidthOrHeight(0.5f);
+    changed = true;
+  }
+  if (changed) Canvas::ForceUpdateCanvases();
+  return changed;
 }
 
 }  // namespace desktop

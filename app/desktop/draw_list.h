@@ -101,6 +101,24 @@ struct UiItem {
 // boxes and labels the last interface pass recorded (source "Gui"), in their order.
 std::vector<UiItem> BuildInterface();
 
+// The smallest font a text of the pages is drawn with, in window pixels: a small window shrinks
+// the layout, never a text below what reads well.
+inline constexpr float kMinimumTextPixels = 14.0f;
+
+// The pixel height a text is drawn with: its font size times its canvas's scale, at least the
+// minimum above.
+float TextPixelSize(const platform::Text& text);
+
+// The size the pages are laid out for. A window of another shape scales them by the log-average
+// of its width and height ratios (matching both equally), so 1280 x 720 itself is unscaled.
+inline const platform::Vector2 kReferenceResolution{1280.0f, 720.0f};
+
+// Gives every root canvas that chose no reference resolution the one above, matching width and
+// height equally, and lays them out again; true when any changed. The window calls it each
+// frame, so canvases a scene makes later scale too; headless runs never do and keep the
+// reference screen size's layout.
+bool ScaleCanvasesToWindow();
+
 // The control hints: a panel of the bindings at the left of a view of this size.
 void AppendHints(std::vector<UiItem>& items, int viewWidth, int viewHeight);
 

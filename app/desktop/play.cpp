@@ -3,14 +3,17 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <fstream>
 #include <ostream>
 #include <thread>
+#include <vector>
 
 #include "autoplay.h"
 #include "desktop/controls.h"
 #include "desktop/draw_list.h"
 #include "desktop/gl_renderer.h"
 #include "desktop/sound_out.h"
+#include "desktop/ui_dump.h"
 #include "desktop/window.h"
 #include "platform/core/core.h"
 #include "platform/core/log.h"
@@ -33,24 +36,42 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr float kStep = 0.02f;  // seconds per frame of a recorded or piloted run
+// An idle menu draws at kIdleRate frames a second once no input came for kIdleAfter: with
+// software OpenGL each frame of a full window costs a large part of a core.
+constexpr auto kIdleAfter = std::chrono::seconds(3);
+constexpr int kIdleRate = 12;
 
 // Thrown out of the engine's frame to end an autopilot run early (the window closed, the
 // frames of a screenshot run are done); the frame has finished when it is thrown.
 struct StopPlaying {};
+
+// The picture a --screenshot run writes: the newest frame drawn until frame N is reached, so a
+// run that ends early (the pilot finished, the window closed) still leaves its last frame.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+  int frame = 0;  // the frame the pixels show, counted from 1; 0 before the first
+  bool written = false;
+  std::string interface;  // the last drawn frame's interface as --ui-dump writes it
+};
 
 // The window's part of each engine frame: after everything else, draw what the scene holds,
 // show it, play the sounds, and take the window's events for the next frame.
 class FrontEnd : public EngineSystem {
  public:
   FrontEnd(const PlayOptions& options, Window& window, GlRenderer& renderer, SoundOut* sound,
-           std::ostream& err, bool& failed)
+           std::ostream& err, bool& failed, Picture& picture)
       : options_(options), window_(window), renderer_(renderer), sound_(sound), err_(err),
-        failed_(failed), controls_(InputSystem::Get()) {
+        failed_(failed), picture_(picture), controls_(InputSystem::Get()) {
     followedFullScreen_ = Screen::fullScreen;
     last_ = Clock::now();
   }
 
+  // The pages are laid out for 1280 x 720: every canvas, new ones too, scales with the window.
+  void FrameStart(float) override { ScaleCanvasesToWindow(); }
+
   void EndFrame() override {
+    ScaleCanvasesToWindow();  // canvases made during this frame draw scaled already
     if (!options_.windowedAsked && Screen::fullScreen != followedFullScreen_) {
       followedFullScreen_ = Screen::fullScreen;
       window_.SetFullScreen(followedFullScreen_);
@@ -59,11 +80,19 @@ class FrontEnd : public EngineSystem {
     if (HintsWanted()) AppendHints(ui, window_.width(), window_.height());
     renderer_.Draw(BuildWorld(), ui, window_.width(), window_.height());
     ++frames_;
+    if (!options_.uiDump.empty()) picture_.interface = DumpInterface();
+    if (!options_.screenshot.empty() && !picture_.written) {
+      picture_.width = window_.width();
+      picture_.height = window_.height();
+      picture_.rgba = GlRenderer::ReadPixels(picture_.width, picture_.height);
+      picture_.frame = frames_;
+    }
     if (options_.frames > 0 && frames_ >= options_.frames) {
-      if (!options_.screenshot.empty()) {
+      if (!options_.screenshot.empty() && !picture_.written) {
+        picture_.written = true;
         std::string error;
-        if (!WritePng(options_.screenshot, window_.width(), window_.height(),
-                      GlRenderer::ReadPixels(window_.width(), window_.height()), error)) {
+        if (!WritePng(options_.screenshot, picture_.width, picture_.height, picture_.rgba,
+                      error)) {
           err_ << "skydive: " << error << "\n";
           failed_ = true;
         }
@@ -84,6 +113,11 @@ class FrontEnd : public EngineSystem {
   }
 
   bool stopped() const { return stop_; }
+  // A menu or page nobody has touched for a while: its animations need not run at the
+  // display's full rate. A level in play never idles.
+  bool idle() const {
+    return !InLevel() && Clock::now() - window_.lastInput() > kIdleAfter;
+  }
 
  private:
   // Piloted frames are fixed steps of game time: hold each one to its share of real time.
@@ -100,6 +134,7 @@ class FrontEnd : public EngineSystem {
   SoundOut* sound_;
   std::ostream& err_;
   bool& failed_;  // the picture could not be written
+  Picture& picture_;
   Controls controls_;
   bool followedFullScreen_ = false;
   int frames_ = 0;
@@ -107,6 +142,39 @@ class FrontEnd : public EngineSystem {
   Clock::time_point last_;
   Clock::time_point next_ = Clock::now();
 };
+
+// A --screenshot run that stopped before its last frame writes the newest frame it drew and
+// says which; with none drawn it fails. False when nothing could be written.
+bool WriteEarlyPicture(const PlayOptions& options, Picture& picture, std::ostream& err) {
+  if (options.screenshot.empty() || picture.written) return true;
+  picture.written = true;
+  if (picture.frame == 0) {
+    err << "skydive: the run ended before its first frame; no picture written to "
+        << options.screenshot << "\n";
+    return false;
+  }
+  std::string error;
+  if (!WritePng(options.screenshot, picture.width, picture.height, picture.rgba, error)) {
+    err << "skydive: " << error << "\n";
+    return false;
+  }
+  err << "skydive: the run ended after frame " << picture.frame << " of " << options.frames
+      << "; " << options.screenshot << " shows frame " << picture.frame << "\n";
+  return true;
+}
+
+// Writes the interface of the last frame drawn; false with the reason on `err`.
+bool WriteInterfaceDump(const PlayOptions& options, const Picture& picture, std::ostream& err) {
+  if (options.uiDump.empty()) return true;
+  std::ofstream file(options.uiDump, std::ios::binary | std::ios::trunc);
+  file << picture.interface;
+  file.close();
+  if (!file) {
+    err << "skydive: --ui-dump: cannot write " << options.uiDump << "\n";
+    return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -129,6 +197,7 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
   }
   int code = 0;
   bool pictureFailed = false;
+  Picture picture;
   {
     GlRenderer renderer;
     if (!renderer.Init(font.get(), error)) {
@@ -148,13 +217,15 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
       FrontEnd* front = nullptr;
       autoplay.attach = [&](Engine& engine) {
         front = &engine.AddSystem<FrontEnd>(options, *window, renderer, sound.get(), err,
-                                          pictureFailed);
+                                          pictureFailed, picture);
       };
       try {
         code = skydive::RunAutoplay(autoplay, out, err);
       } catch (const StopPlaying&) {
         code = 0;
       }
+      if (!WriteEarlyPicture(options, picture, err)) pictureFailed = true;
+      if (!WriteInterfaceDump(options, picture, err)) pictureFailed = true;
       if (front == nullptr || pictureFailed) code = 1;
       // The engine, and `front` with it, are gone here.
       PlayerPrefs::Use(nullptr);  // closes the store: every change is on disk
@@ -167,7 +238,8 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     engine.AddSystem<InputSystem>();
     engine.AddSystem<PhysicsWorld>();
     FrontEnd& front =
-        engine.AddSystem<FrontEnd>(options, *window, renderer, sound.get(), err, pictureFailed);
+        engine.AddSystem<FrontEnd>(options, *window, renderer, sound.get(), err, pictureFailed,
+                                   picture);
     PlayerPrefs::Use(std::shared_ptr<KeyValueStore>(OpenSqliteStore(options.storeFile)));
     scenes::RegisterScenes();
     if (options.scene.empty()) {
@@ -181,7 +253,14 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
         code = 2;
       }
     }
+    // Without a set number of frames the loop holds each frame to the display's refresh, vsync
+    // or not: an idle menu need not draw faster than anyone sees.
+    const auto period = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(1.0 / window->refreshRate()));
+    const auto idlePeriod = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(1.0 / kIdleRate));
     auto last = Clock::now();
+    auto due = last;
     while (code == 0 && !front.stopped()) {
       const auto now = Clock::now();
       float dt = std::chrono::duration<float>(now - last).count();
@@ -191,11 +270,22 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
       if (options.frames > 0) dt = kStep;
       engine.Frame(dt);
       if (options.frames == 0) {
-        // About 120 frames a second at most: a fast machine need not spin.
-        const auto spent = Clock::now() - now;
-        if (spent < std::chrono::milliseconds(8)) std::this_thread::sleep_for(std::chrono::milliseconds(8) - spent);
+        due += front.idle() ? std::max(period, idlePeriod) : period;
+        const auto after = Clock::now();
+        if (due < after - period) due = after;  // fell behind: no rush of frames to catch up
+        if (due > after) {
+          // An idle menu wakes at once for the next event: the first click after a pause
+          // waits for no slow frame.
+          if (!front.idle()) {
+            std::this_thread::sleep_until(due);
+          } else if (window->WaitForEventUntil(due)) {
+            due = Clock::now();
+          }
+        }
       }
     }
+    if (code == 0 && !WriteEarlyPicture(options, picture, err)) pictureFailed = true;
+    if (code == 0 && !WriteInterfaceDump(options, picture, err)) pictureFailed = true;
     if (code == 0 && pictureFailed) code = 1;
   }
   PlayerPrefs::Use(nullptr);  // closes the store: every change is on disk

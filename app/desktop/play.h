@@ -18,13 +18,14 @@ struct PlayOptions {
   std::string scene;       // the scene to open by name; empty for the start-up scene
   std::string screenshot;  // PNG of the last frame of a --frames run
   int frames = 0;          // frames to run, 0 for no limit
+  std::string uiDump;      // file for the last drawn frame's interface as JSON lines; empty none
   std::filesystem::path storeFile;
   std::string fontFile;    // empty: the font the build names
 };
 
 // Runs the window until it is closed, the game quits, or `frames` frames were drawn. 0 on a
 // normal end; 1 (with the reason on `err`) when there is no display, no OpenGL 3.3, no font,
-// or the picture could not be written; 2 for a scene name the build list does not hold.
+// or the picture or the interface dump could not be written; 2 for a scene name the build list does not hold.
 int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace desktop

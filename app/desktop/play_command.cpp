@@ -67,6 +67,11 @@ PlayCommand::PlayCommand(CLI::App& app) {
   command_->add_option("--screenshot", screenshot_,
                        "Write the last frame of a --frames run to FILE as a PNG")
       ->type_name("FILE");
+  command_->add_option("--ui-dump", uiDump_,
+                       "When the run ends, write the interface of the last frame drawn to FILE: "
+                       "one JSON object per line (page, name, rectangle in window pixels, text "
+                       "or icon, takes input, visible)")
+      ->type_name("FILE");
   framesOption_ = command_->add_option("--frames", frames_,
                                        "Run this many frames (of 1/50 s of game time each), then stop")
                       ->type_name("N");
@@ -128,6 +133,7 @@ int PlayCommand::Run(const std::filesystem::path& storeFile, int levelCount, std
   options.screenshot = screenshot_;
   options.scene = scene_;
   options.frames = frames_;
+  options.uiDump = uiDump_;
   options.storeFile = storeFile;
   return RunPlay(options, out, err);
 #else

@@ -33,6 +33,7 @@ class PlayCommand {
   std::string seed_;
   std::string screenshot_;
   std::string scene_;
+  std::string uiDump_;
   int frames_ = 0;
   bool fullScreen_ = false;
   bool autopilot_ = false;

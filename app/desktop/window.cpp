@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -97,7 +98,10 @@ std::unique_ptr<Window> Window::Open(int width, int height, bool fullScreen, boo
             std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10);
     return nullptr;
   }
-  SDL_GL_SetSwapInterval(0);  // the loop paces itself; a hidden or minimised window never blocks
+  // A window a person looks at waits for the display's refresh; a hidden recording runs as fast
+  // as it draws. Without vsync the loop still holds each frame to the display's rate.
+  w->vsync_ = !hidden && SDL_GL_SetSwapInterval(1) == 0;
+  if (!w->vsync_) SDL_GL_SetSwapInterval(0);
   w->fullScreen_ = fullScreen;
   w->Resized();
   for (int i = 0; i < SDL_NumJoysticks() && !w->pad_; ++i) {
@@ -136,6 +140,22 @@ void Window::SetFullScreen(bool on) {
 
 void Window::Swap() { SDL_GL_SwapWindow(window_); }
 
+bool Window::WaitForEventUntil(std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  if (left.count() <= 0) return SDL_PollEvent(nullptr) == 1;
+  return SDL_WaitEventTimeout(nullptr, static_cast<int>(left.count())) == 1;
+}
+
+int Window::refreshRate() const {
+  SDL_DisplayMode mode;
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0 || mode.refresh_rate <= 0) {
+    return 60;  // the driver does not say (offscreen, some virtual displays)
+  }
+  return std::clamp(mode.refresh_rate, 24, 360);
+}
+
 bool Window::Pump(Controls& controls, bool feed) {
   SDL_Event e;
   bool open = true;
@@ -147,6 +167,12 @@ bool Window::Pump(Controls& controls, bool feed) {
     const float sy = static_cast<float>(height_) / static_cast<float>(std::max(1, wh));
     return Vector2(static_cast<float>(x) * sx, static_cast<float>(height_) - static_cast<float>(y) * sy);
   };
+  // The cursor is captured while the mouse looks (a level in play) and free otherwise.
+  const bool capture = feed && controls.mouseLook();
+  if (capture != captured_) {
+    captured_ = capture;
+    SDL_SetRelativeMouseMode(capture ? SDL_TRUE : SDL_FALSE);
+  }
   while (SDL_PollEvent(&e)) {
     const bool input = e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN ||
                        e.type == SDL_MOUSEBUTTONUP || e.type == SDL_MOUSEWHEEL ||
@@ -155,6 +181,7 @@ bool Window::Pump(Controls& controls, bool feed) {
                        ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) &&
                         e.key.keysym.scancode != SDL_SCANCODE_F11);
     if (input && !feed) continue;
+    if (input) lastInput_ = std::chrono::steady_clock::now();
     switch (e.type) {
       case SDL_QUIT: open = false; break;
       case SDL_WINDOWEVENT:
@@ -175,9 +202,6 @@ bool Window::Pump(Controls& controls, bool feed) {
         const KeyCode key = KeyOf(e.key.keysym.scancode);
         if (key == KeyCode::kNone) break;
         down ? controls.KeyDown(key) : controls.KeyUp(key);
-        if (key == KeyCode::kTab && down) {
-          SDL_SetRelativeMouseMode(controls.mouseLook() ? SDL_TRUE : SDL_FALSE);
-        }
         break;
       }
       case SDL_MOUSEMOTION:

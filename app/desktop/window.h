@@ -2,6 +2,7 @@
 // controls' calls, full screen, and reading back a frame.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,14 @@ class Window {
   // screen's size. With `feed` off, keys, mouse and pad are dropped (a piloted run).
   bool Pump(Controls& controls, bool feed);
   void Swap();
+  // Waits until `deadline` or an event (not taken from the queue); true when an event came.
+  bool WaitForEventUntil(std::chrono::steady_clock::time_point deadline);
+  // When the last key, mouse or pad event arrived (the window's opening before any).
+  std::chrono::steady_clock::time_point lastInput() const { return lastInput_; }
+  // Whether Swap waits for the display's refresh (on for a shown window when the driver allows).
+  bool vsync() const { return vsync_; }
+  // The display's refresh rate in frames per second (24..360; 60 when the driver does not say).
+  int refreshRate() const;
   void SetFullScreen(bool on);
   bool fullScreen() const { return fullScreen_; }
   // Drawable size in pixels.
@@ -42,6 +51,9 @@ class Window {
   SDL_GameController* pad_ = nullptr;
   int width_ = 0, height_ = 0;
   bool fullScreen_ = false;
+  bool vsync_ = false;
+  bool captured_ = false;  // relative mouse mode is on
+  std::chrono::steady_clock::time_point lastInput_ = std::chrono::steady_clock::now();
 };
 
 // Writes RGBA rows (top first) as a PNG; false with `error` when the file cannot be written.

@@ -115,11 +115,11 @@ void BuildMenuPromotions(GameObject* mainMenu) {
   mainMenu->AddComponent<config::MenuPromotions>()->MoreGamesPanel = panel;
   panel->SetActive(true);
 
-  ManagerButton(mainMenu, "Menumoregamesbutton", {{0.5f, 0.5f}, {560, -300}, {90, 90}}, "MORE",
+  ManagerButton(mainMenu, "Menumoregamesbutton", Pinned(560, -300, {90, 90}), "MORE",
                 &ads::AdManager::ShowMoreGames);
-  ManagerButton(mainMenu, "Menufollowbutton", {{0.5f, 0.5f}, {450, -300}, {90, 90}}, "FOLLOW",
+  ManagerButton(mainMenu, "Menufollowbutton", Pinned(450, -300, {90, 90}), "FOLLOW",
                 &ads::AdManager::ShowSocialBtns);
-  ManagerButton(mainMenu, "Menuprivacybutton", {{0.5f, 0.5f}, {-560, 300}, {90, 90}}, "PRIVACY",
+  ManagerButton(mainMenu, "Menuprivacybutton", Pinned(-560, 300, {90, 90}), "PRIVACY",
                 &ads::AdManager::PrivayPolicyClick);
 }
 

@@ -250,7 +250,7 @@ void BuildMenuEngagement(GameObject* menuPage) {
   }
   canvas->AddComponent<TimedRewardOffer>();
   // The rate button sits in the menu's top row, beside the settings button.
-  Button* rate = MakeButton(menuPage, "Menuratebutton", At(450, 300, {90, 90}), [] {});
+  Button* rate = MakeButton(menuPage, "Menuratebutton", Pinned(450, 300, {90, 90}), [] {});
   MakeText(rate->gameObject(), "Menuratebuttonlabel", {kMid, {0, 0}, {90, 90}}, "RATE");
   rate->gameObject()->AddComponent<RateBtnHandler>();
 }

@@ -57,6 +57,7 @@ Button* Bind(GameObject* parent, const std::string& name, const Place& place, T*
 
 Place At(float x, float y, Vector2 size = {220, 70}) { return {kMid, {x, y}, size}; }
 
+
 // A page heading that slides in from `side` each time its page opens.
 void SlideIn(Text* heading, MoveTweenAnim::MoveMode side) {
   auto* slide = heading->gameObject()->AddComponent<MoveTweenAnim>();
@@ -147,15 +148,15 @@ void BuildMenu() {
   Bind(
       menuObj, "Menulevelsbutton", At(0, -60), menu, [](Menupage& m) { m.ShowMissionsspage(); },
       "LEVELS");
-  Bind(menuObj, "Menusettingsbutton", At(560, 300, {90, 90}), menu,
+  Bind(menuObj, "Menusettingsbutton", Pinned(560, 300, {90, 90}), menu,
        [](Menupage& m) { m.ShowSettingsnow(); });
   // The corner entries pop in one after the other once the menu has settled.
-  Bind(menuObj, "Menuachievementsbutton", At(-560, -300, {90, 90}), menu,
+  Bind(menuObj, "Menuachievementsbutton", Pinned(-560, -300, {90, 90}), menu,
        [](Menupage& m) { m.Showachievements(); })
       ->gameObject()
       ->AddComponent<Buttonanim>()
       ->delayvalue = 0.5f;
-  Bind(menuObj, "Menuleaderboardbutton", At(-450, -300, {90, 90}), menu,
+  Bind(menuObj, "Menuleaderboardbutton", Pinned(-450, -300, {90, 90}), menu,
        [](Menupage& m) { m.Showleaderboard(); })
       ->gameObject()
       ->AddComponent<Buttonanim>()
@@ -176,7 +177,7 @@ void BuildMenu() {
   Bind(
       modeObj, "Teammodebutton", At(200, 0, {300, 200}), mode,
       [](Modeselectionpage& p) { p.ShowTeammode(); }, "TEAM");
-  Bind(modeObj, "Modebackbutton", At(-560, 300, {90, 90}), mode,
+  Bind(modeObj, "Modebackbutton", Pinned(-560, 300, {90, 90}), mode,
        [](Modeselectionpage& p) { p.ShowMenunow(); });
 
   // Zone selection: reached only from buttons; its zones hold no logic.
@@ -189,9 +190,9 @@ void BuildMenu() {
     Bind(zoneObj, "Zonebutton" + std::to_string(z), At(-350.0f + 350.0f * (z - 1), 0, {300, 200}),
          zone, [z](Zoneselectionpage& p) { p.Zoneclicked(z); });
   }
-  Bind(zoneObj, "Zoneupgradebutton", At(450, -300), zone,
+  Bind(zoneObj, "Zoneupgradebutton", Pinned(450, -300), zone,
        [](Zoneselectionpage& p) { p.ShowUpgradepage(); });
-  Bind(zoneObj, "Zonebackbutton", At(-560, 300, {90, 90}), zone,
+  Bind(zoneObj, "Zonebackbutton", Pinned(-560, 300, {90, 90}), zone,
        [](Zoneselectionpage& p) { p.ShowMenunow(); });
 
   // The upgrade page with its showroom.
@@ -200,27 +201,27 @@ void BuildMenu() {
   up->Setanim = AddSlide(upObj);
   up->LoadCatalogue();
   up->Colorvalue = {1, 1, 1, 0};
-  Button* buy = Bind(upObj, "Gunbuybutton", At(400, -280, {260, 80}), up,
+  Button* buy = Bind(upObj, "Gunbuybutton", Pinned(400, -280, {260, 80}), up,
                      [](Upgradepage& p) { p.Purchasegunnow(); });
   up->Buytbutton = buy->gameObject();
   up->_Pricetext = MakeText(buy->gameObject(), "Pricetext", {kMid, {0, 0}, {260, 80}});
   up->Playbutton = Bind(
-                       upObj, "Gunplaybutton", At(400, -280, {260, 80}), up,
+                       upObj, "Gunplaybutton", Pinned(400, -280, {260, 80}), up,
                        [](Upgradepage& p) { p.Playbuttonclicked(); }, "PLAY")
                        ->gameObject();
   up->Nextbutton = Bind(
-                       upObj, "Gunnextbutton", At(560, 0, {90, 120}), up,
+                       upObj, "Gunnextbutton", Pinned(560, 0, {90, 120}), up,
                        [](Upgradepage& p) { p.Nextbuttonclicked(); }, ">")
                        ->gameObject()
                        ->GetComponent<Image>();
   up->Previousbutton = Bind(
-                           upObj, "Gunprevbutton", At(-560, 0, {90, 120}), up,
+                           upObj, "Gunprevbutton", Pinned(-560, 0, {90, 120}), up,
                            [](Upgradepage& p) { p.Prevbuttonclicked(); }, "<")
                            ->gameObject()
                            ->GetComponent<Image>();
-  Bind(upObj, "Upgradebackbutton", At(-560, 300, {90, 90}), up,
+  Bind(upObj, "Upgradebackbutton", Pinned(-560, 300, {90, 90}), up,
        [](Upgradepage& p) { p.Backbuttonclicked(); });
-  Bind(upObj, "Upgrademodebutton", At(-450, 300, {90, 90}), up,
+  Bind(upObj, "Upgrademodebutton", Pinned(-450, 300, {90, 90}), up,
        [](Upgradepage& p) { p.ShowModeselectionpage(); });
   up->Availablecahtext = MakeText(upObj, "Upgradecoinstext", {{1, 1}, {-40, -30}, {200, 40}});
   SlideIn(MakeText(upObj, "Upgradetitle", At(0, 300, {600, 60}), "ARMOURY"), MoveTweenAnim::Up);
@@ -241,12 +242,13 @@ void BuildMenu() {
   SlideIn(MakeText(levelsObj, "Levelstitle", At(0, 300, {600, 60}), "CHOOSE A LEVEL"),
           MoveTweenAnim::Left);
   for (int k = 1; k <= 30; ++k) {
-    // Ten levels a row, level 1 at the top left.
+    // Ten levels a row, level 1 at the top left; the rows leave room at both sides for the
+    // corner buttons of a narrow window.
     const int column = (k - 1) % 10, row = (k - 1) / 10;
     const Place place{
         kMid,
-        {-585.0f + 130.0f * static_cast<float>(column), 200.0f - 100.0f * static_cast<float>(row)},
-        {110, 80}};
+        {-450.0f + 100.0f * static_cast<float>(column), 200.0f - 100.0f * static_cast<float>(row)},
+        {86, 70}};
     levels->Totallocks.push_back(
         MakeImage(levelsObj, "Levellock" + std::to_string(k), place, {0.3f, 0.3f, 0.3f, 1})
             ->gameObject());
@@ -257,13 +259,13 @@ void BuildMenu() {
                                        ->gameObject());
   }
   {
-    Image* track = MakeImage(levelsObj, "Levelscrollbar", {{0.5f, 0}, {0, 60}, {900, 20}},
+    Image* track = MakeImage(levelsObj, "Levelscrollbar", {{0.5f, 0}, {0, 60}, {480, 20}},
                              {0.5f, 0.5f, 0.5f, 1}, true);
     levels->_scrollrectref = track->gameObject()->AddComponent<Scrollbar>();
   }
-  Bind(levelsObj, "Levelsupgradebutton", At(450, -300), levels,
+  Bind(levelsObj, "Levelsupgradebutton", Pinned(450, -300), levels,
        [](Missionselectionpage& p) { p.ShowUpgradepage(); });
-  Bind(levelsObj, "Levelsbackbutton", At(-560, 300, {90, 90}), levels,
+  Bind(levelsObj, "Levelsbackbutton", Pinned(-560, 300, {90, 90}), levels,
        [](Missionselectionpage& p) { p.ShowMenunow(); });
 
   // Settings overlay over the main menu.

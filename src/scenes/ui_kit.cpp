@@ -1,5 +1,7 @@
 #include "scenes/ui_kit.h"
 
+#include <cmath>
+
 #include "platform/render/camera.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
@@ -18,6 +20,15 @@ void Layout(GameObject* go, const Place& place) {
   rect->SetAnchoredPosition(place.offset);
 }
 }  // namespace
+
+Place Pinned(float x, float y, Vector2 size) {
+  const Vector2 anchor{std::fabs(x) >= 400.0f ? (x > 0.0f ? 1.0f : 0.0f) : 0.5f,
+                       std::fabs(y) >= 250.0f ? (y > 0.0f ? 1.0f : 0.0f) : 0.5f};
+  // The pivot sits at the anchor: the offset places that point of the control.
+  return {anchor,
+          {x + (anchor.x - 0.5f) * (size.x - 1280.0f), y + (anchor.y - 0.5f) * (size.y - 720.0f)},
+          size};
+}
 
 GameObject* MakeCanvas(const std::string& name, int sortingOrder) {
   GameObject* go = CreateGameObject(name);

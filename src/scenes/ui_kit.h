@@ -18,6 +18,13 @@ struct Place {
   platform::Vector2 size{100.0f, 100.0f};
 };
 
+// A control that belongs to a corner or an edge of a page: given by its centre's position from
+// the middle of a 1280 x 720 page, and held to the corner or edge nearest it (400 or more to a
+// side: the left or right edge; 250 or more up or down: the top or bottom). At 1280 x 720 it
+// lies where a middle-anchored place with that offset would; on other window shapes it keeps
+// its distance to that corner instead of drifting inwards or off the page.
+Place Pinned(float x, float y, platform::Vector2 size = {220.0f, 70.0f});
+
 // A root overlay canvas with an event system beside it.
 platform::GameObject* MakeCanvas(const std::string& name, int sortingOrder = 0);
 // An empty group that covers its parent (switched on and off as a page).

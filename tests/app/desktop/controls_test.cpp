@@ -4,7 +4,12 @@
 
 #include "battle/upgradepage.h"
 #include "platform/core/log.h"
+#include "platform/core/scene_manager.h"
+#include "platform/physics/physics.h"
+#include "platform/render/camera.h"
+#include "platform/services/kv_store.h"
 #include "platform/ui/ui.h"
+#include "scenes/ingame1.h"
 #include "support/test_world.h"
 
 namespace {
@@ -178,21 +183,33 @@ TEST_F(DesktopControls, TheRightButtonLooksWithAFingerOnOpenScreenThatFollowsThe
   EXPECT_EQ(Only().phase, TouchPhase::kEnded);
 }
 
-TEST_F(DesktopControls, MouseLookTurnsWithoutAButtonAndTheLeftButtonFires) {
-  int fireClicks = 0;
-  Button* fire = MakeButton("Shootbutton", {1100, 150}, fireClicks);
+TEST_F(DesktopControls, OutsideALevelTabOnlyReachesTheGameAndTheMouseStaysAFinger) {
+  int clicks = 0;
+  MakeButton("Playbutton", {640, 360}, clicks);
   controls.KeyDown(KeyCode::kTab);
-  EXPECT_TRUE(controls.mouseLook());
   Frame();
-  ASSERT_EQ(Input::touchCount(), 1);
-  EXPECT_EQ(Input::GetTouch(0).fingerId, desktop::kLookFinger);
+  EXPECT_TRUE(Input::GetKeyDown(KeyCode::kTab)) << "the help reads the key";
+  EXPECT_FALSE(controls.mouseLook());
   controls.KeyUp(KeyCode::kTab);
   controls.MouseButton(0, true, {640, 360});
   Frame();
-  EXPECT_TRUE(fire->isPressed());
   controls.MouseButton(0, false, {640, 360});
   Frame();
-  EXPECT_FALSE(fire->isPressed());
+  EXPECT_EQ(clicks, 1) << "a click still presses the menu's buttons";
+}
+
+TEST_F(DesktopControls, ZTapsTheScopeButtonOncePerPress) {
+  int zoomClicks = 0;
+  MakeButton("Zoombutton", {1000, 150}, zoomClicks);
+  for (int press = 1; press <= 2; ++press) {
+    controls.KeyDown(KeyCode::kZ);
+    Frame();
+    EXPECT_TRUE(Input::GetKey(KeyCode::kZ));
+    controls.KeyUp(KeyCode::kZ);
+    Frame();
+    Frame();
+    EXPECT_EQ(zoomClicks, press);
+  }
 }
 
 TEST_F(DesktopControls, ADigitStepsTheUpgradePageToThatGunAndStopsAtTheEndOfTheList) {
@@ -219,6 +236,184 @@ TEST_F(DesktopControls, ADigitStepsTheUpgradePageToThatGunAndStopsAtTheEndOfTheL
     EXPECT_EQ(Input::touchCount(), 0) << "no finger left on the page";
   }
   index = 0;
+}
+
+// The smallest level: a pause button and a pause page with its continue button, in a scene
+// named as the level is.
+class DesktopControlsInALevel : public TestWorld {
+ protected:
+  void SetUp() override {
+    if (SceneManager::GetBuildIndexByName(scenes::kIngame1) < 0) {
+      SceneManager::AddToBuild(scenes::kIngame1, [](const Scene&) { BuildHud(); });
+    }
+    engine.AddSystem<PhysicsWorld>();
+    PlayerPrefs::Use(std::make_shared<MemoryStore>());
+    SceneManager::LoadScene(scenes::kIngame1);
+    Step();
+    ASSERT_TRUE(GameObject::Find("Pausebutton"));
+  }
+  void TearDown() override {
+    Time::SetTimeScale(1.0f);
+    PlayerPrefs::Use(nullptr);
+  }
+
+  static void BuildHud() {
+    CreateGameObject("EventSystem")->AddComponent<EventSystem>();
+    // The view looks along +z at a bot 10 m away.
+    GameObject* eye = CreateGameObject("Eye");
+    eye->AddComponent<Camera>();
+    eye->SetTag("MainCamera");
+    GameObject* bot = CreateGameObject("Bot");
+    bot->transform().SetPosition({0, 0, 10});
+    bot->AddComponent<BoxCollider>()->SetSize({1, 2, 1});
+    bot->SetTag("AIhitbox");
+    GameObject* canvas = CreateGameObject("HUD");
+    canvas->AddComponent<Canvas>();
+    auto button = [canvas](const char* name, Vector2 at) {
+      GameObject* go = CreateGameObject(name, &canvas->transform());
+      go->AddComponent<Image>()->rectTransform()->SetSizeDelta({100, 60});
+      go->transform().SetPosition({at.x, at.y, 0});
+      return go->AddComponent<Button>();
+    };
+    button("Shootbutton", {1100, 150});
+    // The gun in hand shows the launcher's button and the other way round.
+    Button* launcher = button("Launcherbutton", {900, 150});
+    Button* gun = button("Weaponbutton", {900, 150});
+    Ref<GameObject> launcherRef(launcher->gameObject()), gunRef(gun->gameObject());
+    launcher->onClick.Add([launcherRef, gunRef] {
+      launcherRef->SetActive(false);
+      gunRef->SetActive(true);
+    });
+    gun->onClick.Add([launcherRef, gunRef] {
+      gunRef->SetActive(false);
+      launcherRef->SetActive(true);
+    });
+    gun->gameObject()->SetActive(false);
+    GameObject* page = CreateGameObject("Pauseset", &canvas->transform());
+    Ref<GameObject> pageRef(page);
+    button("Pausebutton", {1200, 680})->onClick.Add([pageRef] {
+      Time::SetTimeScale(0.0f);
+      pageRef->SetActive(true);
+    });
+    GameObject* go = CreateGameObject("Continuebutton", &page->transform());
+    go->AddComponent<Image>()->rectTransform()->SetSizeDelta({200, 80});
+    go->transform().SetPosition({640, 360, 0});
+    go->AddComponent<Button>()->onClick.Add([pageRef] {
+      Time::SetTimeScale(1.0f);
+      pageRef->SetActive(false);
+    });
+    page->SetActive(false);
+  }
+  void Frame() {
+    controls.Update(0.02f);
+    Step();
+    escapeSeen = escapeSeen || Input::GetKey(KeyCode::kEscape);
+  }
+  void Press(KeyCode key) {
+    controls.KeyDown(key);
+    Frame();
+    controls.KeyUp(key);
+    Frame();
+    Frame();
+  }
+
+  Controls controls{InputSystem::Get()};
+  bool escapeSeen = false;
+};
+
+TEST_F(DesktopControlsInALevel, EscapePausesAndClosesThePauseAndTheMouseLooksOnlyInPlay) {
+  Frame();
+  EXPECT_TRUE(controls.mouseLook()) << "a level in play looks with the mouse";
+  Press(KeyCode::kEscape);
+  EXPECT_TRUE(GameObject::Find("Pauseset")) << "Escape opens the pause page";
+  Frame();
+  EXPECT_FALSE(controls.mouseLook()) << "the paused page gets the pointer back";
+  Press(KeyCode::kEscape);
+  EXPECT_FALSE(GameObject::Find("Pauseset")) << "Escape closes the page on top";
+  Frame();
+  EXPECT_TRUE(controls.mouseLook());
+  EXPECT_FALSE(escapeSeen) << "the game never sees Escape in a level (no prompt to leave)";
+  Press(KeyCode::kTab);
+  EXPECT_FALSE(controls.mouseLook()) << "Tab frees the cursor in a level";
+  Press(KeyCode::kTab);
+  EXPECT_TRUE(controls.mouseLook());
+}
+
+TEST_F(DesktopControlsInALevel, MouseLookTurnsWithoutAButtonTheLeftButtonFiresAndTheRightOneAims) {
+  Frame();
+  ASSERT_TRUE(controls.mouseLook());
+  Frame();
+  ASSERT_EQ(Input::touchCount(), 1);
+  EXPECT_EQ(Input::GetTouch(0).fingerId, desktop::kLookFinger);
+  EXPECT_TRUE(EventSystem::RaycastAll(Input::GetTouch(0).position).empty()) << "on open screen";
+  controls.MouseMove({650, 355}, {10, -5});
+  Frame();
+  EXPECT_FLOAT_EQ(Input::GetTouch(0).deltaPosition.x, 10.0f) << "the mouse turns the view";
+  const Button* fire = GameObject::Find("Shootbutton")->GetComponent<Button>();
+  controls.MouseButton(0, true, {640, 360});
+  Frame();
+  EXPECT_TRUE(fire->isPressed());
+  controls.MouseButton(0, false, {640, 360});
+  Frame();
+  EXPECT_FALSE(fire->isPressed());
+  controls.MouseButton(1, true, {640, 360});
+  Frame();
+  EXPECT_TRUE(Input::GetKey(KeyCode::kZ)) << "the right button holds the scope";
+  controls.MouseButton(1, false, {640, 360});
+  Frame();
+  EXPECT_FALSE(Input::GetKey(KeyCode::kZ));
+}
+
+TEST_F(DesktopControlsInALevel, TheWheelAndTheDigitsChangeBetweenTheGunAndTheLauncher) {
+  Frame();
+  auto inHand = [] { return GameObject::Find("Weaponbutton") ? "launcher" : "gun"; };
+  EXPECT_STREQ(inHand(), "gun");
+  controls.Scroll(1.0f);
+  Frame();
+  Frame();
+  EXPECT_STREQ(inHand(), "launcher");
+  controls.Scroll(-1.0f);
+  Frame();
+  Frame();
+  EXPECT_STREQ(inHand(), "gun");
+  const struct {
+    KeyCode key;
+    const char* hand;
+  } keys[] = {{KeyCode::kAlpha2, "launcher"}, {KeyCode::kAlpha2, "launcher"},
+              {KeyCode::kAlpha1, "gun"},      {KeyCode::kAlpha1, "gun"}};
+  for (const auto& k : keys) {
+    Press(k.key);
+    EXPECT_STREQ(inHand(), k.hand) << static_cast<int>(k.key);
+  }
+  EXPECT_EQ(Input::touchCount(), 1) << "only the look finger is left down";
+}
+
+TEST_F(DesktopControlsInALevel, ThePadTurnsSlowerOverABotUnlessTheAimAssistIsOff) {
+  // How far one frame of full right stick drags the look finger.
+  auto turn = [this] {
+    controls.PadStick(1, {1, 0});
+    Frame();  // the finger goes down
+    Frame();
+    const float moved = Input::GetTouch(0).deltaPosition.x;
+    controls.PadStick(1, {0, 0});
+    Frame();
+    Frame();
+    return moved;
+  };
+  Frame();
+  Frame();  // the look finger is down: the mouse looks in a level
+  const struct {
+    bool botInSight;
+    int assist;  // the store's switch
+    float share;  // of the full turning speed
+  } cases[] = {{true, 1, 0.4f}, {false, 1, 1.0f}, {true, 0, 1.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.botInSight) + " " + std::to_string(c.assist));
+    PlayerPrefs::SetInt(desktop::kPadAimAssistKey, c.assist);
+    GameObject::Find("Eye")->transform().SetEulerAngles({0, c.botInSight ? 0.0f : 90.0f, 0});
+    Step();
+    EXPECT_NEAR(turn(), 900.0f * 0.02f * c.share, 0.01f);
+  }
 }
 
 }  // namespace

@@ -291,4 +291,39 @@ TEST_F(DrawListMarkers, MapMarkersShowOnlyToTheTopDownMapCamera) {
   EXPECT_EQ(world.cameras[1].instanceCount, 3);
 }
 
+// A control 100 x 50 held 20 pixels (of the 1280 x 720 layout) in from the top-right corner.
+TEST_F(InterfaceList, TheWindowScalesEveryPageFrom1280x720AndCornerControlsStayInTheirCorner) {
+  auto* canvas = Make("Page")->AddComponent<Canvas>();
+  auto* own = Make("OwnScale")->AddComponent<Canvas>();
+  own->SetReferenceResolution({640, 360});
+  Image* corner = MakeImage("Corner", canvas->transform(), {0, 0}, {100, 50});
+  RectTransform* rect = corner->rectTransform();
+  rect->SetAnchors({1, 1});
+  rect->SetPivot({1, 1});
+  rect->SetAnchoredPosition({-20, -20});
+  auto* label = Make("Label", canvas->transform())->AddComponent<Text>();
+  label->SetText("PLAY");
+  label->SetFontSize(16);
+  const struct {
+    int width, height;
+    float scale;  // the log-average of the width and height ratios
+  } sizes[] = {{1280, 720, 1.0f}, {800, 600, 0.7217f}, {2560, 1080, 1.7321f}, {3840, 2160, 3.0f}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(size.width);
+    ViewSize::Set(size.width, size.height);
+    EXPECT_TRUE(desktop::ScaleCanvasesToWindow() || size.width != 1280);
+    Canvas::ForceUpdateCanvases();
+    EXPECT_NEAR(canvas->scaleFactor(), size.scale, 0.001f);
+    EXPECT_EQ(own->referenceResolution(), Vector2(640, 360)) << "a canvas's own choice stays";
+    const auto corners = rect->GetWorldCorners();
+    EXPECT_NEAR(corners[2].x, size.width - 20 * size.scale, 0.05f) << "right edge";
+    EXPECT_NEAR(corners[2].y, size.height - 20 * size.scale, 0.05f) << "top edge";
+    EXPECT_NEAR(corners[2].x - corners[0].x, 100 * size.scale, 0.05f);
+    EXPECT_NEAR(desktop::TextPixelSize(*label),
+                std::max(desktop::kMinimumTextPixels, 16 * size.scale), 0.01f)
+        << "no text below the smallest size that reads well";
+  }
+  EXPECT_FALSE(desktop::ScaleCanvasesToWindow()) << "a scaled canvas is not set again";
+}
+
 }  // namespace

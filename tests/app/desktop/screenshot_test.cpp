@@ -94,6 +94,30 @@ TEST_F(Screenshot, AFrameOfTheLevelShowsSkyTerrainTownAndTheHud) {
   EXPECT_GT(p.Count(White), 30) << "the HUD's texts";
 }
 
+TEST_F(Screenshot, ARunThatEndsBeforeItsLastFrameWritesTheNewestFrameAndSaysSo) {
+  // The pilot plays level 1 and stops long before a million frames.
+  const std::filesystem::path file = folder.path() / "early.png";
+  const flows_support::Finished run = flows_support::Run(
+      folder.path(), "early",
+      {"--data-dir", (folder.path() / "early").string(), "--log", "off", "play", "--windowed",
+       "320x180", "--autopilot", "--levels", "1", "--frames", "1000000", "--screenshot",
+       file.string()});
+  if (run.code == 1 && (run.err.find("no display available") != std::string::npos ||
+                        run.err.find("no OpenGL 3.3") != std::string::npos)) {
+    GTEST_SKIP() << "this machine has no OpenGL (" << run.err << ")";
+  }
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.err.find("the run ended after frame "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(" of 1000000; " + file.string() + " shows frame "), std::string::npos)
+      << run.err;
+  int width = 0, height = 0, channels = 0;
+  unsigned char* data = stbi_load(file.c_str(), &width, &height, &channels, 3);
+  ASSERT_NE(data, nullptr) << "no picture at " << file;
+  stbi_image_free(data);
+  EXPECT_EQ(width, 320);
+  EXPECT_EQ(height, 180);
+}
+
 TEST_F(Screenshot, AnUnknownSceneIsRefusedWithItsName) {
   const flows_support::Finished run = flows_support::Run(
       folder.path(), "scene",

@@ -1,0 +1,20 @@
+// The interface as data: one JSON object per line for every graphic on an active object of an
+// enabled root canvas, in drawing order. The layout checks read it: where each control lies in
+// the window, what it shows and whether it takes input.
+#pragma once
+
+#include <string>
+
+namespace desktop {
+
+// Lines like
+//   {"page":"Menupage","name":"Menuplaybutton","x":530,"y":210,"w":220,"h":70,
+//    "kind":"image","icon":"Menuplaybutton","input":true,"visible":true}
+// x, y: the top-left corner in window pixels (y down), w, h: the size in pixels. "page" is the
+// group right under the root canvas that holds the element (the canvas itself for its own
+// graphics). Texts carry "text" and "px", the pixel height of their font; images their sprite
+// as "icon". "input": a control that takes touches now (enabled, interactable, hit-tested);
+// "visible": drawn with some colour.
+std::string DumpInterface();
+
+}  // namespace desktop
