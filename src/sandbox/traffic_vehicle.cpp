@@ -502,6 +502,13 @@ void TrafficVehicleKillerThrower::Update() {
   if (autoThrowInterval <= 0.0f) return;
   const float dt = Time::deltaTime();
   const Vector3 from = transform()->position();
+  for (const auto& sphere : spheres_) {
+    if (sphere && sphere->activeSelf() &&
+        platform::SqrMagnitude(sphere->transform().position() - from) >
+            autoThrowRange * autoThrowRange) {
+      sphere->SetActive(false);
+    }
+  }
   // The frame after choosing a car: its speed is known, so aim where it will be.
   if (CarTrafficVehicle* car = aimedCar_.get(); car && dt > 0.0f) {
     aimedCar_.Reset();
