@@ -229,6 +229,16 @@ TEST_F(TrafficCar, AKillerHitsACarWithoutARealBodyLooseAndItsSlotStopsUntilItIsR
   EXPECT_GT(slot->lengthList, length);
 }
 
+TEST_F(TrafficCar, TheLookAheadVolumeStartsBeyondTheCarsOwnNoseAndReachesSevenMetres) {
+  Lay(false);
+  const auto* look = car->Impostor->GetComponent<BoxCollider>();
+  const auto* body = car->ImpostorCarBody->GetComponent<BoxCollider>();
+  ASSERT_TRUE(look && body && look->isTrigger());
+  EXPECT_FALSE(sandbox::BoxesOverlap(sandbox::WorldBox(*look), sandbox::WorldBox(*body)));
+  EXPECT_NEAR(look->center().z + 0.5f * look->size().z, 7.0f, 1e-4f);
+  EXPECT_NEAR(look->center().z - 0.5f * look->size().z, 2.05f, 1e-4f) << "5 cm beyond the nose";
+}
+
 TEST_F(TrafficCar, AnAutomaticThrowerTakesBackASphereThatRollsOutOfItsRange) {
   Lay(false);
   GameObject* go = Make("Thrower");
