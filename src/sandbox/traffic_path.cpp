@@ -76,6 +76,13 @@ void TrafficVehiclePathPoint::Update() {
     timeBeforeAllowChanges -= platform::Time::deltaTime();
     return;
   }
+  uint64_t chain = 0xcbf29ce484222325ull;
+  for (const Transform* t = transform(); t; t = t->parent()) {
+    chain = (chain ^ t->version()) * 0x100000001b3ull;
+    chain = (chain ^ static_cast<uint64_t>(reinterpret_cast<uintptr_t>(t))) * 0x100000001b3ull;
+  }
+  if (chain == chainVersion_) return;
+  chainVersion_ = chain;
   const Vector3 now = transform()->position();
   if (now != basePosition) {
     basePosition = now;

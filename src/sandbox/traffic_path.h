@@ -4,6 +4,7 @@
 // ground under them. Lengths along a curve are counted in curve samples.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,9 @@ class TrafficVehiclePathPoint : public platform::Component {
 
  private:
   bool registered_ = false;
+  // The versions of the transforms from this point up to the root when basePosition was last
+  // compared: a hundred points ask for their world position every frame, and almost never move.
+  uint64_t chainVersion_ = 0;
 };
 
 // One pool of vehicles built from one template, shared by every path that uses the template.

@@ -1,5 +1,6 @@
 #include "sandbox/traffic_vehicle.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/render/render_state.h"
@@ -174,9 +175,19 @@ void CarTrafficVehicle::Awake() {
     }
     if (!Impostor->GetComponent<Rigidbody>()) Impostor->AddComponent<Rigidbody>()->SetIsKinematic(true);
     if (!Impostor->GetComponent<BoxCollider>()) {
+      // It reaches 7 m ahead of the car's middle and starts just beyond its own nose: reaching
+      // back into the car's own body, it reported that body every physics step for nothing.
+      constexpr float kReach = 7.0f;
+      float back = 2.0f;
+      if (const auto* body = ImpostorCarBody ? ImpostorCarBody->GetComponent<BoxCollider>() : nullptr) {
+        const Transform& part = ImpostorCarBody->transform();
+        const float nose = part.localPosition().z +
+                           (body->center().z + 0.5f * body->size().z) * part.localScale().z;
+        back = std::clamp(nose + 0.05f, back, kReach - 1.0f);
+      }
       auto* box = Impostor->AddComponent<BoxCollider>();
-      box->SetSize({2.2f, 1.6f, 5.0f});
-      box->SetCenter({0.0f, 1.0f, 4.5f});
+      box->SetSize({2.2f, 1.6f, kReach - back});
+      box->SetCenter({0.0f, 1.0f, 0.5f * (kReach + back)});
     }
   }
   PutBoxesOnIgnoreLayer(*gameObject());
@@ -502,6 +513,13 @@ void TrafficVehicleKillerThrower::Update() {
   if (autoThrowInterval <= 0.0f) return;
   const float dt = Time::deltaTime();
   const Vector3 from = transform()->position();
+  for (const auto& sphere : spheres_) {
+    if (sphere && sphere->activeSelf() &&
+        platform::SqrMagnitude(sphere->transform().position() - from) >
+            autoThrowRange * autoThrowRange) {
+      sphere->SetActive(false);
+    }
+  }
   // The frame after choosing a car: its speed is known, so aim where it will be.
   if (CarTrafficVehicle* car = aimedCar_.get(); car && dt > 0.0f) {
     aimedCar_.Reset();

@@ -182,7 +182,9 @@ class GenericTrafficVehicleKiller : public platform::Component {
 };
 
 // Four inactive heavy spheres carrying killers; Throw launches the next one. With
-// autoThrowInterval > 0 it throws at the nearest traffic car on its own.
+// autoThrowInterval > 0 it throws at the nearest traffic car on its own, and takes back a
+// sphere that rolls out of autoThrowRange: left to roll, a sphere crossed the whole town for
+// half a minute and knocked cars loose far from the thrower, into wrecks lying ahead of them.
 class TrafficVehicleKillerThrower : public platform::Component {
  public:
   static constexpr int kSpheres = 4;

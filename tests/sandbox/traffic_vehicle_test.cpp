@@ -229,6 +229,33 @@ TEST_F(TrafficCar, AKillerHitsACarWithoutARealBodyLooseAndItsSlotStopsUntilItIsR
   EXPECT_GT(slot->lengthList, length);
 }
 
+TEST_F(TrafficCar, TheLookAheadVolumeStartsBeyondTheCarsOwnNoseAndReachesSevenMetres) {
+  Lay(false);
+  const auto* look = car->Impostor->GetComponent<BoxCollider>();
+  const auto* body = car->ImpostorCarBody->GetComponent<BoxCollider>();
+  ASSERT_TRUE(look && body && look->isTrigger());
+  EXPECT_FALSE(sandbox::BoxesOverlap(sandbox::WorldBox(*look), sandbox::WorldBox(*body)));
+  EXPECT_NEAR(look->center().z + 0.5f * look->size().z, 7.0f, 1e-4f);
+  EXPECT_NEAR(look->center().z - 0.5f * look->size().z, 2.05f, 1e-4f) << "5 cm beyond the nose";
+}
+
+TEST_F(TrafficCar, AnAutomaticThrowerTakesBackASphereThatRollsOutOfItsRange) {
+  Lay(false);
+  GameObject* go = Make("Thrower");
+  go->transform().SetPosition({-30.0f, 1.0f, 0.0f});
+  auto* thrower = go->AddComponent<sandbox::TrafficVehicleKillerThrower>();
+  thrower->autoThrowInterval = 1000.0f;  // no throws of its own in this test
+  thrower->autoThrowRange = 20.0f;
+  RunFor(0.1f);
+  // Thrown away from the road: nothing stops it rolling.
+  thrower->Throw(go->transform().position(), {-1.0f, 0.0f, 0.0f});
+  GameObject* sphere = thrower->spheres()[0].get();
+  RunFor(0.3f);
+  ASSERT_TRUE(sphere->activeSelf()) << "still within the thrower's range";
+  RunFor(1.5f);
+  EXPECT_FALSE(sphere->activeSelf()) << "rolled out of the range at 30 m/s";
+}
+
 TEST_F(TrafficCar, TheMainCharacterBumpingIntoAnImpostorLosesTheColliderThatHitIt) {
   Lay(false);
   car->canotBeMovedBySplineCounter = 100.0f;  // standing still
