@@ -352,7 +352,7 @@ Ingame1Refs BuildIngame1() {
   Button* next = MakeButton(result, "Nextbutton", {mid, {0, -120}, {300, 90}},
                             call(&UIcontrol::Nextbuttonclicked));
   next->targetGraphic()->SetColor(kGoColor);
-  ui->Nextbuttontext = MakeText(next->gameObject(), "Nextbuttontext", {mid, {0, 0}, {300, 90}});
+  ui->Nextbuttontext = MakeText(next->gameObject(), "Nextbuttontext", {mid, {0, 0}, {300, 90}}, "NEXT");
   ui->Nextbuttontext->SetFontSize(28);
   LabelControl(
       MakeButton(result, "Resulthomebutton", {mid, {-260, -120}, {160, 90}}, call(&UIcontrol::Gotohomenow)),
