@@ -61,7 +61,7 @@ class UIcontrol : public platform::Component {
   // The look-sensitivity slider of the pause page.
   platform::Ref<platform::Slider> Sensitivityslider;
   platform::Ref<platform::Text> Targettext, Alivetext, Totalkills, Totalheadshots, Totalreward,
-      Nextbuttontext, Availablegrenadestext, Totalcoinstext, Loadingtext;
+      Nextbuttontext, Availablegrenadestext, Totalcoinstext, Loadingtext, Healthtext;
   platform::Ref<platform::Image> Crosshair, Sniperscope, Healthvalue, Hiteffect, Resumefillimg;
   std::shared_ptr<platform::Sprite> Bloodlevel1, Bloodlevel2, Bloodlevel3;
   std::vector<std::shared_ptr<platform::Sprite>> Allsniperscopes;  // one per gun index
@@ -120,6 +120,8 @@ class UIcontrol : public platform::Component {
   void Resumegame();
   void Playothersoundsource(int indexvalue);
   void CheckCash();
+  // The health bar and its number show the player's hit points (0 to 100).
+  void ShowHealth(float hitpoints);
   void ShowFlycontrolsnow();
   void CALL_LCAD();
   void CALL_LFAD();

@@ -240,7 +240,8 @@ Ingame1Refs BuildIngame1() {
   MakeImage(shoot, "Healthback", {top, {0, -20}, {300, 24}}, {0.1f, 0.1f, 0.1f, 0.6f});
   ui->Healthvalue = MakeImage(shoot, "Healthvalue", {top, {0, -20}, {300, 24}}, {0.8f, 0.1f, 0.1f, 1});
   ui->Healthvalue->SetType(ImageType::kFilled);
-  MakeLabel(shoot, "Healthlabel", {top, {0, -20}, {300, 24}}, "HEALTH", 16);
+  MakeLabel(shoot, "Healthlabel", {top, {-60, -20}, {180, 24}}, "HEALTH", 16);
+  ui->Healthtext = MakeLabel(shoot, "Healthtext", {top, {90, -20}, {120, 24}}, "100", 18);
   auto holdLabel = [](EventTrigger* trigger, const std::string& text, int size) {
     return LabelControl(trigger, text, size);
   };

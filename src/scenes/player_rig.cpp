@@ -290,7 +290,11 @@ player::Playerflycontroller* BuildSkydiver(Ingame1Refs& refs, const Vector3& lan
                         ? refs.flycontrolset->transform().parent()->gameObject()
                         : refs.hud;
   if (all) {
-    sky->_Autodivetext = MakeText(all, "Autodivetext", {{0.5f, 1}, {0, -120}, {400, 60}}, "15");
+    // Clear of the flight hint below it; the label goes and comes with the count.
+    sky->_Autodivetext = MakeText(all, "Autodivetext", {{0.5f, 1}, {0, -40}, {400, 60}}, "15");
+    sky->_Autodivetext->SetFontSize(40);
+    MakeLabel(sky->_Autodivetext->gameObject(), "Autodivelabel", {{0.5f, 0.5f}, {-110, 0}, {160, 40}},
+              "JUMP IN", 22, {1, 0.85f, 0.3f, 1});
   }
   return sky;
 }

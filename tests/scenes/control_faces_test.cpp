@@ -96,4 +96,18 @@ TEST_F(ControlFaces, TheFireButtonIsRedAsTheTutorialSays) {
   EXPECT_LT(c.b, 0.3f);
 }
 
+TEST_F(ControlFaces, TheHealthBarShowsThePlayersHitPointsAsANumber) {
+  Load(1);
+  player::playercontroller* ground = Land();
+  ASSERT_NE(ground, nullptr);
+  const battle::UIcontrol& ui = *battle::UIcontrol::Obj;
+  ASSERT_TRUE(ui.Healthtext);
+  EXPECT_EQ(ui.Healthtext->text(), "100");
+  ground->DamagePlayer(37.5f);
+  EXPECT_EQ(ui.Healthtext->text(), "63");
+  EXPECT_FLOAT_EQ(ui.Healthvalue->fillAmount(), 0.625f);
+  ground->DamagePlayer(80.0f);  // past zero the number stays at nothing left
+  EXPECT_EQ(ui.Healthtext->text(), "0");
+}
+
 }  // namespace
