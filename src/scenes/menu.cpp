@@ -263,19 +263,32 @@ void BuildMenu() {
   CoinMark(levelsObj, "Levelscoinstextcoin");
   SlideIn(MakeLabel(levelsObj, "Levelstitle", At(0, 300, {600, 60}), "CHOOSE A LEVEL", 40),
           MoveTweenAnim::Left);
+  // Why a locked level does not open, shown when one is tapped.
+  Text* lockedWhy = MakeLabel(levelsObj, "Levellockedmessage", At(0, -150, {900, 40}), "", 24,
+                              {1, 0.6f, 0.5f, 1});
+  Ref<Text> lockedWhyRef(lockedWhy);
   for (int k = 1; k <= 30; ++k) {
-    // Ten levels a row, level 1 at the top left.
+    // Ten levels a row, level 1 at the top left, the grid inside the reference screen.
     const int column = (k - 1) % 10, row = (k - 1) / 10;
     const Place place{
         kMid,
-        {-585.0f + 130.0f * static_cast<float>(column), 200.0f - 100.0f * static_cast<float>(row)},
-        {110, 80}};
+        {-517.5f + 115.0f * static_cast<float>(column), 200.0f - 100.0f * static_cast<float>(row)},
+        {100, 80}};
     GameObject* lock =
         MakeImage(levelsObj, "Levellock" + std::to_string(k), place, {0.3f, 0.3f, 0.3f, 1})->gameObject();
     MakeIcon(lock, "Levellockicon" + std::to_string(k), Icon::kLock, {{0.5f, 0.5f}, {-22, 0}, {40, 40}},
              {0.75f, 0.75f, 0.75f, 1});
     MakeLabel(lock, "Levellocknumber" + std::to_string(k), {{0.5f, 0.5f}, {22, 0}, {50, 40}},
               std::to_string(k), 22, {0.75f, 0.75f, 0.75f, 1});
+    lock->GetComponent<Image>()->SetRaycastTarget(true);
+    lock->AddComponent<Button>()->onClick.Add(
+        [lockedWhyRef, k] {
+          if (lockedWhyRef) {
+            lockedWhyRef->SetText("Level " + std::to_string(k) + " opens when you win level " +
+                                  std::to_string(k - 1));
+          }
+        },
+        lock);
     levels->Totallocks.push_back(lock);
     levels->Totalunlocks.push_back(Bind(
                                        levelsObj, "Levelbutton" + std::to_string(k), place, levels,
