@@ -252,6 +252,8 @@ void BuildMenu() {
   for (Text* value : {up->Assignpower.get(), up->Assigndamage.get(), up->Assignbullets.get()}) {
     value->SetFontSize(22);
   }
+  up->Gunname = MakeLabel(upObj, "Gunname", At(0, 200, {600, 50}), "", 34);
+  up->Buymessage = MakeLabel(upObj, "Buymessage", At(250, -210, {700, 40}), "", 22, {1, 0.6f, 0.5f, 1});
   BuildShowroom(up);
 
   // Level selection, drawn over the upgrade page it is opened from.
