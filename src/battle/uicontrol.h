@@ -63,6 +63,8 @@ class UIcontrol : public platform::Component {
   platform::Ref<platform::Text> Targettext, Alivetext, Totalkills, Totalheadshots, Totalreward,
       Nextbuttontext, Availablegrenadestext, Totalcoinstext, Loadingtext, Healthtext;
   platform::Ref<platform::Image> Crosshair, Sniperscope, Healthvalue, Hiteffect, Resumefillimg;
+  // Flash around the crosshair when a shot hits a body, and (larger, red) the head.
+  platform::Ref<platform::GameObject> Hitmarker, Headshotmarker;
   std::shared_ptr<platform::Sprite> Bloodlevel1, Bloodlevel2, Bloodlevel3;
   std::vector<std::shared_ptr<platform::Sprite>> Allsniperscopes;  // one per gun index
   platform::Ref<platform::AudioSource> Ambiencesource, Othersoundsource;

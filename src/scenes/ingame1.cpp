@@ -283,7 +283,15 @@ Ingame1Refs BuildIngame1() {
   ui->Bloodlevel2 = std::make_shared<Sprite>(Sprite{"Bloodlevel2", {1280, 720}, {0.8f, 0, 0, 0.5f}});
   ui->Bloodlevel3 = std::make_shared<Sprite>(Sprite{"Bloodlevel3", {1280, 720}, {0.8f, 0, 0, 0.7f}});
   ui->Headshotobj = MakeText(all, "Headshotobj", {mid, {0, 120}, {300, 60}}, "HEADSHOT")->gameObject();
+  ui->Headshotobj->AddComponent<battle::Disableit>()->Timedelay = 1.0f;
   ui->Headshotobj->SetActive(false);
+  ui->Hitmarker = MakeIcon(all, "Hitmarker", Icon::kHitmarker, {mid, {0, 0}, {64, 64}});
+  ui->Hitmarker->AddComponent<battle::Disableit>()->Timedelay = 0.2f;
+  ui->Hitmarker->SetActive(false);
+  ui->Headshotmarker = MakeIcon(all, "Headshotmarker", Icon::kHitmarker, {mid, {0, 0}, {90, 90}},
+                                {1, 0.2f, 0.15f, 1});
+  ui->Headshotmarker->AddComponent<battle::Disableit>()->Timedelay = 0.35f;
+  ui->Headshotmarker->SetActive(false);
   ui->Chopperalertmessageobj =
       MakeText(all, "Chopperalertmessageobj", {top, {0, -80}, {500, 40}}, "Enemy helicopter!")
           ->gameObject();

@@ -136,6 +136,9 @@ std::vector<Bar> BarsOf(Icon icon) {
       return {{0.0f, 0.46f, 0.35f, 0.08f}, {0.65f, 0.46f, 0.35f, 0.08f},
               {0.46f, 0.0f, 0.08f, 0.35f}, {0.46f, 0.65f, 0.08f, 0.35f},
               {0.47f, 0.47f, 0.06f, 0.06f}};
+    case Icon::kHitmarker:  // four corners around the crosshair
+      return {{0.0f, 0.0f, 0.2f, 0.2f}, {0.8f, 0.0f, 0.2f, 0.2f}, {0.0f, 0.8f, 0.2f, 0.2f},
+              {0.8f, 0.8f, 0.2f, 0.2f}};
     case Icon::kPlay:  // a triangle drawn as steps
       return {{0.3f, 0.15f, 0.12f, 0.7f}, {0.42f, 0.25f, 0.12f, 0.5f},
               {0.54f, 0.35f, 0.12f, 0.3f}, {0.66f, 0.45f, 0.08f, 0.1f}};
