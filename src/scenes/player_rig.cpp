@@ -295,6 +295,8 @@ player::Playerflycontroller* BuildSkydiver(Ingame1Refs& refs, const Vector3& lan
     sky->_Autodivetext->SetFontSize(40);
     MakeLabel(sky->_Autodivetext->gameObject(), "Autodivelabel", {{0.5f, 0.5f}, {-110, 0}, {160, 40}},
               "JUMP IN", 22, {1, 0.85f, 0.3f, 1});
+    sky->_Divereadout = MakeLabel(all, "Divereadout", {{0.5f, 1}, {0, -60}, {600, 40}}, "", 24);
+    sky->_Divereadout->gameObject()->SetActive(false);
   }
   return sky;
 }
