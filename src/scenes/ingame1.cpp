@@ -456,6 +456,12 @@ Ingame1Refs BuildIngame1() {
   BuildPlayerRig(refs);
   BuildWeaponRig(refs);
   BuildBotRig(refs);
+  // The pages lie over everything else of the HUD (hints, countdowns, messages), the shops
+  // over the pause page they open from, the result over all.
+  for (const char* page : {"Pauseset", "Granadepopup", "Launcherpopup", "Resumepageset",
+                           "Levelcompleteset"}) {
+    if (Transform* t = hud->transform().Find(page)) t->SetAsLastSibling();
+  }
   return refs;
 }
 

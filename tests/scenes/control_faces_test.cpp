@@ -1,5 +1,5 @@
 // Every control a player can touch shows what it does: a text or a drawn icon on it, on every
-// page of the menu and the level, shown or not. Pages hide what lies under them.
+// page of the menu and the level, shown or not. Pages hide what lies under them, hints and tutorial texts included.
 #include <set>
 #include <string>
 #include <vector>
@@ -74,6 +74,11 @@ TEST_F(ControlFaces, EveryControlOfTheLevelShowsATextOrAnIconAndItsPagesHideTheH
   for (const char* page : {"Pauseset", "Resumepageset", "Levelcompleteset", "Granadepopup",
                            "Launcherpopup"}) {
     EXPECT_TRUE(HasBackdrop(page)) << page;
+    // Drawn after, so over, the hints and the tutorial.
+    for (const char* under : {"Tutorialnew", "Tutorial", "Allcontrols"}) {
+      EXPECT_GT(Named(page)->transform().GetSiblingIndex(), Named(under)->transform().GetSiblingIndex())
+          << page << " over " << under;
+    }
   }
 }
 
