@@ -53,8 +53,13 @@ namespace {
 void Clickable(const Ref<Image>& image, bool on) {
   if (image) image->SetRaycastTarget(on);
 }
+// A hidden control hides its label and icon with it.
 void Enabled(const Ref<Image>& image, bool on) {
-  if (image) image->SetEnabled(on);
+  if (!image) return;
+  image->SetEnabled(on);
+  for (platform::Transform* child : image->gameObject()->transform().children()) {
+    child->gameObject()->SetActive(on);
+  }
 }
 }  // namespace
 

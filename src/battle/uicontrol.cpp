@@ -1,5 +1,8 @@
 #include "battle/uicontrol.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "battle/finalbullet.h"
@@ -277,7 +280,7 @@ void UIcontrol::Resumegame() {
     player->SetIsDead(false);
     player->SetHitpoints(50.0f);
   }
-  if (Healthvalue) Healthvalue->SetFillAmount(50.0f / 100.0f);
+  ShowHealth(50.0f);
   if (auto* ads = Ads()) ads->RunActions(PageType::InGame, Levelselected, 0);
 }
 
@@ -390,6 +393,11 @@ void UIcontrol::WatchvideGetReward() {
     Upgradepage::Addcash(1000);
     if (self) self->CheckCash();
   });
+}
+
+void UIcontrol::ShowHealth(float hitpoints) {
+  if (Healthvalue) Healthvalue->SetFillAmount(hitpoints / 100.0f);
+  SetText(Healthtext, std::to_string(static_cast<int>(std::ceil(std::max(0.0f, hitpoints)))));
 }
 
 void UIcontrol::CheckCash() { SetText(Totalcoinstext, std::to_string(Upgradepage::CheckCash())); }

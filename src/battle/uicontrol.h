@@ -61,8 +61,10 @@ class UIcontrol : public platform::Component {
   // The look-sensitivity slider of the pause page.
   platform::Ref<platform::Slider> Sensitivityslider;
   platform::Ref<platform::Text> Targettext, Alivetext, Totalkills, Totalheadshots, Totalreward,
-      Nextbuttontext, Availablegrenadestext, Totalcoinstext, Loadingtext;
+      Nextbuttontext, Availablegrenadestext, Totalcoinstext, Loadingtext, Healthtext;
   platform::Ref<platform::Image> Crosshair, Sniperscope, Healthvalue, Hiteffect, Resumefillimg;
+  // Flash around the crosshair when a shot hits a body, and (larger, red) the head.
+  platform::Ref<platform::GameObject> Hitmarker, Headshotmarker;
   std::shared_ptr<platform::Sprite> Bloodlevel1, Bloodlevel2, Bloodlevel3;
   std::vector<std::shared_ptr<platform::Sprite>> Allsniperscopes;  // one per gun index
   platform::Ref<platform::AudioSource> Ambiencesource, Othersoundsource;
@@ -120,6 +122,8 @@ class UIcontrol : public platform::Component {
   void Resumegame();
   void Playothersoundsource(int indexvalue);
   void CheckCash();
+  // The health bar and its number show the player's hit points (0 to 100).
+  void ShowHealth(float hitpoints);
   void ShowFlycontrolsnow();
   void CALL_LCAD();
   void CALL_LFAD();

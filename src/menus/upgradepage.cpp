@@ -36,7 +36,7 @@ void Upgradepage::LoadCatalogue() {
   UpgradeWeapons.clear();
   for (const weapons::GunEntry& gun : weapons::ShippedGunCatalogue()) {
     Gunprices.push_back(gun.price);
-    UpgradeWeapons.push_back({gun.power, gun.damage, gun.bullets});
+    UpgradeWeapons.push_back({gun.power, gun.damage, gun.bullets, gun.name});
   }
 }
 
@@ -98,7 +98,9 @@ void Upgradepage::CheckGuns() {
     SetText(Assigndamage, UpgradeWeapons[at].Damage);
     SetText(Assignpower, UpgradeWeapons[at].Powervalue);
     SetText(Assignbullets, UpgradeWeapons[at].Bullets);
+    if (Gunname) Gunname->SetText(UpgradeWeapons[at].Name);
   }
+  if (Buymessage) Buymessage->SetText("");
   if (Previousbutton) {
     col = Previousbutton->color();
     col.a = 1.0f;
@@ -136,8 +138,15 @@ void Upgradepage::Prevbuttonclicked() {
 void Upgradepage::Purchasegunnow() {
   const int i = Progress::Gunindexvalue;
   // The coin check belongs to the purchase's transaction: too few coins change nothing.
-  if (i >= 0 && i < GunCount() && i != kRocketGun) BuyGun(i, Gunprices[static_cast<size_t>(i)]);
+  bool bought = true;
+  if (i >= 0 && i < GunCount() && i != kRocketGun) {
+    bought = BuyGun(i, Gunprices[static_cast<size_t>(i)]);
+  }
   CheckGuns();
+  if (!bought && Buymessage) {
+    Buymessage->SetText("Not enough coins: this gun costs " +
+                        std::to_string(Gunprices[static_cast<size_t>(i)]));
+  }
   CheckCashfunc();
   Menupage::Playbuttonsound();
 }

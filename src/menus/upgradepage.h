@@ -7,6 +7,7 @@
 // gun, so the showroom never sells or selects it: browsing steps over it.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/core/core.h"
@@ -25,6 +26,7 @@ class Upgradepage : public platform::Component {
   // Statistics of one gun, shown as text only.
   struct Weapons {
     int Powervalue = 0, Damage = 0, Bullets = 0;
+    std::string Name;
   };
 
   static platform::Ref<Upgradepage> Obj;
@@ -42,6 +44,8 @@ class Upgradepage : public platform::Component {
   platform::Ref<platform::GameObject> Buytbutton, Playbutton;
   platform::Ref<platform::Text> _Pricetext, Availablecahtext;
   platform::Ref<platform::Text> Assignpower, Assigndamage, Assignbullets;
+  // The shown gun's name, and why a purchase did not happen (empty otherwise).
+  platform::Ref<platform::Text> Gunname, Buymessage;
   platform::Ref<platform::Image> Nextbutton, Previousbutton;
   platform::Color Colorvalue;
 

@@ -277,7 +277,7 @@ void playercontroller::DamagePlayer(float damage) {
     if (_UIcontrolref) _UIcontrolref->Playerdeath();
   }
   if (UIcontrol* ui = _UIcontrolref.get()) {
-    if (ui->Healthvalue) ui->Healthvalue->SetFillAmount(hitpoints / 100.0f);
+    ui->ShowHealth(hitpoints);
     if (ui->Hiteffect) {
       ui->Hiteffect->SetSprite(hitpoints > 60.0f   ? ui->Bloodlevel1
                                : hitpoints > 30.0f ? ui->Bloodlevel2

@@ -1,6 +1,8 @@
 #include "player/playerflycontroller.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "battle/level_placement.h"
 #include "battle/tutorial.h"
@@ -135,7 +137,10 @@ void Playerflycontroller::Makecontinuenow() {
 }
 
 void Playerflycontroller::LateUpdate() {
-  if (Isreachedground) return;
+  if (Isreachedground) {
+    if (_Divereadout) _Divereadout->gameObject()->SetActive(false);
+    return;
+  }
   const Vector3 here = transform()->position();
   if (Mapcamera) Mapcamera->transform().SetPosition(here + Vector3(0, 50, 0));
   if (Chopper && Chopper->transform().position().z < -800.0f && !IsJumped) Jumpnow();
@@ -143,6 +148,17 @@ void Playerflycontroller::LateUpdate() {
     if (_Enableallgraphicsref) _Enableallgraphicsref->Showgraphicsnow();
     IsEnabledgraphics = true;
   }
+  ShowDivereadout(here);
+}
+
+void Playerflycontroller::ShowDivereadout(const Vector3& here) {
+  if (!_Divereadout) return;
+  const bool flying = IsJumped && !Isreachedground;
+  _Divereadout->gameObject()->SetActive(flying);
+  if (!flying) return;
+  const float fall = Playerrigidbody ? std::max(0.0f, -Playerrigidbody->velocity().y) : 0.0f;
+  _Divereadout->SetText("HEIGHT " + std::to_string(static_cast<int>(std::lround(here.y))) +
+                        " m    FALL " + std::to_string(static_cast<int>(std::lround(fall))) + " m/s");
 }
 
 void Playerflycontroller::FixedUpdate() {

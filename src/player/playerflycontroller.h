@@ -52,6 +52,8 @@ class Playerflycontroller : public platform::Component, public battle::SkydiveLi
   std::shared_ptr<platform::AudioClip> Parachuteopendclip;
   platform::Ref<playercontroller> _playercontroller;
   platform::Ref<platform::Text> _Autodivetext;
+  // Height and fall speed while in the air after the jump; hidden before it and once landed.
+  platform::Ref<platform::Text> _Divereadout;
   platform::Ref<platform::GameObject> Targetobj;  // landing marker, destroyed on landing
   std::vector<platform::Ref<platform::GameObject>> Allguns;
   std::vector<std::shared_ptr<platform::Material>> Allparachutemats;
@@ -93,6 +95,7 @@ class Playerflycontroller : public platform::Component, public battle::SkydiveLi
   void Start() override;
   void FixedUpdate() override;
   void LateUpdate() override;
+  void ShowDivereadout(const platform::Vector3& here);
   void OnDestroy() override;
 
  private:

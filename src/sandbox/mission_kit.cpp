@@ -77,7 +77,15 @@ GameObject* BuildHud(MissionKit& kit) {
   if (!EventSystem::current() && !GameObject::Find("EventSystem")) {
     CreateGameObject("EventSystem")->AddComponent<EventSystem>();
   }
-  GameObject* missions = UiElement("MissionsContainer", canvas, {0.5f, 0.5f}, {0, 0}, {0, 0});
+  // The containers cover the screen, so their texts' anchors are places on the screen.
+  auto cover = [](GameObject* go) {
+    RectTransform* rect = RectTransform::Of(go);
+    rect->SetAnchorMin({0, 0});
+    rect->SetAnchorMax({1, 1});
+    rect->SetSizeDelta({0, 0});
+    return go;
+  };
+  GameObject* missions = cover(UiElement("MissionsContainer", canvas, {0.5f, 0.5f}, {0, 0}, {0, 0}));
   UiImage("MissionDescriptionBG", missions, {0.5f, 0.2f}, {0, 0}, {620, 90}, {0, 0, 0, 0.6f}, false);
   UiText("MissionDescriptionText", missions, {0.5f, 0.2f}, {0, 10}, {600, 50}, 24);
   Image* start = UiImage("MissionStartingButton", missions, {0.5f, 0.2f}, {0, -28}, {200, 36},
@@ -85,8 +93,9 @@ GameObject* BuildHud(MissionKit& kit) {
   start->gameObject()->AddComponent<Button>();
   UiText("MissionMinimalInformationText", missions, {0.5f, 0.8f}, {0, 0}, {700, 60}, 32);
   UiText("MisisionSpecificInformationText", missions, {0.5f, 0.7f}, {0, 0}, {700, 40}, 22);
-  GameObject* scores = UiElement("ScoresContainer", canvas, {1.0f, 1.0f}, {-120, -40}, {0, 0});
-  UiText("ScoreText", scores, {0.5f, 0.5f}, {0, 0}, {200, 50}, 28);
+  // The money in the top-right corner, clear of the crosshair.
+  GameObject* scores = cover(UiElement("ScoresContainer", canvas, {1.0f, 1.0f}, {0, 0}, {0, 0}));
+  UiText("ScoreText", scores, {1.0f, 1.0f}, {-120, -40}, {200, 50}, 28);
   kit.hud = canvas->AddComponent<MainHUD>();
   return canvas;
 }

@@ -35,6 +35,7 @@ void BuildConfigObjects(ads::AdManager* manager) {
       MakeButton(panel, "MenuAdCloseBtn", {{0.95f, 0.92f}, {0, 0}, {64, 64}}, [page] { page->Close(); });
   page->Panel = panel;
   page->MenuAdImg = image;
+  LabelControl(close, "X", 30);
   page->CloseBtn = close->gameObject();
 
   GameObject* social = MakeCanvas("SocialBtns", 80);
@@ -42,9 +43,10 @@ void BuildConfigObjects(ads::AdManager* manager) {
   auto* buttons = social->AddComponent<config::SocialBtnsController>();
   GameObject* row = MakeGroup(social, "SocialBtnsPanel", false);
   buttons->Panel = row;
-  MakeButton(row, "SocialBtnsCloseBtn", {{0.1f, 0.1f}, {100, 0}, {48, 48}}, [] {
-    if (auto* m = ads::AdManager::instance.get()) m->HideSocialBtns();
-  });
+  LabelControl(MakeButton(row, "SocialBtnsCloseBtn", {{0.1f, 0.1f}, {100, 0}, {48, 48}}, [] {
+                 if (auto* m = ads::AdManager::instance.get()) m->HideSocialBtns();
+               }),
+               "X", 24);
   buttons->FBRewardCoins = links.facebookCoins;
   buttons->YoutubeRewardCoins = links.youtubeCoins;
   buttons->TwitterRewardCoins = links.twitterCoins;
@@ -109,9 +111,10 @@ void BuildMenuPromotions(GameObject* mainMenu) {
     if (ref) ref->MGBtnClick();
   }, open);
   more->OtherGameImage = image;
-  MakeButton(panel, "OtherGameCloseBtn", {{1, 1}, {-18, -18}, {36, 36}}, [ref] {
-    if (ref) ref->Close();
-  });
+  LabelControl(MakeButton(panel, "OtherGameCloseBtn", {{1, 1}, {-18, -18}, {36, 36}}, [ref] {
+                 if (ref) ref->Close();
+               }),
+               "X", 20);
   mainMenu->AddComponent<config::MenuPromotions>()->MoreGamesPanel = panel;
   panel->SetActive(true);
 

@@ -169,12 +169,12 @@ void BuildExit(GameObject* canvas) {
   // and the panel hides what lies under YES and NO.
   GameObject* holder = MakeGroup(canvas, "ExitPopUp");
   auto* exit = holder->AddComponent<ExitPopUp>();
-  Image* shade = MakeCoverImage(holder, "ExitPopUpShade", {0, 0, 0, 0.7f}, true);
+  Image* shade = MakeCoverImage(holder, "ExitPopUpShade", {0, 0, 0, 0.92f}, true);
   exit->PopUp_NoAd = shade->gameObject();
   GameObject* panel = MakeImage(shade->gameObject(), "ExitPopUpPanel", At(0, 0, {700, 460}),
                                 {0.15f, 0.18f, 0.25f, 1}, true)
                           ->gameObject();
-  MakeText(panel, "Exittitle", At(0, 120, {600, 60}), "LEAVE THE GAME?");
+  MakeText(panel, "Exittitle", At(0, 120, {600, 60}), "LEAVE THE GAME?")->SetFontSize(36);
   Bind(panel, "Exityesbutton", At(-150, -60), exit, [](ExitPopUp& p) { p.YesClick(); }, "YES");
   Bind(panel, "Exitnobutton", At(150, -60), exit, [](ExitPopUp& p) { p.NoClick(); }, "NO");
   Bind(panel, "Exitadbutton", At(0, -180, {400, 70}), exit, [](ExitPopUp& p) { p.ExitAdClick(); },

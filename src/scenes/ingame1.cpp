@@ -212,37 +212,65 @@ Ingame1Refs BuildIngame1() {
   const Vector2 bl{0, 0}, br{1, 0}, tl{0, 1}, tr{1, 1}, top{0.5f, 1}, mid{0.5f, 0.5f};
   GameObject* all = MakeGroup(hud, "Allcontrols");
   ui->Allcontrols = all;
-  ui->Targettext = MakeText(all, "Targettext", {tl, {20, -20}, {200, 40}});
-  ui->Alivetext = MakeText(all, "Alivetext", {tl, {20, -60}, {200, 40}});
-  MakeButton(all, "Pausebutton", {tr, {-20, -20}, {70, 70}}, call(&UIcontrol::Showpauseset));
+  MakeLabel(all, "Targetlabel", {tl, {20, -20}, {90, 40}}, "KILLS", 18, {1, 0.85f, 0.3f, 1});
+  ui->Targettext = MakeText(all, "Targettext", {tl, {110, -20}, {110, 40}});
+  ui->Targettext->SetFontSize(20);
+  MakeLabel(all, "Alivelabel", {tl, {20, -60}, {90, 40}}, "ENEMIES", 16, {1, 0.85f, 0.3f, 1});
+  ui->Alivetext = MakeText(all, "Alivetext", {tl, {110, -60}, {110, 40}});
+  ui->Alivetext->SetFontSize(20);
+  Button* pauseButton =
+      MakeButton(all, "Pausebutton", {tr, {-20, -20}, {70, 70}}, call(&UIcontrol::Showpauseset));
+  MakeIcon(pauseButton->gameObject(), "Pauseicon", Icon::kPause, {mid, {0, 0}, {44, 44}});
 
   GameObject* fly = MakeGroup(all, "Flycontrolset");
   refs.flycontrolset = fly;
   ui->Flycontrolset = fly;
-  ui->Jumpbutton =
-      MakeButton(fly, "Jumpbutton", {br, {-60, 160}, {160, 90}}, call(&UIcontrol::Jumpfromchopper))
-          ->gameObject();
+  Button* chopperJump =
+      MakeButton(fly, "Jumpbutton", {br, {-60, 160}, {160, 90}}, call(&UIcontrol::Jumpfromchopper));
+  chopperJump->targetGraphic()->SetColor(kGoColor);
+  LabelControl(chopperJump, "JUMP", 28);
+  ui->Jumpbutton = chopperJump->gameObject();
 
   GameObject* shoot = MakeGroup(all, "Shootingcontrolset");
   refs.shootingcontrolset = shoot;
   ui->Shootingcontrolset = shoot;
-  ui->Crosshair = MakeImage(shoot, "Crosshair", {mid, {0, 0}, {48, 48}});
+  // The crosshair's own rectangle stays clear; its bars are the picture.
+  ui->Crosshair = MakeImage(shoot, "Crosshair", {mid, {0, 0}, {48, 48}}, {1, 1, 1, 0});
+  MakeIcon(ui->Crosshair->gameObject(), "Crosshairicon", Icon::kCrosshair, {mid, {0, 0}, {48, 48}});
+  MakeImage(shoot, "Healthback", {top, {0, -20}, {300, 24}}, {0.1f, 0.1f, 0.1f, 0.6f});
   ui->Healthvalue = MakeImage(shoot, "Healthvalue", {top, {0, -20}, {300, 24}}, {0.8f, 0.1f, 0.1f, 1});
   ui->Healthvalue->SetType(ImageType::kFilled);
-  MakeHoldButton(shoot, "Shootbutton", {br, {-60, 60}, {150, 150}}, call(&UIcontrol::Shootnow),
-                 call(&UIcontrol::Stopshootnow));
-  MakeButton(shoot, "Zoombutton", {br, {-230, 60}, {100, 100}}, call(&UIcontrol::CheckZoomstatus));
-  MakeButton(shoot, "Crouchbutton", {br, {-60, 240}, {90, 90}}, call(&UIcontrol::CheckCrouchStatus));
-  MakeHoldButton(shoot, "Groundjumpbutton", {br, {-170, 240}, {90, 90}},
-                 call(&UIcontrol::CheckJumpfunc), call(&UIcontrol::DisableJumpe));
-  MakeButton(shoot, "Grenadebutton", {br, {-280, 240}, {90, 90}}, call(&UIcontrol::Throwgrenade));
+  MakeLabel(shoot, "Healthlabel", {top, {-60, -20}, {180, 24}}, "HEALTH", 16);
+  ui->Healthtext = MakeLabel(shoot, "Healthtext", {top, {90, -20}, {120, 24}}, "100", 18);
+  auto holdLabel = [](EventTrigger* trigger, const std::string& text, int size) {
+    return LabelControl(trigger, text, size);
+  };
+  EventTrigger* fire = MakeHoldButton(shoot, "Shootbutton", {br, {-60, 60}, {150, 150}},
+                                      call(&UIcontrol::Shootnow), call(&UIcontrol::Stopshootnow));
+  fire->gameObject()->GetComponent<Image>()->SetColor(kFireColor);
+  holdLabel(fire, "FIRE", 30);
+  LabelControl(
+      MakeButton(shoot, "Zoombutton", {br, {-230, 60}, {100, 100}}, call(&UIcontrol::CheckZoomstatus)),
+      "ZOOM", 20);
+  LabelControl(MakeButton(shoot, "Crouchbutton", {br, {-60, 240}, {90, 90}},
+                          call(&UIcontrol::CheckCrouchStatus)),
+               "CROUCH", 15);
+  holdLabel(MakeHoldButton(shoot, "Groundjumpbutton", {br, {-170, 240}, {90, 90}},
+                           call(&UIcontrol::CheckJumpfunc), call(&UIcontrol::DisableJumpe)),
+            "JUMP", 18);
+  LabelControl(
+      MakeButton(shoot, "Grenadebutton", {br, {-280, 240}, {90, 90}}, call(&UIcontrol::Throwgrenade)),
+      "GRENADE", 13);
   ui->Availablegrenadestext = MakeText(shoot, "Availablegrenadestext", {br, {-280, 330}, {90, 30}});
-  ui->Launcherobj =
-      MakeButton(shoot, "Launcherbutton", {br, {-390, 240}, {90, 90}}, call(&UIcontrol::EnableLauncher))
-          ->gameObject();
-  ui->Weaponobj =
-      MakeButton(shoot, "Weaponbutton", {br, {-390, 240}, {90, 90}}, call(&UIcontrol::DisableLauncher))
-          ->gameObject();
+  ui->Availablegrenadestext->SetFontSize(18);
+  Button* launcher = MakeButton(shoot, "Launcherbutton", {br, {-390, 240}, {90, 90}},
+                                call(&UIcontrol::EnableLauncher));
+  LabelControl(launcher, "ROCKET", 15);
+  ui->Launcherobj = launcher->gameObject();
+  Button* gun = MakeButton(shoot, "Weaponbutton", {br, {-390, 240}, {90, 90}},
+                           call(&UIcontrol::DisableLauncher));
+  LabelControl(gun, "GUN", 18);
+  ui->Weaponobj = gun->gameObject();
 
   ui->Sniperscope = MakeImage(all, "Sniperscope", {mid, {0, 0}, {720, 720}}, {0, 0, 0, 1});
   for (int gun = 0; gun < 44; ++gun) {
@@ -255,7 +283,15 @@ Ingame1Refs BuildIngame1() {
   ui->Bloodlevel2 = std::make_shared<Sprite>(Sprite{"Bloodlevel2", {1280, 720}, {0.8f, 0, 0, 0.5f}});
   ui->Bloodlevel3 = std::make_shared<Sprite>(Sprite{"Bloodlevel3", {1280, 720}, {0.8f, 0, 0, 0.7f}});
   ui->Headshotobj = MakeText(all, "Headshotobj", {mid, {0, 120}, {300, 60}}, "HEADSHOT")->gameObject();
+  ui->Headshotobj->AddComponent<battle::Disableit>()->Timedelay = 1.0f;
   ui->Headshotobj->SetActive(false);
+  ui->Hitmarker = MakeIcon(all, "Hitmarker", Icon::kHitmarker, {mid, {0, 0}, {64, 64}});
+  ui->Hitmarker->AddComponent<battle::Disableit>()->Timedelay = 0.2f;
+  ui->Hitmarker->SetActive(false);
+  ui->Headshotmarker = MakeIcon(all, "Headshotmarker", Icon::kHitmarker, {mid, {0, 0}, {90, 90}},
+                                {1, 0.2f, 0.15f, 1});
+  ui->Headshotmarker->AddComponent<battle::Disableit>()->Timedelay = 0.35f;
+  ui->Headshotmarker->SetActive(false);
   ui->Chopperalertmessageobj =
       MakeText(all, "Chopperalertmessageobj", {top, {0, -80}, {500, 40}}, "Enemy helicopter!")
           ->gameObject();
@@ -263,39 +299,78 @@ Ingame1Refs BuildIngame1() {
 
   GameObject* pause = MakeGroup(hud, "Pauseset", false);
   ui->Pauseset = pause;
-  MakeButton(pause, "Continuebutton", {mid, {0, 60}, {260, 80}}, call(&UIcontrol::Hidepauseset));
-  MakeButton(pause, "Homebutton", {mid, {0, -60}, {260, 80}}, [uiRef] {
-    if (!uiRef) return;
-    uiRef->Hidepauseset();  // the menu must not start paused
-    uiRef->Gotohomenow();
-  });
+  MakeBackdrop(pause, "Pausebackdrop");
+  MakeTitle(pause, "Pausetitle", "PAUSED");
+  Button* resume =
+      MakeButton(pause, "Continuebutton", {mid, {0, 60}, {260, 80}}, call(&UIcontrol::Hidepauseset));
+  resume->targetGraphic()->SetColor(kGoColor);
+  LabelControl(resume, "RESUME", 26);
+  LabelControl(MakeButton(pause, "Homebutton", {mid, {0, -60}, {260, 80}}, [uiRef] {
+                 if (!uiRef) return;
+                 uiRef->Hidepauseset();  // the menu must not start paused
+                 uiRef->Gotohomenow();
+               }),
+               "HOME", 26);
 
   GameObject* revive = MakeGroup(hud, "Resumepageset", false);
   ui->Resumepageset = revive;
-  ui->Resumefillimg = MakeImage(revive, "Resumefillimg", {mid, {0, 80}, {200, 200}}, {1, 1, 1, 1});
+  MakeBackdrop(revive, "Revivebackdrop", {0.12f, 0.04f, 0.04f, 0.96f});
+  MakeTitle(revive, "Revivetitle", "YOU ARE DOWN");
+  MakeLabel(revive, "Reviveoffer", {top, {0, -110}, {900, 40}},
+            "Watch a video to get back up and keep fighting", 22);
+  // The countdown: the bar drains over the seconds the offer stays.
+  MakeImage(revive, "Resumefillback", {mid, {0, 80}, {200, 200}}, {1, 1, 1, 0.15f});
+  ui->Resumefillimg = MakeImage(revive, "Resumefillimg", {mid, {0, 80}, {200, 200}}, {0.95f, 0.75f, 0.2f, 1});
   ui->Resumefillimg->SetType(ImageType::kFilled);
-  MakeButton(revive, "Revivebutton", {mid, {0, -80}, {300, 90}},
-             call(&UIcontrol::Watchvideobuttonclicked));
-  MakeButton(revive, "Noreviewbutton", {mid, {0, -190}, {200, 60}}, [uiRef] {
-    if (!uiRef) return;
-    uiRef->HideResumepage();
-    uiRef->ShowLevelFail();
-  });
+  MakeLabel(revive, "Resumefilllabel", {mid, {0, 80}, {200, 40}}, "TIME LEFT", 20, {0.1f, 0.1f, 0.1f, 1});
+  Button* reviveButton = MakeButton(revive, "Revivebutton", {mid, {0, -80}, {300, 90}},
+                                    call(&UIcontrol::Watchvideobuttonclicked));
+  reviveButton->targetGraphic()->SetColor(kGoColor);
+  MakeIcon(reviveButton->gameObject(), "Reviveicon", Icon::kPlay, {{0, 0.5f}, {20, 0}, {50, 50}});
+  MakeLabel(reviveButton->gameObject(), "Revivebuttonlabel", {mid, {25, 0}, {240, 90}}, "REVIVE", 28);
+  LabelControl(MakeButton(revive, "Noreviewbutton", {mid, {0, -190}, {200, 60}}, [uiRef] {
+                 if (!uiRef) return;
+                 uiRef->HideResumepage();
+                 uiRef->ShowLevelFail();
+               }),
+               "NO THANKS", 20);
 
   GameObject* result = MakeGroup(hud, "Levelcompleteset", false);
   ui->Levelcompleteset = result;
+  MakeBackdrop(result, "Resultbackdrop");
   ui->Levelcompletstarset = MakeGroup(result, "Levelcompletstarset", false);
+  MakeTitle(ui->Levelcompletstarset.get(), "Levelcompletetitle", "LEVEL COMPLETE")
+      ->SetColor({0.5f, 1, 0.5f, 1});
   ui->Levelfailstarset = MakeGroup(result, "Levelfailstarset", false);
-  ui->Totalkills = MakeText(result, "Totalkills", {mid, {0, 120}, {300, 40}});
-  ui->Totalheadshots = MakeText(result, "Totalheadshots", {mid, {0, 70}, {300, 40}});
-  ui->Totalreward = MakeText(result, "Totalreward", {mid, {0, 20}, {300, 40}});
-  ui->Totalcoinstext = MakeText(result, "Totalcoinstext", {tr, {-20, -20}, {200, 40}});
+  MakeTitle(ui->Levelfailstarset.get(), "Levelfailtitle", "LEVEL FAILED")->SetColor({1, 0.45f, 0.4f, 1});
+  const std::pair<const char*, float> rows[] = {{"KILLS", 120}, {"HEADSHOTS", 70}, {"REWARD", 20}};
+  for (const auto& [name, y] : rows) {
+    MakeLabel(result, std::string("Result") + name + "label", {mid, {-110, y}, {220, 40}}, name, 22,
+              {1, 0.85f, 0.3f, 1});
+  }
+  ui->Totalkills = MakeText(result, "Totalkills", {mid, {110, 120}, {220, 40}});
+  ui->Totalheadshots = MakeText(result, "Totalheadshots", {mid, {110, 70}, {220, 40}});
+  ui->Totalreward = MakeText(result, "Totalreward", {mid, {110, 20}, {220, 40}});
+  MakeLabel(result, "Resultcoinslabel", {tr, {-180, -20}, {120, 40}}, "COINS", 20, {1, 0.85f, 0.3f, 1});
+  MakeIcon(result, "Resultcoinicon", Icon::kCoin, {tr, {-150, -26}, {28, 28}}, {1, 0.8f, 0.15f, 1});
+  ui->Totalcoinstext = MakeText(result, "Totalcoinstext", {tr, {-20, -20}, {120, 40}});
+  for (Text* value : {ui->Totalkills.get(), ui->Totalheadshots.get(), ui->Totalreward.get(),
+                      ui->Totalcoinstext.get()}) {
+    value->SetFontSize(22);
+  }
   Button* next = MakeButton(result, "Nextbutton", {mid, {0, -120}, {300, 90}},
                             call(&UIcontrol::Nextbuttonclicked));
-  ui->Nextbuttontext = MakeText(next->gameObject(), "Nextbuttontext", {mid, {0, 0}, {300, 90}});
-  MakeButton(result, "Resulthomebutton", {mid, {-260, -120}, {160, 90}}, call(&UIcontrol::Gotohomenow));
-  MakeButton(result, "Rewardvideobutton", {mid, {260, -120}, {160, 90}},
-             call(&UIcontrol::WatchvideGetReward));
+  next->targetGraphic()->SetColor(kGoColor);
+  ui->Nextbuttontext = MakeText(next->gameObject(), "Nextbuttontext", {mid, {0, 0}, {300, 90}}, "NEXT");
+  ui->Nextbuttontext->SetFontSize(28);
+  LabelControl(
+      MakeButton(result, "Resulthomebutton", {mid, {-260, -120}, {160, 90}}, call(&UIcontrol::Gotohomenow)),
+      "HOME", 24);
+  Button* video = MakeButton(result, "Rewardvideobutton", {mid, {260, -120}, {160, 90}},
+                             call(&UIcontrol::WatchvideGetReward));
+  MakeIcon(video->gameObject(), "Rewardvideoicon", Icon::kPlay, {{0, 0.5f}, {8, 0}, {40, 40}});
+  MakeLabel(video->gameObject(), "Rewardvideolabel", {mid, {20, 8}, {120, 40}}, "+1000", 22);
+  MakeLabel(video->gameObject(), "Rewardvideolabel2", {mid, {20, -18}, {120, 30}}, "COINS", 14);
 
   ui->Aliveenemieslesstext =
       MakeText(hud, "Aliveenemieslesstext", {mid, {0, 0}, {600, 80}}, "No enemies left to fight")
@@ -340,18 +415,20 @@ Ingame1Refs BuildIngame1() {
   flightHints->Bgobj->SetActive(false);
   flightHints->Shootcontrolset = MakeGroup(hints, "Shoothint", false);
   MakeText(flightHints->Shootcontrolset.get(), "Shoothinttext", {mid, {0, 100}, {700, 40}},
-           "Aim by dragging, fire with the red button");
+           "Aim by dragging, fire with the red button")
+      ->SetFontSize(24);
   GameObject* groundTutorial = MakeGroup(hud, "Tutorial");
   auto* tutorial = groundTutorial->AddComponent<battle::Tutorial>();
   // The shooting hint's button hands over to the ground tutorial (which switched itself off
   // when the scene was built).
   Ref<battle::Tutorialnew> hintsRef(flightHints);
   Ref<GameObject> tutorialRef(groundTutorial);
-  MakeButton(flightHints->Shootcontrolset.get(), "Shoothintok", {mid, {0, -40}, {200, 70}},
-             [hintsRef, tutorialRef] {
-               if (hintsRef) hintsRef->Hideshootcontrolset();
-               if (tutorialRef && UIcontrol::Levelselected == 1) tutorialRef->SetActive(true);
-             });
+  LabelControl(MakeButton(flightHints->Shootcontrolset.get(), "Shoothintok", {mid, {0, -40}, {200, 70}},
+                          [hintsRef, tutorialRef] {
+                            if (hintsRef) hintsRef->Hideshootcontrolset();
+                            if (tutorialRef && UIcontrol::Levelselected == 1) tutorialRef->SetActive(true);
+                          }),
+               "OK", 26);
   const char* hintTexts[] = {"Drag on the screen to look around", "Move with the stick",
                              "Hold the fire button to shoot", "Tap the scope to zoom",
                              "Tap the scope again to zoom out", "Tap crouch to duck",
@@ -379,6 +456,12 @@ Ingame1Refs BuildIngame1() {
   BuildPlayerRig(refs);
   BuildWeaponRig(refs);
   BuildBotRig(refs);
+  // The pages lie over everything else of the HUD (hints, countdowns, messages), the shops
+  // over the pause page they open from, the result over all.
+  for (const char* page : {"Pauseset", "Granadepopup", "Launcherpopup", "Resumepageset",
+                           "Levelcompleteset"}) {
+    if (Transform* t = hud->transform().Find(page)) t->SetAsLastSibling();
+  }
   return refs;
 }
 

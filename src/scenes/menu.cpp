@@ -50,13 +50,19 @@ Button* Bind(GameObject* parent, const std::string& name, const Place& place, T*
   Button* button = MakeButton(parent, name, place, [ref, action] {
     if (ref) action(*ref);
   });
-  if (!label.empty())
-    MakeText(button->gameObject(), name + "label", {kMid, {0, 0}, place.size}, label);
+  if (!label.empty()) {
+    const int size = place.size.x < 100 && label.size() > 3 ? 15 : 24;
+    MakeLabel(button->gameObject(), name + "label", {kMid, {0, 0}, place.size}, label, size);
+  }
   return button;
 }
 
 Place At(float x, float y, Vector2 size = {220, 70}) { return {kMid, {x, y}, size}; }
 
+// The coin mark left of a page's coin count in the top-right corner.
+void CoinMark(GameObject* page, const std::string& name) {
+  MakeIcon(page, name, Icon::kCoin, {{1, 1}, {-150, -36}, {28, 28}}, {1, 0.8f, 0.15f, 1});
+}
 
 // A page heading that slides in from `side` each time its page opens.
 void SlideIn(Text* heading, MoveTweenAnim::MoveMode side) {
@@ -130,7 +136,7 @@ void BuildMenu() {
   }
   {
     // The title grows in once per visit of the scene; the play button pulses to be pressed.
-    auto* grow = MakeText(menuObj, "Menutitle", At(0, 250, {600, 90}), "SKYDIVE")
+    auto* grow = MakeLabel(menuObj, "Menutitle", At(0, 250, {600, 90}), "SKYDIVE", 64)
                      ->gameObject()
                      ->AddComponent<ScaleTweenAnim>();
     grow->IsAnimOncePerSceneActive = true;
@@ -149,15 +155,15 @@ void BuildMenu() {
       menuObj, "Menulevelsbutton", At(0, -60), menu, [](Menupage& m) { m.ShowMissionsspage(); },
       "LEVELS");
   Bind(menuObj, "Menusettingsbutton", Pinned(560, 300, {90, 90}), menu,
-       [](Menupage& m) { m.ShowSettingsnow(); });
+       [](Menupage& m) { m.ShowSettingsnow(); }, "SETTINGS");
   // The corner entries pop in one after the other once the menu has settled.
   Bind(menuObj, "Menuachievementsbutton", Pinned(-560, -300, {90, 90}), menu,
-       [](Menupage& m) { m.Showachievements(); })
+       [](Menupage& m) { m.Showachievements(); }, "AWARDS")
       ->gameObject()
       ->AddComponent<Buttonanim>()
       ->delayvalue = 0.5f;
   Bind(menuObj, "Menuleaderboardbutton", Pinned(-450, -300, {90, 90}), menu,
-       [](Menupage& m) { m.Showleaderboard(); })
+       [](Menupage& m) { m.Showleaderboard(); }, "SCORES")
       ->gameObject()
       ->AddComponent<Buttonanim>()
       ->delayvalue = 0.6f;
@@ -168,8 +174,9 @@ void BuildMenu() {
   GameObject* modeObj = MakeGroup(canvas, "Modeselectionpage");
   auto* mode = modeObj->AddComponent<Modeselectionpage>();
   mode->Setanim = AddSlide(modeObj);
-  mode->Storetext = MakeText(modeObj, "Storetext", {{1, 1}, {-40, -30}, {200, 40}});
-  SlideIn(MakeText(modeObj, "Modetitle", At(0, 250, {600, 80}), "CHOOSE A MODE"),
+  mode->Storetext = MakeText(modeObj, "Storetext", {{1, 1}, {-40, -30}, {140, 40}});
+  CoinMark(modeObj, "Storetextcoin");
+  SlideIn(MakeLabel(modeObj, "Modetitle", At(0, 250, {600, 80}), "CHOOSE A MODE", 40),
           MoveTweenAnim::Up);
   Bind(
       modeObj, "Singlemodebutton", At(-200, 0, {300, 200}), mode,
@@ -178,22 +185,23 @@ void BuildMenu() {
       modeObj, "Teammodebutton", At(200, 0, {300, 200}), mode,
       [](Modeselectionpage& p) { p.ShowTeammode(); }, "TEAM");
   Bind(modeObj, "Modebackbutton", Pinned(-560, 300, {90, 90}), mode,
-       [](Modeselectionpage& p) { p.ShowMenunow(); });
+       [](Modeselectionpage& p) { p.ShowMenunow(); }, "BACK");
 
   // Zone selection: reached only from buttons; its zones hold no logic.
   GameObject* zoneObj = MakeGroup(canvas, "Zoneselectionpage");
   auto* zone = zoneObj->AddComponent<Zoneselectionpage>();
   zone->Setanim = AddSlide(zoneObj);
-  zone->Availablecash = MakeText(zoneObj, "Availablecash", {{1, 1}, {-40, -30}, {200, 40}});
+  zone->Availablecash = MakeText(zoneObj, "Availablecash", {{1, 1}, {-40, -30}, {140, 40}});
+  CoinMark(zoneObj, "Availablecashcoin");
   zone->Colorvalue = {0.7f, 1.0f, 0.7f, 0.3f};
   for (int z = 1; z <= 3; ++z) {
     Bind(zoneObj, "Zonebutton" + std::to_string(z), At(-350.0f + 350.0f * (z - 1), 0, {300, 200}),
-         zone, [z](Zoneselectionpage& p) { p.Zoneclicked(z); });
+         zone, [z](Zoneselectionpage& p) { p.Zoneclicked(z); }, "ZONE " + std::to_string(z));
   }
   Bind(zoneObj, "Zoneupgradebutton", Pinned(450, -300), zone,
-       [](Zoneselectionpage& p) { p.ShowUpgradepage(); });
+       [](Zoneselectionpage& p) { p.ShowUpgradepage(); }, "UPGRADE");
   Bind(zoneObj, "Zonebackbutton", Pinned(-560, 300, {90, 90}), zone,
-       [](Zoneselectionpage& p) { p.ShowMenunow(); });
+       [](Zoneselectionpage& p) { p.ShowMenunow(); }, "BACK");
 
   // The upgrade page with its showroom.
   GameObject* upObj = MakeGroup(canvas, "Upgradepage");
@@ -204,7 +212,11 @@ void BuildMenu() {
   Button* buy = Bind(upObj, "Gunbuybutton", Pinned(400, -280, {260, 80}), up,
                      [](Upgradepage& p) { p.Purchasegunnow(); });
   up->Buytbutton = buy->gameObject();
-  up->_Pricetext = MakeText(buy->gameObject(), "Pricetext", {kMid, {0, 0}, {260, 80}});
+  buy->targetGraphic()->SetColor(kGoColor);
+  MakeLabel(buy->gameObject(), "Buylabel", {kMid, {-60, 0}, {100, 80}}, "BUY", 26);
+  MakeIcon(buy->gameObject(), "Buycoin", Icon::kCoin, {kMid, {5, 0}, {26, 26}}, {1, 0.8f, 0.15f, 1});
+  up->_Pricetext = MakeText(buy->gameObject(), "Pricetext", {kMid, {70, 0}, {120, 80}});
+  up->_Pricetext->SetFontSize(26);
   up->Playbutton = Bind(
                        upObj, "Gunplaybutton", Pinned(400, -280, {260, 80}), up,
                        [](Upgradepage& p) { p.Playbuttonclicked(); }, "PLAY")
@@ -220,17 +232,28 @@ void BuildMenu() {
                            ->gameObject()
                            ->GetComponent<Image>();
   Bind(upObj, "Upgradebackbutton", Pinned(-560, 300, {90, 90}), up,
-       [](Upgradepage& p) { p.Backbuttonclicked(); });
+       [](Upgradepage& p) { p.Backbuttonclicked(); }, "BACK");
   Bind(upObj, "Upgrademodebutton", Pinned(-450, 300, {90, 90}), up,
-       [](Upgradepage& p) { p.ShowModeselectionpage(); });
-  up->Availablecahtext = MakeText(upObj, "Upgradecoinstext", {{1, 1}, {-40, -30}, {200, 40}});
-  SlideIn(MakeText(upObj, "Upgradetitle", At(0, 300, {600, 60}), "ARMOURY"), MoveTweenAnim::Up);
+       [](Upgradepage& p) { p.ShowModeselectionpage(); }, "MODE");
+  up->Availablecahtext = MakeText(upObj, "Upgradecoinstext", {{1, 1}, {-40, -30}, {140, 40}});
+  CoinMark(upObj, "Upgradecoinstextcoin");
+  SlideIn(MakeLabel(upObj, "Upgradetitle", At(0, 300, {600, 60}), "ARMOURY", 40), MoveTweenAnim::Up);
   // The statistics come in from the left edge each time the page opens.
-  SlideIn(MakeText(upObj, "Statisticstitle", {{0, 0}, {40, 230}, {200, 40}}, "POWER DAMAGE AMMO"),
+  SlideIn(MakeText(upObj, "Statisticstitle", {{0, 0}, {40, 230}, {200, 40}}, "STATS"),
           MoveTweenAnim::Left);
-  up->Assignpower = MakeText(upObj, "Assignpower", {{0, 0}, {40, 180}, {200, 40}});
-  up->Assigndamage = MakeText(upObj, "Assigndamage", {{0, 0}, {40, 130}, {200, 40}});
-  up->Assignbullets = MakeText(upObj, "Assignbullets", {{0, 0}, {40, 80}, {200, 40}});
+  const std::pair<const char*, float> stats[] = {{"POWER", 180}, {"DAMAGE", 130}, {"AMMO", 80}};
+  for (const auto& [stat, y] : stats) {
+    MakeLabel(upObj, std::string("Stat") + stat + "label", {{0, 0}, {40, y}, {120, 40}}, stat, 20,
+              {1, 0.85f, 0.3f, 1});
+  }
+  up->Assignpower = MakeText(upObj, "Assignpower", {{0, 0}, {160, 180}, {80, 40}});
+  up->Assigndamage = MakeText(upObj, "Assigndamage", {{0, 0}, {160, 130}, {80, 40}});
+  up->Assignbullets = MakeText(upObj, "Assignbullets", {{0, 0}, {160, 80}, {80, 40}});
+  for (Text* value : {up->Assignpower.get(), up->Assigndamage.get(), up->Assignbullets.get()}) {
+    value->SetFontSize(22);
+  }
+  up->Gunname = MakeLabel(upObj, "Gunname", At(0, 200, {600, 50}), "", 34);
+  up->Buymessage = MakeLabel(upObj, "Buymessage", At(250, -210, {700, 40}), "", 22, {1, 0.6f, 0.5f, 1});
   BuildShowroom(up);
 
   // Level selection, drawn over the upgrade page it is opened from.
@@ -238,9 +261,14 @@ void BuildMenu() {
   auto* levels = levelsObj->AddComponent<Missionselectionpage>();
   levels->Setanim = AddSlide(levelsObj);
   levels->Colorvalue = {0.7f, 1.0f, 0.7f, 0.3f};
-  levels->Availablecash = MakeText(levelsObj, "Levelscoinstext", {{1, 1}, {-40, -30}, {200, 40}});
-  SlideIn(MakeText(levelsObj, "Levelstitle", At(0, 300, {600, 60}), "CHOOSE A LEVEL"),
+  levels->Availablecash = MakeText(levelsObj, "Levelscoinstext", {{1, 1}, {-40, -30}, {140, 40}});
+  CoinMark(levelsObj, "Levelscoinstextcoin");
+  SlideIn(MakeLabel(levelsObj, "Levelstitle", At(0, 300, {600, 60}), "CHOOSE A LEVEL", 40),
           MoveTweenAnim::Left);
+  // Why a locked level does not open, shown when one is tapped.
+  Text* lockedWhy = MakeLabel(levelsObj, "Levellockedmessage", At(0, -150, {900, 40}), "", 24,
+                              {1, 0.6f, 0.5f, 1});
+  Ref<Text> lockedWhyRef(lockedWhy);
   for (int k = 1; k <= 30; ++k) {
     // Ten levels a row, level 1 at the top left; the rows leave room at both sides for the
     // corner buttons of a narrow window.
@@ -249,9 +277,22 @@ void BuildMenu() {
         kMid,
         {-450.0f + 100.0f * static_cast<float>(column), 200.0f - 100.0f * static_cast<float>(row)},
         {86, 70}};
-    levels->Totallocks.push_back(
-        MakeImage(levelsObj, "Levellock" + std::to_string(k), place, {0.3f, 0.3f, 0.3f, 1})
-            ->gameObject());
+    GameObject* lock =
+        MakeImage(levelsObj, "Levellock" + std::to_string(k), place, {0.3f, 0.3f, 0.3f, 1})->gameObject();
+    MakeIcon(lock, "Levellockicon" + std::to_string(k), Icon::kLock, {{0.5f, 0.5f}, {-20, 0}, {34, 34}},
+             {0.75f, 0.75f, 0.75f, 1});
+    MakeLabel(lock, "Levellocknumber" + std::to_string(k), {{0.5f, 0.5f}, {20, 0}, {40, 40}},
+              std::to_string(k), 22, {0.75f, 0.75f, 0.75f, 1});
+    lock->GetComponent<Image>()->SetRaycastTarget(true);
+    lock->AddComponent<Button>()->onClick.Add(
+        [lockedWhyRef, k] {
+          if (lockedWhyRef) {
+            lockedWhyRef->SetText("Level " + std::to_string(k) + " opens when you win level " +
+                                  std::to_string(k - 1));
+          }
+        },
+        lock);
+    levels->Totallocks.push_back(lock);
     levels->Totalunlocks.push_back(Bind(
                                        levelsObj, "Levelbutton" + std::to_string(k), place, levels,
                                        [k](Missionselectionpage& p) { p.Challengeclicked(k); },
@@ -264,9 +305,9 @@ void BuildMenu() {
     levels->_scrollrectref = track->gameObject()->AddComponent<Scrollbar>();
   }
   Bind(levelsObj, "Levelsupgradebutton", Pinned(450, -300), levels,
-       [](Missionselectionpage& p) { p.ShowUpgradepage(); });
+       [](Missionselectionpage& p) { p.ShowUpgradepage(); }, "UPGRADE");
   Bind(levelsObj, "Levelsbackbutton", Pinned(-560, 300, {90, 90}), levels,
-       [](Missionselectionpage& p) { p.ShowMenunow(); });
+       [](Missionselectionpage& p) { p.ShowMenunow(); }, "BACK");
 
   // Settings overlay over the main menu.
   GameObject* settingsObj = MakeGroup(canvas, "Settingspage");

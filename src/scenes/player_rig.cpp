@@ -1,6 +1,7 @@
 // The player's rigs of the level scene: the skydiver in the helicopter with its stick, cameras
 // and parachute, and the ground player (switched off until the landing) with its capsule, look
 // camera, arms rig, grenade set, final-kill rig, map camera and marker, and the move stick.
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -289,7 +290,13 @@ player::Playerflycontroller* BuildSkydiver(Ingame1Refs& refs, const Vector3& lan
                         ? refs.flycontrolset->transform().parent()->gameObject()
                         : refs.hud;
   if (all) {
-    sky->_Autodivetext = MakeText(all, "Autodivetext", {{0.5f, 1}, {0, -120}, {400, 60}}, "15");
+    // Clear of the flight hint below it; the label goes and comes with the count.
+    sky->_Autodivetext = MakeText(all, "Autodivetext", {{0.5f, 1}, {0, -40}, {400, 60}}, "15");
+    sky->_Autodivetext->SetFontSize(40);
+    MakeLabel(sky->_Autodivetext->gameObject(), "Autodivelabel", {{0.5f, 0.5f}, {-110, 0}, {160, 40}},
+              "JUMP IN", 22, {1, 0.85f, 0.3f, 1});
+    sky->_Divereadout = MakeLabel(all, "Divereadout", {{0.5f, 1}, {0, -60}, {600, 40}}, "", 24);
+    sky->_Divereadout->gameObject()->SetActive(false);
   }
   return sky;
 }
@@ -313,6 +320,18 @@ void BuildSensitivitySlider(Ingame1Refs& refs) {
   auto* slider = track->gameObject()->AddComponent<Slider>();
   slider->SetMinValue(0.0f);
   slider->SetMaxValue(10.0f);
+  MakeLabel(pause->gameObject(), "Sensitivitylabel", {{0.5f, 0.5f}, {0, 225}, {500, 30}},
+            "LOOK SENSITIVITY", 20);
+  Text* shown = MakeLabel(pause->gameObject(), "Sensitivityvalue", {{0.5f, 0.5f}, {300, 180}, {80, 40}},
+                          "", 22, {1, 0.85f, 0.3f, 1});
+  Ref<Text> shownRef(shown);
+  auto show = [shownRef](float value) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%.1f", value);
+    if (shownRef) shownRef->SetText(digits);
+  };
+  show(slider->value());
+  slider->onValueChanged.Add(show, shown);
   auto* setting = track->gameObject()->AddComponent<player::Checkslidervalue>();
   setting->_Slidervalue = slider;
   Ref<player::Checkslidervalue> settingRef(setting);

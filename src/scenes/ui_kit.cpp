@@ -1,6 +1,7 @@
 #include "scenes/ui_kit.h"
 
 #include <cmath>
+#include <vector>
 
 #include "platform/render/camera.h"
 #include "platform/ui/canvas.h"
@@ -93,7 +94,8 @@ Text* MakeText(GameObject* parent, const std::string& name, const Place& place,
 
 Button* MakeButton(GameObject* parent, const std::string& name, const Place& place,
                    std::function<void()> onClick) {
-  Image* image = MakeImage(parent, name, place, {0.9f, 0.9f, 0.9f, 0.8f}, true);
+  Image* image = MakeImage(parent, name, place, kButtonColor, true);
+  image->SetSprite(std::make_shared<Sprite>(Sprite{name, place.size, {1, 1, 1, 1}}));  // colour alone
   Button* button = image->gameObject()->AddComponent<Button>();
   button->SetTargetGraphic(image);
   button->onClick.Add([onClick = std::move(onClick)] { onClick(); }, button);
@@ -102,11 +104,86 @@ Button* MakeButton(GameObject* parent, const std::string& name, const Place& pla
 
 EventTrigger* MakeHoldButton(GameObject* parent, const std::string& name, const Place& place,
                              std::function<void()> onDown, std::function<void()> onUp) {
-  Image* image = MakeImage(parent, name, place, {0.9f, 0.9f, 0.9f, 0.8f}, true);
+  Image* image = MakeImage(parent, name, place, kButtonColor, true);
+  image->SetSprite(std::make_shared<Sprite>(Sprite{name, place.size, {1, 1, 1, 1}}));  // colour alone
   EventTrigger* trigger = image->gameObject()->AddComponent<EventTrigger>();
   trigger->onPointerDown.Add([f = std::move(onDown)](const PointerEventData&) { f(); }, trigger);
   trigger->onPointerUp.Add([f = std::move(onUp)](const PointerEventData&) { f(); }, trigger);
   return trigger;
+}
+
+Text* MakeLabel(GameObject* parent, const std::string& name, const Place& place,
+                const std::string& text, int fontSize, Color color) {
+  Text* label = MakeText(parent, name, place, text);
+  label->SetFontSize(fontSize);
+  label->SetColor(color);
+  return label;
+}
+
+Text* LabelControl(Component* control, const std::string& text, int fontSize) {
+  GameObject* go = control->gameObject();
+  const Vector2 size = RectTransform::Of(go)->rect().size();
+  return MakeLabel(go, go->name() + "label", {{0.5f, 0.5f}, {0, 0}, size}, text, fontSize);
+}
+
+namespace {
+struct Bar {
+  float x, y, w, h;  // in the icon's square, 0..1 from its bottom-left corner
+  bool dark = false;  // drawn in a darker shade of the icon's colour
+};
+
+std::vector<Bar> BarsOf(Icon icon) {
+  switch (icon) {
+    case Icon::kPause: return {{0.22f, 0.15f, 0.2f, 0.7f}, {0.58f, 0.15f, 0.2f, 0.7f}};
+    case Icon::kLock:
+      return {{0.2f, 0.1f, 0.6f, 0.45f},  {0.28f, 0.55f, 0.1f, 0.25f},
+              {0.62f, 0.55f, 0.1f, 0.25f}, {0.28f, 0.75f, 0.44f, 0.1f},
+              {0.45f, 0.22f, 0.1f, 0.18f, true}};
+    case Icon::kCoin:
+      return {{0.15f, 0.3f, 0.7f, 0.4f}, {0.3f, 0.15f, 0.4f, 0.7f},
+              {0.4f, 0.3f, 0.2f, 0.4f, true}};
+    case Icon::kCrosshair:
+      return {{0.0f, 0.46f, 0.35f, 0.08f}, {0.65f, 0.46f, 0.35f, 0.08f},
+              {0.46f, 0.0f, 0.08f, 0.35f}, {0.46f, 0.65f, 0.08f, 0.35f},
+              {0.47f, 0.47f, 0.06f, 0.06f}};
+    case Icon::kHitmarker:  // four corners around the crosshair
+      return {{0.0f, 0.0f, 0.2f, 0.2f}, {0.8f, 0.0f, 0.2f, 0.2f}, {0.0f, 0.8f, 0.2f, 0.2f},
+              {0.8f, 0.8f, 0.2f, 0.2f}};
+    case Icon::kPlay:  // a triangle drawn as steps
+      return {{0.3f, 0.15f, 0.12f, 0.7f}, {0.42f, 0.25f, 0.12f, 0.5f},
+              {0.54f, 0.35f, 0.12f, 0.3f}, {0.66f, 0.45f, 0.08f, 0.1f}};
+    case Icon::kSound:
+      return {{0.15f, 0.38f, 0.2f, 0.24f}, {0.35f, 0.28f, 0.12f, 0.44f},
+              {0.47f, 0.18f, 0.1f, 0.64f}, {0.66f, 0.35f, 0.06f, 0.3f},
+              {0.78f, 0.25f, 0.06f, 0.5f}};
+  }
+  return {};
+}
+}  // namespace
+
+GameObject* MakeIcon(GameObject* parent, const std::string& name, Icon icon, const Place& place,
+                     Color color) {
+  GameObject* go = CreateGameObject(name, &parent->transform());
+  Layout(go, place);
+  const Vector2 size = place.size;
+  const Color dark{color.r * 0.35f, color.g * 0.35f, color.b * 0.35f, color.a};
+  int i = 0;
+  for (const Bar& bar : BarsOf(icon)) {
+    const Vector2 barSize{bar.w * size.x, bar.h * size.y};
+    const Vector2 centre{(bar.x + bar.w / 2 - 0.5f) * size.x, (bar.y + bar.h / 2 - 0.5f) * size.y};
+    MakeImage(go, name + "bar" + std::to_string(i++), {{0.5f, 0.5f}, centre, barSize},
+              bar.dark ? dark : color);
+  }
+  return go;
+}
+
+Image* MakeBackdrop(GameObject* page, const std::string& name, Color color) {
+  return MakeCoverImage(page, name, color, true);
+}
+
+Text* MakeTitle(GameObject* page, const std::string& name, const std::string& text,
+                float fromTop) {
+  return MakeLabel(page, name, {{0.5f, 1.0f}, {0, -fromTop + 35.0f}, {900, 70}}, text, 44);
 }
 
 }  // namespace scenes

@@ -46,4 +46,32 @@ platform::EventTrigger* MakeHoldButton(platform::GameObject* parent, const std::
                                        const Place& place, std::function<void()> onDown,
                                        std::function<void()> onUp);
 
+// A label drawn over a control (or beside a value); touches pass through it to the control.
+platform::Text* MakeLabel(platform::GameObject* parent, const std::string& name, const Place& place,
+                          const std::string& text, int fontSize = 22,
+                          platform::Color color = {1, 1, 1, 1});
+// A label that fills a control.
+platform::Text* LabelControl(platform::Component* control, const std::string& text,
+                             int fontSize = 22);
+
+// The small pictures drawn from bars on controls and pages.
+enum class Icon { kPause, kLock, kCoin, kCrosshair, kPlay, kSound, kHitmarker };
+// Draws `icon` in a square of `side` pixels around `offset` from `anchor` of `parent`; its
+// bars never take touches.
+platform::GameObject* MakeIcon(platform::GameObject* parent, const std::string& name, Icon icon,
+                               const Place& place, platform::Color color = {1, 1, 1, 1});
+
+// An opaque panel that hides what lies under a page and blocks touches to it. Made first in
+// the page, so the page's own controls sit above it.
+platform::Image* MakeBackdrop(platform::GameObject* page, const std::string& name,
+                              platform::Color color = {0.06f, 0.08f, 0.11f, 0.96f});
+// A page's heading: large, near the top.
+platform::Text* MakeTitle(platform::GameObject* page, const std::string& name,
+                          const std::string& text, float fromTop = 70.0f);
+
+// Colours the controls share.
+inline constexpr platform::Color kButtonColor{0.3f, 0.31f, 0.34f, 0.92f};
+inline constexpr platform::Color kFireColor{0.85f, 0.12f, 0.1f, 0.9f};
+inline constexpr platform::Color kGoColor{0.15f, 0.55f, 0.25f, 0.95f};
+
 }  // namespace scenes

@@ -38,8 +38,10 @@ weapons::Purchasegrenades* BuildShop(Ingame1Refs& refs) {
                    const std::vector<int>& counts, const char* item, bool rockets,
                    Ref<Text>& coins, Ref<Text>& stored) {
     GameObject* page = MakeGroup(refs.hud, name, false);
-    MakeImage(page, name + "background", {mid, {0, 0}, {900, 520}}, {0, 0, 0, 0.85f});
-    MakeText(page, name + "title", {mid, {0, 210}, {600, 50}}, std::string("Buy ") + item);
+    MakeBackdrop(page, name + "backdrop");
+    MakeImage(page, name + "background", {mid, {0, 0}, {900, 520}}, {0.16f, 0.2f, 0.27f, 1});
+    MakeText(page, name + "title", {mid, {0, 210}, {600, 50}}, std::string("Buy ") + item)
+        ->SetFontSize(36);
     coins = MakeText(page, name + "coins", {mid, {-250, 150}, {300, 40}});
     stored = MakeText(page, name + "stored", {mid, {250, 150}, {300, 40}});
     for (size_t i = 0; i < prices.size(); ++i) {
@@ -54,17 +56,24 @@ weapons::Purchasegrenades* BuildShop(Ingame1Refs& refs) {
                                    shopRef->Purchasegrenadesnow(index);
                                  }
                                });
-      MakeText(buy->gameObject(), name + "offertext" + std::to_string(i), {mid, {0, 0}, {220, 160}},
-               std::to_string(counts[i]) + " " + item + " for " + std::to_string(prices[i]));
+      buy->targetGraphic()->SetColor({0.3f, 0.36f, 0.46f, 1});
+      MakeText(buy->gameObject(), name + "offertext" + std::to_string(i), {mid, {0, 20}, {220, 60}},
+               std::to_string(counts[i]) + " " + item)
+          ->SetFontSize(22);
+      MakeIcon(buy->gameObject(), name + "offercoin" + std::to_string(i), Icon::kCoin,
+               {mid, {-40, -30}, {28, 28}}, {1, 0.8f, 0.15f, 1});
+      MakeLabel(buy->gameObject(), name + "offerprice" + std::to_string(i), {mid, {20, -30}, {100, 40}},
+                std::to_string(prices[i]), 24, {1, 0.85f, 0.3f, 1});
     }
-    MakeButton(page, name + "close", {mid, {0, -200}, {220, 70}}, [shopRef, rockets] {
-      if (!shopRef) return;
-      if (rockets) {
-        shopRef->CloseLauncherpoupup();
-      } else {
-        shopRef->CloseGreandepoupup();
-      }
-    });
+    LabelControl(MakeButton(page, name + "close", {mid, {0, -200}, {220, 70}}, [shopRef, rockets] {
+                   if (!shopRef) return;
+                   if (rockets) {
+                     shopRef->CloseLauncherpoupup();
+                   } else {
+                     shopRef->CloseGreandepoupup();
+                   }
+                 }),
+                 "CLOSE", 24);
     return page;
   };
   refs.grenadeshop = panel("Granadepopup", offers.Grenadesprices, offers.Assigngrenades,
@@ -76,14 +85,16 @@ weapons::Purchasegrenades* BuildShop(Ingame1Refs& refs) {
 
   // The pause page carries the two shop buttons (the game stands still while buying).
   if (Transform* pause = refs.hud->transform().Find("Pauseset")) {
-    MakeButton(pause->gameObject(), "Grenadeshopbutton", {mid, {-160, -180}, {260, 70}},
-               [shopRef] {
-                 if (shopRef) shopRef->OpenGreandepoupup();
-               });
-    MakeButton(pause->gameObject(), "Rocketshopbutton", {mid, {160, -180}, {260, 70}},
-               [shopRef] {
-                 if (shopRef) shopRef->OpenLauncherpoupup();
-               });
+    LabelControl(MakeButton(pause->gameObject(), "Grenadeshopbutton", {mid, {-160, -180}, {260, 70}},
+                            [shopRef] {
+                              if (shopRef) shopRef->OpenGreandepoupup();
+                            }),
+                 "BUY GRENADES", 22);
+    LabelControl(MakeButton(pause->gameObject(), "Rocketshopbutton", {mid, {160, -180}, {260, 70}},
+                            [shopRef] {
+                              if (shopRef) shopRef->OpenLauncherpoupup();
+                            }),
+                 "BUY ROCKETS", 22);
   }
   return shop;
 }

@@ -91,6 +91,11 @@ void raycastfire::firebullet() {
   Collider* collider = hit.collider.get();
   if (!body || !collider) return;
 
+  auto flash = [](const Ref<GameObject>& marker) {
+    if (!marker) return;
+    marker->SetActive(false);  // a hit during the last flash starts a new one
+    marker->SetActive(true);
+  };
   auto blood = [&] {
     if (BloodPart2) Instantiate(BloodPart2, hit.point, UpAlong(hit.normal));
   };
@@ -98,8 +103,9 @@ void raycastfire::firebullet() {
     battle::Finalbullet::Finalcharacterpos = body->transform().root()->position();
     battle::Finalbullet::Finalcampos = self.localPosition();
     battle::Finalbullet::Finalcamrot = self.localEulerAngles();
+    if (UIcontrolref) flash(body->name() == "NeckHead" ? UIcontrolref->Headshotmarker : UIcontrolref->Hitmarker);
     if (body->name() == "NeckHead") {
-      if (UIcontrolref && UIcontrolref->Headshotobj) UIcontrolref->Headshotobj->SetActive(true);
+      if (UIcontrolref) flash(UIcontrolref->Headshotobj);
       ++battle::UIcontrol::Noofheadshots;
       body->SetName("NeckHeadshot");
     }

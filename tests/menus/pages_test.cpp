@@ -202,6 +202,22 @@ TEST_F(MenuPages, TheLevelPageOpensTheUnlockedLevelsAndScrollsToThemFromFourOn) 
   }
 }
 
+TEST_F(MenuPages, TappingALockedLevelSaysWhichWinOpensItAndStaysOnThePage) {
+  SetUnlocked(3);
+  LoadMenu();
+  RunFor(1.5f);
+  if (Shown("Upgradepage")) {
+    Tap("Upgradebackbutton");
+    RunFor(1.5f);
+  }
+  OpenLevelPage();
+  Tap("Levellock5");
+  const platform::Text* why =
+      platform::GameObject::Find("Levellockedmessage")->GetComponent<platform::Text>();
+  EXPECT_EQ(why->text(), "Level 5 opens when you win level 4");
+  EXPECT_TRUE(Shown("Missionselectionpage"));
+}
+
 TEST_F(MenuPages, ALevelStartsOnlyWhenItIsUnlockedAndEveryTryClicks) {
   SetUnlocked(4);
   LoadMenu();

@@ -35,6 +35,7 @@ TEST_F(UpgradePage, AFreshStoreShowsPlayForTheFirstGunAndThePriceOfTheSecond) {
   EXPECT_EQ(TextOf("Assignpower"), std::to_string(first.power));
   EXPECT_EQ(TextOf("Assigndamage"), std::to_string(first.damage));
   EXPECT_EQ(TextOf("Assignbullets"), std::to_string(first.bullets));
+  EXPECT_EQ(TextOf("Gunname"), first.name);
   EXPECT_EQ(TextOf("Upgradecoinstext"), "0");
 
   Tap("Gunnextbutton");
@@ -42,6 +43,7 @@ TEST_F(UpgradePage, AFreshStoreShowsPlayForTheFirstGunAndThePriceOfTheSecond) {
   EXPECT_FALSE(Shown("Gunplaybutton"));
   EXPECT_TRUE(Shown("Gunbuybutton"));
   EXPECT_EQ(TextOf("Pricetext"), std::to_string(Price(1)));
+  EXPECT_EQ(TextOf("Gunname"), weapons::ShippedGunCatalogue()[1].name);
   // Both models have been shown; the first one is not switched off.
   EXPECT_TRUE(Shown("Gunmodel0"));
   EXPECT_TRUE(Shown("Gunmodel1"));
@@ -72,9 +74,11 @@ TEST_F(UpgradePage, APurchaseNeedsTheWholePriceAndStoresTheUnlockWithTheNewBalan
       EXPECT_EQ(TextOf("Upgradecoinstext"), "0");
       EXPECT_TRUE(Shown("Gunplaybutton"));
       EXPECT_FALSE(Shown("Gunbuybutton"));
+      EXPECT_EQ(TextOf("Buymessage"), "");
     } else {
       EXPECT_EQ(PlayerPrefs::Store().List(), before);
       EXPECT_TRUE(Shown("Gunbuybutton"));
+      EXPECT_EQ(TextOf("Buymessage"), "Not enough coins: this gun costs " + std::to_string(Price(gun)));
     }
   }
 }

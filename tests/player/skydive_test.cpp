@@ -53,6 +53,25 @@ TEST_F(Skydive, TheJumpButtonHidesTheCountdownAtOnceAndCancelsIt) {
   EXPECT_TRUE(sky->IsJumped);
 }
 
+TEST_F(Skydive, TheHeightAndFallSpeedShowOnlyWhileInTheAirAfterTheJump) {
+  Playerflycontroller* sky = Skydiver({0, 500, 0});
+  sky->_Divereadout = Make("Readout")->AddComponent<Text>();
+  RunFor(1.0f);
+  EXPECT_FALSE(sky->_Divereadout->gameObject()->activeSelf()) << "still in the helicopter";
+  sky->Jumpnow();
+  RunFor(3.0f);
+  ASSERT_TRUE(sky->IsJumped);
+  EXPECT_TRUE(sky->_Divereadout->gameObject()->activeSelf());
+  const int height = static_cast<int>(std::lround(sky->transform()->position().y));
+  const int fall = static_cast<int>(std::lround(-sky->Playerrigidbody->velocity().y));
+  EXPECT_GT(fall, 5) << "falling by now";
+  EXPECT_EQ(sky->_Divereadout->text(),
+            "HEIGHT " + std::to_string(height) + " m    FALL " + std::to_string(fall) + " m/s");
+  sky->Isreachedground = true;
+  Step();
+  EXPECT_FALSE(sky->_Divereadout->gameObject()->activeSelf()) << "landed";
+}
+
 TEST_F(Skydive, FreeFallPosesFollowTheStickOutsideItsDeadZone) {
   struct Case {
     const char* what;

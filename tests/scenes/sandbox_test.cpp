@@ -100,6 +100,24 @@ TEST_F(SandboxScene, ComesAfterTheLevelSceneAndItsTrafficDrivesStopsAndRunsItsLi
   }
 }
 
+TEST_F(SandboxScene, TheMoneyStandsInTheTopRightCornerAndTheMissionTextsApartAboveAndBelow) {
+  const float w = static_cast<float>(ViewSize::width()), h = static_cast<float>(ViewSize::height());
+  auto centre = [this](const std::string& name) {
+    for (GameObject* go : engine.AllObjects()) {  // shown or not
+      if (go->name() != name) continue;
+      const auto c = RectTransform::Of(go)->GetWorldCorners();
+      return Vector2((c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2);
+    }
+    ADD_FAILURE() << name;
+    return Vector2(0.0f);
+  };
+  const Vector2 money = centre("ScoreText");
+  EXPECT_GT(money.x, w * 0.75f);
+  EXPECT_GT(money.y, h * 0.85f);
+  EXPECT_LT(centre("MissionDescriptionText").y, h * 0.3f) << "low on the screen";
+  EXPECT_GT(centre("MissionMinimalInformationText").y, h * 0.7f) << "high on the screen";
+}
+
 TEST_F(SandboxScene, TheTrafficFollowsWhateverCameraIsTheMainCameraAtTheTime) {
   Step(10);
   ASSERT_GT(CarsOnPaths(), 0);

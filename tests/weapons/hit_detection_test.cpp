@@ -41,6 +41,39 @@ TEST_F(HitDetection, ThreeRaysAtANeckCountOneHeadshotAndDamageThreeTimes) {
   EXPECT_EQ(CountNamed("Blood"), 3);
 }
 
+TEST_F(HitDetection, AHitOnABodyFlashesTheHitMarkerAndAHeadshotItsOwnRedMarkerAndWord) {
+  auto* ui = Make("Ui")->AddComponent<battle::UIcontrol>();
+  ui->Hitmarker = Make("Hitmarker");
+  ui->Headshotmarker = Make("Headshotmarker");
+  ui->Headshotobj = Make("Headshotobj");
+  for (GameObject* marker : {ui->Hitmarker.get(), ui->Headshotmarker.get(), ui->Headshotobj.get()}) {
+    marker->SetActive(false);
+  }
+  scanner->UIcontrolref = ui;
+  struct Case {
+    const char* part;
+    bool hit, headshot;
+  };
+  float x = 0;
+  Step();
+  for (const Case& c : {Case{"Chest", true, false}, Case{"NeckHead", false, true}}) {
+    SCOPED_TRACE(c.part);
+    x += 10;
+    GameObject* bot = Make("Bot");
+    bot->transform().SetPosition({x, 0, 8});
+    GameObject* part = MakeTarget(c.part, "HitBox", {x, 0, 5}, &bot->transform());
+    MakeBot(bot, {part});
+    cameraObject->transform().SetPosition({x, 0, 0});
+    Physics::SyncTransforms();
+    ui->Hitmarker->SetActive(false);
+    ui->Headshotmarker->SetActive(false);
+    scanner->fire();
+    EXPECT_EQ(ui->Hitmarker->activeSelf(), c.hit);
+    EXPECT_EQ(ui->Headshotmarker->activeSelf(), c.headshot);
+    EXPECT_EQ(ui->Headshotobj->activeSelf(), c.headshot);
+  }
+}
+
 TEST_F(HitDetection, TheGunInHandSetsTheDamageUnitThatEachKindOfTargetTakes) {
   // The ground controller's damage table by gun index, with gun 3 in hand.
   const int gunBefore = battle::Upgradepage::Gunindexvalue;

@@ -79,8 +79,11 @@ TEST_F(Screenshot, TheMenuIsDrawnWithItsButtonsAndTheirTexts) {
   ASSERT_EQ(p.width, 640);
   ASSERT_EQ(p.height, 360);
   EXPECT_GT(p.Count(White), 40) << "the texts of the menu are white";
-  // The buttons: light panels over the blue background.
-  EXPECT_GT(p.Count([](int r, int g, int b) { return r > 130 && g >= r && b >= g && b - r < 40; }), 5000)
+  // The buttons: neutral grey panels (under their white labels) over the blue background.
+  EXPECT_GT(p.Count([](int r, int g, int b) {
+    return r > 25 && std::abs(r - g) < 8 && std::abs(g - b) < 10 && r < 200;
+  }),
+            5000)
       << "the buttons";
 }
 

@@ -76,12 +76,15 @@ TEST_F(MenuPages, EveryPageFitsEveryWindowShapeWithoutOverlappingControlsOrSmall
     }
     ASSERT_TRUE(GameObject::Find(page)) << page;
     // Pages that show one of two buttons in one place pick it as they open: the armoury buy
-    // or play, the settings sound on or off.
+    // or play, the settings sound on or off, each level its lock or its button.
     if (auto* armoury = GameObject::Find(page)->GetComponent<menus::Upgradepage>()) {
       armoury->Upgradeup();
     }
     if (auto* settings = GameObject::Find(page)->GetComponent<menus::Settingspage>()) {
       settings->CheckSoundStatus();
+    }
+    if (auto* levels = GameObject::Find(page)->GetComponent<menus::Missionselectionpage>()) {
+      levels->CheckAllLevels();  // a level shows its lock or its button
     }
     RunFor(1.5f);  // the page's slide-ins settle
     for (const auto& size : sizes) {
