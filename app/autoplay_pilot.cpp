@@ -1,6 +1,7 @@
 #include "autoplay_pilot.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "battle/uicontrol.h"
@@ -118,15 +119,33 @@ void AutoplayPilot::StopLooking() {
 Vector2 AutoplayPilot::LookAnchor() {
   if (frame_ < anchorFrame_ && OpenScreen(anchor_)) return anchor_;
   anchorFrame_ = frame_ + 100;
+  // Every point looked at lies on one 40-pixel lattice through (20, 20), so each is ray cast
+  // at most once per search: -1 not yet asked, 0 covered, 1 open.
+  constexpr int kCols = static_cast<int>(kScreenWidth / 40.0f);
+  constexpr int kRows = static_cast<int>(kScreenHeight / 40.0f);
+  std::array<signed char, kCols * kRows> open;
+  open.fill(-1);
+  auto openAt = [&open](float x, float y) {
+    const int col = static_cast<int>(std::floor((x - 20.0f) / 40.0f));
+    const int row = static_cast<int>(std::floor((y - 20.0f) / 40.0f));
+    if (col < 0 || row < 0 || col >= kCols || row >= kRows) return OpenScreen({x, y});
+    signed char& known = open[static_cast<size_t>(row * kCols + col)];
+    if (known < 0) known = OpenScreen({x, y}) ? 1 : 0;
+    return known == 1;
+  };
   float bestRoom = -1.0f;
   for (float y = 60.0f; y < kScreenHeight - 40.0f; y += 40.0f) {
     for (float x = 60.0f; x < kScreenWidth - 40.0f; x += 40.0f) {
-      if (!OpenScreen({x, y})) continue;
+      if (!openAt(x, y)) continue;
       // Room: open points along the two axes, up to 6 steps each way.
       float room = 0.0f;
       for (Vector2 dir : {Vector2{1, 0}, Vector2{-1, 0}, Vector2{0, 1}, Vector2{0, -1}}) {
         int k = 1;
-        while (k <= 6 && OpenScreen(Vector2{x, y} + dir * (40.0f * static_cast<float>(k)))) ++k;
+        while (k <= 6) {
+          const Vector2 p = Vector2{x, y} + dir * (40.0f * static_cast<float>(k));
+          if (!openAt(p.x, p.y)) break;
+          ++k;
+        }
         room += static_cast<float>(k);
       }
       if (room > bestRoom) {
