@@ -105,6 +105,11 @@ std::vector<Drawable> CollectDrawables() {
         for (const FigureShape& f : figure) AddShape(out, f.shape, f.model, f.color, go->layer());
         continue;
       }
+      figure.clear();
+      if (AppendStreet(*go, r->size(), r->sharedMaterial()->color, figure)) {
+        for (const FigureShape& f : figure) AddShape(out, f.shape, f.model, f.color, go->layer());
+        continue;
+      }
       if (IsHelicopter(*go)) {
         figure.clear();
         AppendHelicopter(*go, r->sharedMaterial()->color, figure);

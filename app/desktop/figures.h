@@ -51,8 +51,19 @@ void AppendCanopy(const platform::GameObject& go, const platform::Vector3& size,
 // Effects drawn bigger and brighter than the small shapes the game keeps for them: a flying
 // bullet (an object with a bot bullet) trails a tracer 3 m long; a muzzle flash (a name with
 // "uzzle") is a star of bright blades; an explosion (tag "Explosion") a white core in its
-// fireball under a smoke cloud, with debris thrown out. False: not an effect; drawn as it is.
+// fireball under a smoke cloud, with debris thrown out. Where a shot struck: a puff of dust
+// with chips off the ground or a wall, sparks fanned off a bot's armour, a spray of blood, a
+// dark mark flat on the surface; spent cases as brass, larger than life; the final-kill bullet
+// as case, nose and wake for its camera. False: not an effect; drawn as it is.
 bool AppendEffect(const platform::GameObject& go, const platform::Vector3& size,
+                  const platform::Color& paint, std::vector<FigureShape>& out);
+
+// The town's street: a car or van's box (its shell, the mission car) as body, cabin with
+// windows, bumpers and lamps on four wheels; a car's own wheels turned onto their axles; a traffic
+// light's lamp as pole and housing with red, amber and green, the colour the light shows lit; the
+// town's people (pedestrians, bystanders, the mission's enemies) as the soldier's figure in
+// everyday clothes of their colour. False: not one of these.
+bool AppendStreet(const platform::GameObject& go, const platform::Vector3& size,
                   const platform::Color& paint, std::vector<FigureShape>& out);
 
 }  // namespace desktop
