@@ -79,7 +79,13 @@ void AddCapsule(std::vector<Drawable>& out, const Matrix4& world, const Vector3&
 // from eye height would lie as coloured slabs on the ground.
 bool IsMapMarker(const GameObject& go) { return go.name() == "Mapicon" || go.name() == "Mapset"; }
 
-std::vector<Drawable> CollectDrawables() {
+// The ground shadows from the air fall on: the level's rolling terrain where the scene has one
+// (a ground mesh), else the flat ground's top.
+float gFlatGround = 0.0f;
+float FlatGround(float, float) { return gFlatGround; }
+float Terrain(float x, float z) { return scenes::TerrainHeight(x, z); }
+
+std::vector<Drawable> CollectDrawables(GroundHeight ground) {
   std::vector<Drawable> out;
   std::vector<FigureShape> figure;
   for (GameObject* go : Engine::Current().AllObjects()) {
@@ -90,7 +96,7 @@ std::vector<Drawable> CollectDrawables() {
       if (IsFigurePart(*go)) {
         // A soldier's hit box shows as the part of his figure it carries.
         figure.clear();
-        AppendFigure(*go, figure);
+        AppendFigure(*go, figure, ground);
         for (const FigureShape& f : figure) AddShape(out, f.shape, f.model, f.color, go->layer());
         continue;
       }
@@ -112,7 +118,7 @@ std::vector<Drawable> CollectDrawables() {
       }
       if (IsHelicopter(*go)) {
         figure.clear();
-        AppendHelicopter(*go, r->sharedMaterial()->color, figure);
+        AppendHelicopter(*go, r->sharedMaterial()->color, figure, ground);
         for (const FigureShape& f : figure) AddShape(out, f.shape, f.model, f.color, go->layer());
         continue;
       }
@@ -210,6 +216,7 @@ CameraPass PassOf(const Camera& camera, bool first) {
 // The ground past the map's edge: the colour and lowest height of the ground meshes.
 struct Skirt {
   bool present = false;
+  bool terrain = false;  // a ground mesh: the level's rolling terrain
   float height = 0.0f;
   Color color;
 };
@@ -235,6 +242,7 @@ Skirt GroundSkirt() {
       }
       if (lowest == std::numeric_limits<float>::max()) continue;
       height = lowest - 0.5f;  // under the hills' lowest point, so it never shows through them
+      skirt.terrain = true;
     }
     if (!skirt.present || height < skirt.height) skirt.height = height;
     skirt.color = renderer->sharedMaterial()->color;
@@ -269,8 +277,10 @@ World BuildWorld() {
   std::vector<Camera*> cameras = Camera::allCameras();
   std::stable_sort(cameras.begin(), cameras.end(),
                    [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
-  const std::vector<Drawable> drawables = CollectDrawables();
   const Skirt skirt = GroundSkirt();
+  gFlatGround = skirt.height;
+  const std::vector<Drawable> drawables =
+      CollectDrawables(!skirt.present ? nullptr : skirt.terrain ? Terrain : FlatGround);
   for (const Camera* camera : cameras) {
     CameraPass pass = PassOf(*camera, world.cameras.empty());
     if (skirt.present && pass.sky) {

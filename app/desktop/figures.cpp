@@ -182,6 +182,26 @@ void Blob(std::vector<FigureShape>& out, const GameObject& hips, const GameObjec
   out.push_back({Shape::kCylinder, m, {0.0f, 0.0f, 0.0f, 0.35f}});
 }
 
+// A shadow cast from the air on the ground below `centre`: `width` wide (`length` along the
+// frame's heading), fading out by `fadeHeight` metres up; nothing higher.
+void AirShadow(std::vector<FigureShape>& out, const Vector3& centre, const Vector3& heading,
+               float width, float length, float fadeHeight, GroundHeight ground) {
+  const float floor = ground(centre.x, centre.z);
+  const float height = centre.y - floor;
+  if (height < 0.0f || height > fadeHeight) return;
+  const float alpha = 0.35f * (1.0f - height / fadeHeight);
+  if (alpha < 0.02f) return;
+  Vector3 along{heading.x, 0.0f, heading.z};
+  along = glm::length(along) > 1e-3f ? glm::normalize(along) : Vector3(0, 0, 1);
+  const float spread = 1.0f + height / fadeHeight * 0.5f;  // the light's edge blurs with height
+  Matrix4 m(1.0f);
+  m[0] = Vector4(Vector3(along.z, 0.0f, -along.x) * width * spread, 0.0f);
+  m[1] = Vector4(0.0f, 0.02f, 0.0f, 0.0f);
+  m[2] = Vector4(along * length * spread, 0.0f);
+  m[3] = Vector4(centre.x, floor + 0.05f, centre.z, 1.0f);
+  out.push_back({Shape::kCylinder, m, {0.0f, 0.0f, 0.0f, alpha}});
+}
+
 }  // namespace
 
 bool IsFigurePart(const GameObject& go) {
@@ -191,7 +211,7 @@ bool IsFigurePart(const GameObject& go) {
   return owner && owner->GetComponent<Animator>();
 }
 
-void AppendFigure(const GameObject& go, std::vector<FigureShape>& out) {
+void AppendFigure(const GameObject& go, std::vector<FigureShape>& out, GroundHeight ground) {
   Part part;
   if (!PartOf(go, part)) return;
   GameObject* root = Owner(go);
@@ -205,7 +225,11 @@ void AppendFigure(const GameObject& go, std::vector<FigureShape>& out) {
   switch (part) {
     case Part::kLegs:
       Legs(out, frame, look);
-      if (root->GetComponent<AIHealth>()) Blob(out, go, *root);
+      if (root->GetComponent<AIHealth>()) {
+        Blob(out, go, *root);
+      } else if (ground) {
+        AirShadow(out, Vector3(frame[3]), Vector3(frame[2]), 0.9f, 0.9f, 60.0f, ground);
+      }
       break;
     case Part::kTorso: Torso(out, frame, look); break;
     case Part::kHead: {
@@ -219,6 +243,11 @@ void AppendFigure(const GameObject& go, std::vector<FigureShape>& out) {
       Legs(out, glm::translate(body, {0, -0.4f, 0}), look);
       Torso(out, glm::translate(body, {0, 0.38f, 0}), look);
       Head(out, glm::translate(body, {0, 0.8f, 0}), look);
+      if (ground && (look.pose == Pose::kFly || look.pose == Pose::kCanopy)) {
+        // Belly down he is long along his heading; under the canopy a round blot.
+        const bool flat = look.pose == Pose::kFly;
+        AirShadow(out, Vector3(frame[3]), Vector3(frame[2]), 0.9f, flat ? 1.8f : 0.9f, 60.0f, ground);
+      }
       break;
     }
   }
@@ -228,8 +257,10 @@ bool IsHelicopter(const GameObject& go) {
   return go.name() == "Chopper" && go.GetComponent<Renderer>() != nullptr;
 }
 
-void AppendHelicopter(const GameObject& go, const Color& paint, std::vector<FigureShape>& out) {
+void AppendHelicopter(const GameObject& go, const Color& paint, std::vector<FigureShape>& out,
+                      GroundHeight ground) {
   const Matrix4 frame = go.transform().localToWorldMatrix();
+  if (ground) AirShadow(out, Vector3(frame[3]), Vector3(frame[2]), 3.5f, 11.0f, 120.0f, ground);
   const Color dark = Shade(paint, 0.55f), metal{0.2f, 0.2f, 0.22f, 1.0f};
   const Color glass{0.45f, 0.6f, 0.7f, 1.0f};
   // Cabin and nose. The cabin is open at the door side, so from the door the ground shows.
@@ -609,6 +640,24 @@ bool AppendStreet(const GameObject& go, const Vector3& size, const Color& paint,
   }
   if (name.size() > 5 && name.compare(name.size() - 5, 5, "_Lamp") == 0) {
     TrafficLamp(out, frame, paint);
+    return true;
+  }
+  if (name.rfind("Mission_", 0) == 0) {
+    // A mission's marker: a bright ring round its disc with a faint film inside, so what lies
+    // behind it still shows.
+    const float r = 0.5f * std::max(size.x, size.z);
+    const Color rim{std::min(1.0f, paint.r + 0.25f), std::min(1.0f, paint.g + 0.25f),
+                    std::min(1.0f, paint.b + 0.25f), 1.0f};
+    constexpr int kSegments = 16;
+    for (int k = 0; k < kSegments; ++k) {
+      const float a = 6.2832f * static_cast<float>(k) / kSegments;
+      const float b = 6.2832f * static_cast<float>(k + 1) / kSegments;
+      const Vector3 p(frame * Vector4(r * std::cos(a), 0.0f, r * std::sin(a), 1.0f));
+      const Vector3 q(frame * Vector4(r * std::cos(b), 0.0f, r * std::sin(b), 1.0f));
+      Line(out, p, q, 0.12f, rim);
+    }
+    Box(out, frame, {0, 0, 0}, {2.0f * r, 0.02f, 2.0f * r}, {paint.r, paint.g, paint.b, 0.22f},
+        Shape::kCylinder);
     return true;
   }
   if (IsTownPerson(name) && go.GetComponent<Renderer>() &&

@@ -97,6 +97,49 @@ TEST_F(Figure, TheLegsFollowTheHipBoxWhenTheRagdollLiesDown) {
   EXPECT_GT(furthest, 0.4f) << "the boots reach along the fallen body";
 }
 
+float SlopedGround(float x, float z) { return 2.0f + 0.1f * x - 0.05f * z; }
+
+// The shadow of a figure in the air lies on the ground straight below him, fainter the higher
+// he is, and none is drawn from high up; the helicopter's the same.
+TEST_F(Figure, AFigureOrHelicopterInTheAirCastsAShadowOnTheGroundBelowFadingWithHeight) {
+  Destroy(health);  // a bot falling from the helicopter has no health yet
+  Step();
+  struct Case {
+    float height;  // over the ground below
+    bool shadow;
+  };
+  const Case cases[] = {{3.0f, true}, {30.0f, true}, {400.0f, false}};
+  float lastAlpha = 1.0f;
+  for (const Case& c : cases) {
+    const Vector3 at{7.0f, 0.0f, -3.0f};
+    const float floor = SlopedGround(at.x, at.z);
+    hips->transform().SetPosition({at.x, floor + c.height, at.z});
+    std::vector<desktop::FigureShape> shapes;
+    desktop::AppendFigure(*hips, shapes, SlopedGround);
+    const desktop::FigureShape* shadow = nullptr;
+    for (const auto& s : shapes) {
+      if (s.color.a < 1.0f) shadow = &s;
+    }
+    ASSERT_EQ(shadow != nullptr, c.shadow) << c.height;
+    if (!shadow) continue;
+    EXPECT_NEAR(At(*shadow).x, at.x, 0.01f);
+    EXPECT_NEAR(At(*shadow).z, at.z, 0.01f);
+    EXPECT_NEAR(At(*shadow).y, floor, 0.1f);
+    EXPECT_LT(shadow->color.a, lastAlpha) << c.height;
+    lastAlpha = shadow->color.a;
+  }
+  GameObject* chopper = Make("Chopper");
+  chopper->AddComponent<MeshRenderer>()->SetShape(PrimitiveType::kCapsule, {3, 3, 12});
+  chopper->transform().SetPosition({10.0f, SlopedGround(10.0f, 4.0f) + 20.0f, 4.0f});
+  std::vector<desktop::FigureShape> shapes;
+  desktop::AppendHelicopter(*chopper, {0.3f, 0.35f, 0.25f, 1}, shapes, SlopedGround);
+  int onGround = 0;
+  for (const auto& s : shapes) {
+    if (s.color.a < 1.0f && std::fabs(At(s).y - SlopedGround(10.0f, 4.0f)) < 0.1f) ++onGround;
+  }
+  EXPECT_EQ(onGround, 1);
+}
+
 TEST_F(Figure, PoseFollowsTheAnimatorsSpeedAndAim) {
   struct Case {
     const char* what;
@@ -328,6 +371,13 @@ TEST_F(Street, CarsAndVansHaveWindowsAndWheelsOnTheRoadAndPeopleAreFigures) {
   std::vector<desktop::FigureShape> shapes;
   ASSERT_TRUE(desktop::AppendStreet(*person, {0.6f, 1.8f, 0.6f}, {0.8f, 0.7f, 0.5f, 1}, shapes));
   EXPECT_GE(shapes.size(), 10u);
+  // A mission's marker is a ring one can see through, not a solid disc hiding the street.
+  GameObject* marker = CreateGameObject("Mission_DriveToPlace");
+  shapes.clear();
+  ASSERT_TRUE(desktop::AppendStreet(*marker, {2.4f, 0.05f, 2.4f}, {0.2f, 0.6f, 1.0f, 1}, shapes));
+  for (const auto& s : shapes) {
+    EXPECT_TRUE(s.color.a < 0.5f || glm::length(glm::vec3(s.model[3])) > 1.0f);
+  }
   GameObject* crate = CreateGameObject("Crate_1");
   shapes.clear();
   EXPECT_FALSE(desktop::AppendStreet(*crate, Vector3(1.0f), {0.5f, 0.4f, 0.2f, 1}, shapes));
