@@ -85,7 +85,7 @@ float gFlatGround = 0.0f;
 float FlatGround(float, float) { return gFlatGround; }
 float Terrain(float x, float z) { return scenes::TerrainHeight(x, z); }
 
-std::vector<Drawable> CollectDrawables(GroundHeight ground) {
+std::vector<Drawable> CollectDrawables(GroundHeight ground, unsigned parts) {
   std::vector<Drawable> out;
   std::vector<FigureShape> figure;
   for (GameObject* go : Engine::Current().AllObjects()) {
@@ -93,35 +93,38 @@ std::vector<Drawable> CollectDrawables(GroundHeight ground) {
     for (Renderer* r : go->GetComponents<Renderer>()) {
       if (!r->isVisible()) continue;
       const size_t first = out.size();
+      // The shapes built for the object, kept when their part of the world is wanted.
+      auto take = [&](unsigned part) {
+        if ((parts & part) == 0) return;
+        for (const FigureShape& f : figure) AddShape(out, f.shape, f.model, f.color, go->layer());
+      };
+      const Color& paint = r->sharedMaterial()->color;
+      figure.clear();
       if (IsFigurePart(*go)) {
         // A soldier's hit box shows as the part of his figure it carries.
-        figure.clear();
         AppendFigure(*go, figure, ground);
-        for (const FigureShape& f : figure) AddShape(out, f.shape, f.model, f.color, go->layer());
+        take(kFigures);
         continue;
       }
       if (IsCanopy(*go) && r->shape() == PrimitiveType::kSphere) {
-        figure.clear();
-        AppendCanopy(*go, r->size(), r->sharedMaterial()->color, figure);
-        for (const FigureShape& f : figure) AddShape(out, f.shape, f.model, f.color, go->layer());
+        AppendCanopy(*go, r->size(), paint, figure);
+        take(kFigures);
         continue;
       }
-      figure.clear();
-      if (AppendEffect(*go, r->size(), r->sharedMaterial()->color, figure)) {
-        for (const FigureShape& f : figure) AddShape(out, f.shape, f.model, f.color, go->layer());
+      if (AppendEffect(*go, r->size(), paint, figure)) {
+        take(kEffects);
         continue;
       }
-      figure.clear();
-      if (AppendStreet(*go, r->size(), r->sharedMaterial()->color, figure)) {
-        for (const FigureShape& f : figure) AddShape(out, f.shape, f.model, f.color, go->layer());
+      if (AppendStreet(*go, r->size(), paint, figure)) {
+        take(kFigures);
         continue;
       }
       if (IsHelicopter(*go)) {
-        figure.clear();
-        AppendHelicopter(*go, r->sharedMaterial()->color, figure, ground);
-        for (const FigureShape& f : figure) AddShape(out, f.shape, f.model, f.color, go->layer());
+        AppendHelicopter(*go, paint, figure, ground);
+        take(kFigures);
         continue;
       }
+      if ((parts & kScenery) == 0) continue;
       const Matrix4 world = go->transform().localToWorldMatrix();
       const Color& color = r->sharedMaterial()->color;
       const Vector3& size = r->size();
@@ -253,7 +256,7 @@ Skirt GroundSkirt() {
 
 }  // namespace
 
-World BuildWorld() {
+World BuildWorld(unsigned parts) {
   World world;
   Lighting& l = world.lighting;
   l.ambient = RenderSettings::ambientLight();
@@ -280,7 +283,7 @@ World BuildWorld() {
   const Skirt skirt = GroundSkirt();
   gFlatGround = skirt.height;
   const std::vector<Drawable> drawables =
-      CollectDrawables(!skirt.present ? nullptr : skirt.terrain ? Terrain : FlatGround);
+      CollectDrawables(!skirt.present ? nullptr : skirt.terrain ? Terrain : FlatGround, parts);
   for (const Camera* camera : cameras) {
     CameraPass pass = PassOf(*camera, world.cameras.empty());
     if (skirt.present && pass.sky) {
