@@ -200,8 +200,9 @@ void BM_DrawPart(benchmark::State& state) {
   desktop::DrawStats stats;
   for (auto _ : state) {
     world = desktop::BuildWorld(parts[part]);
-    stats = gl.renderer->Draw(world, part == 3 ? desktop::BuildInterface() : std::vector<desktop::UiItem>{},
-                              kWidth, kHeight);
+    stats = gl.renderer->Draw(
+        world, part == 3 ? desktop::BuildInterface() : std::vector<desktop::UiItem>{}, kWidth,
+        kHeight);
     glFinish();
   }
   gl.renderer->SetShadows(shadows);

@@ -282,8 +282,9 @@ World BuildWorld(unsigned parts) {
                    [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
   const Skirt skirt = GroundSkirt();
   gFlatGround = skirt.height;
-  const std::vector<Drawable> drawables =
-      CollectDrawables(!skirt.present ? nullptr : skirt.terrain ? Terrain : FlatGround, parts);
+  GroundHeight ground = nullptr;
+  if (skirt.present) ground = skirt.terrain ? Terrain : FlatGround;
+  const std::vector<Drawable> drawables = CollectDrawables(ground, parts);
   for (const Camera* camera : cameras) {
     CameraPass pass = PassOf(*camera, world.cameras.empty());
     if (skirt.present && pass.sky) {

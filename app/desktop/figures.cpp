@@ -246,7 +246,8 @@ void AppendFigure(const GameObject& go, std::vector<FigureShape>& out, GroundHei
       if (ground && (look.pose == Pose::kFly || look.pose == Pose::kCanopy)) {
         // Belly down he is long along his heading; under the canopy a round blot.
         const bool flat = look.pose == Pose::kFly;
-        AirShadow(out, Vector3(frame[3]), Vector3(frame[2]), 0.9f, flat ? 1.8f : 0.9f, 60.0f, ground);
+        AirShadow(out, Vector3(frame[3]), Vector3(frame[2]), 0.9f, flat ? 1.8f : 0.9f, 60.0f,
+                  ground);
       }
       break;
     }
@@ -358,19 +359,22 @@ namespace {
 // A small number in [0, 1) that stays the same for an effect while it lives where it is, so its
 // puffs keep their places from frame to frame and two hits side by side differ.
 float Scatter(const Vector3& at, int k) {
-  const float v = std::sin(at.x * 12.9898f + at.y * 78.233f + at.z * 37.719f + 19.19f * static_cast<float>(k)) *
-                  43758.5453f;
+  const float v =
+      std::sin(at.x * 12.9898f + at.y * 78.233f + at.z * 37.719f + 19.19f * static_cast<float>(k)) *
+      43758.5453f;
   return v - std::floor(v);
 }
 
 // Two unit vectors across `normal`.
 void Across(const Vector3& normal, Vector3& u, Vector3& v) {
-  u = glm::normalize(glm::cross(std::fabs(normal.y) < 0.9f ? Vector3(0, 1, 0) : Vector3(1, 0, 0), normal));
+  u = glm::normalize(
+      glm::cross(std::fabs(normal.y) < 0.9f ? Vector3(0, 1, 0) : Vector3(1, 0, 0), normal));
   v = glm::cross(normal, u);
 }
 
 void Ball(std::vector<FigureShape>& out, const Vector3& at, float diameter, const Color& color) {
-  out.push_back({Shape::kBall, glm::scale(glm::translate(Matrix4(1.0f), at), Vector3(diameter)), color});
+  out.push_back(
+      {Shape::kBall, glm::scale(glm::translate(Matrix4(1.0f), at), Vector3(diameter)), color});
 }
 
 // What a hit leaves where it struck: the game places these with the surface's normal along the
@@ -389,14 +393,16 @@ bool AppendHitEffect(const GameObject& go, const Matrix4& frame, const Vector3& 
     const Color dust{paint.r, paint.g, paint.b, std::min(paint.a, 0.75f)};
     const Color dark{paint.r * 0.75f, paint.g * 0.75f, paint.b * 0.75f, std::min(paint.a, 0.85f)};
     for (int k = 0; k < 5; ++k) {
-      const float out1 = 0.12f * Scatter(at, k) * s, up = (0.08f + 0.09f * static_cast<float>(k)) * s;
+      const float out1 = 0.12f * Scatter(at, k) * s,
+                  up = (0.08f + 0.09f * static_cast<float>(k)) * s;
       const float a = 6.2832f * Scatter(at, k + 7);
       const Vector3 p = at + normal * up + (u * std::cos(a) + v * std::sin(a)) * out1;
       Ball(out, p, (0.14f + 0.06f * static_cast<float>(k)) * s, k % 2 == 0 ? dust : dark);
     }
     for (int k = 0; k < 4; ++k) {
       const float a = 6.2832f * (static_cast<float>(k) + Scatter(at, k + 3)) / 4.0f;
-      const Vector3 dir = glm::normalize(normal * 0.8f + (u * std::cos(a) + v * std::sin(a)) * 0.6f);
+      const Vector3 dir =
+          glm::normalize(normal * 0.8f + (u * std::cos(a) + v * std::sin(a)) * 0.6f);
       Box(out, glm::translate(Matrix4(1.0f), at + dir * 0.3f * s), {0, 0, 0}, Vector3(0.035f * s),
           {0.3f, 0.27f, 0.22f, 1.0f});
     }
@@ -407,8 +413,8 @@ bool AppendHitEffect(const GameObject& go, const Matrix4& frame, const Vector3& 
     Ball(out, at + normal * 0.04f, 0.12f, {1.0f, 1.0f, 0.9f, 1.0f});
     for (int k = 0; k < 7; ++k) {
       const float a = 6.2832f * (static_cast<float>(k) + 0.5f * Scatter(at, k)) / 7.0f;
-      const Vector3 dir =
-          glm::normalize(normal * (0.5f + 0.6f * Scatter(at, k + 11)) + u * std::cos(a) + v * std::sin(a));
+      const Vector3 dir = glm::normalize(normal * (0.5f + 0.6f * Scatter(at, k + 11)) +
+                                         u * std::cos(a) + v * std::sin(a));
       const float length = 0.18f + 0.25f * Scatter(at, k + 5);
       Line(out, at + dir * 0.05f, at + dir * (0.05f + length), 0.02f, {1.0f, 0.82f, 0.35f, 1.0f});
     }
@@ -436,8 +442,10 @@ bool AppendHitEffect(const GameObject& go, const Matrix4& frame, const Vector3& 
   }
   if (name == "Shell") {
     // A spent case, drawn larger than life so it shows as it tumbles away from the gun.
-    Box(out, frame, {0, 0, 0}, {0.03f, 0.075f, 0.03f}, {0.85f, 0.68f, 0.25f, 1.0f}, Shape::kCylinder);
-    Box(out, frame, {0, -0.04f, 0}, {0.034f, 0.01f, 0.034f}, {0.6f, 0.45f, 0.15f, 1.0f}, Shape::kCylinder);
+    Box(out, frame, {0, 0, 0}, {0.03f, 0.075f, 0.03f}, {0.85f, 0.68f, 0.25f, 1.0f},
+        Shape::kCylinder);
+    Box(out, frame, {0, -0.04f, 0}, {0.034f, 0.01f, 0.034f}, {0.6f, 0.45f, 0.15f, 1.0f},
+        Shape::kCylinder);
     return true;
   }
   if (name == "Finalbulletmodel") {
@@ -446,8 +454,10 @@ bool AppendHitEffect(const GameObject& go, const Matrix4& frame, const Vector3& 
     const float d = std::max(size.x, 0.03f);
     const Matrix4 along = frame * Pitch(90.0f);  // the cylinder's y onto the flight
     Box(out, along, {0, 0, 0}, {d, 0.07f, d}, {0.85f, 0.68f, 0.25f, 1.0f}, Shape::kCylinder);
-    Box(out, frame, {0, 0, 0.045f}, {d * 0.95f, d * 0.95f, 0.06f}, {0.75f, 0.42f, 0.22f, 1.0f}, Shape::kBall);
-    Box(out, along, {0, -0.036f, 0}, {d * 1.05f, 0.006f, d * 1.05f}, {0.6f, 0.45f, 0.15f, 1.0f}, Shape::kCylinder);
+    Box(out, frame, {0, 0, 0.045f}, {d * 0.95f, d * 0.95f, 0.06f}, {0.75f, 0.42f, 0.22f, 1.0f},
+        Shape::kBall);
+    Box(out, along, {0, -0.036f, 0}, {d * 1.05f, 0.006f, d * 1.05f}, {0.6f, 0.45f, 0.15f, 1.0f},
+        Shape::kCylinder);
     for (int k = 0; k < 3; ++k) {
       const float r = 0.6f + 0.4f * static_cast<float>(k);
       Box(out, frame, {0, 0, -0.25f - 0.45f * static_cast<float>(k)}, {d * r, d * r, 0.5f},
@@ -460,7 +470,9 @@ bool AppendHitEffect(const GameObject& go, const Matrix4& frame, const Vector3& 
     const float r = std::max(size.x, 0.5f);
     for (int k = 0; k < 4; ++k) {
       const float a = 6.2832f * static_cast<float>(k) / 4.0f;
-      Ball(out, at + Vector3(std::cos(a) * r * 0.35f, r * 0.25f * static_cast<float>(k % 2), std::sin(a) * r * 0.35f),
+      Ball(out,
+           at + Vector3(std::cos(a) * r * 0.35f, r * 0.25f * static_cast<float>(k % 2),
+                        std::sin(a) * r * 0.35f),
            r * (0.7f + 0.15f * static_cast<float>(k % 3)), smoke);
     }
     return true;
@@ -546,20 +558,24 @@ void Vehicle(std::vector<FigureShape>& out, const Matrix4& frame, const Vector3&
     Box(out, frame, {0, 0.02f * y, -0.1f * z}, {x, 0.96f * y, 0.8f * z}, paint);
     Box(out, frame, {0, bottom + 0.25f * y, 0.4f * z}, {x, 0.5f * y, 0.2f * z}, paint);
     Box(out, frame, {0, 0.22f * y, 0.31f * z}, {0.9f * x, 0.34f * y, 0.04f * z}, kGlass);
-    Box(out, frame, {0, 0.22f * y, 0.22f * z}, {1.01f * x, 0.3f * y, 0.14f * z}, kGlass);  // side windows
-    Box(out, frame, {0, bottom + 0.2f * y, -0.35f * z}, {1.005f * x, 0.04f * y, 0.25f * z}, Shade(paint, 0.7f));
+    Box(out, frame, {0, 0.22f * y, 0.22f * z}, {1.01f * x, 0.3f * y, 0.14f * z},
+        kGlass);  // side windows
+    Box(out, frame, {0, bottom + 0.2f * y, -0.35f * z}, {1.005f * x, 0.04f * y, 0.25f * z},
+        Shade(paint, 0.7f));
   } else {
     // A saloon: the lower body, the cabin set back on it as glass under a painted roof.
     Box(out, frame, {0, bottom + 0.3f * y, 0}, {x, 0.6f * y, z}, paint);
     Box(out, frame, {0, bottom + 0.78f * y, -0.06f * z}, {0.86f * x, 0.36f * y, 0.5f * z}, kGlass);
     Box(out, frame, {0, bottom + 0.97f * y, -0.07f * z}, {0.84f * x, 0.06f * y, 0.42f * z}, paint);
     for (float pillar : {-0.3f, 0.17f}) {
-      Box(out, frame, {0, bottom + 0.78f * y, pillar * z}, {0.87f * x, 0.36f * y, 0.04f * z}, paint);
+      Box(out, frame, {0, bottom + 0.78f * y, pillar * z}, {0.87f * x, 0.36f * y, 0.04f * z},
+          paint);
     }
   }
   for (int end : {-1, 1}) {
     const float e = static_cast<float>(end);
-    Box(out, frame, {0, bottom + 0.12f * y, e * 0.5f * z}, {1.02f * x, 0.14f * y, 0.08f}, kTrim);  // bumper
+    Box(out, frame, {0, bottom + 0.12f * y, e * 0.5f * z}, {1.02f * x, 0.14f * y, 0.08f},
+        kTrim);  // bumper
     const Color lamp = end > 0 ? Color{1.0f, 0.97f, 0.8f, 1.0f} : Color{0.8f, 0.05f, 0.05f, 1.0f};
     for (int side : {-1, 1}) {
       Box(out, frame, {static_cast<float>(side) * 0.36f * x, bottom + 0.32f * y, e * 0.5f * z},
@@ -576,7 +592,8 @@ void Vehicle(std::vector<FigureShape>& out, const Matrix4& frame, const Vector3&
 // A traffic light's lamp: pole, dark housing and red, amber and green lamps, the one the light
 // shows lit, the others dim.
 void TrafficLamp(std::vector<FigureShape>& out, const Matrix4& frame, const Color& shown) {
-  Box(out, frame, {0, -1.75f, 0}, {0.14f, 3.5f, 0.14f}, {0.25f, 0.26f, 0.27f, 1.0f}, Shape::kCylinder);
+  Box(out, frame, {0, -1.75f, 0}, {0.14f, 3.5f, 0.14f}, {0.25f, 0.26f, 0.27f, 1.0f},
+      Shape::kCylinder);
   Box(out, frame, {0, 0.35f, 0}, {0.42f, 1.25f, 0.36f}, kTrim);
   const bool red = shown.r > 0.7f && shown.g < 0.25f;
   const bool amber = shown.r > 0.7f && shown.g >= 0.25f;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <functional>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/anim/animator.h"
@@ -270,7 +269,8 @@ TEST_F(Effects, HitsShowPuffsSparksBloodAndMarksWhereTheyStruckAndOutOfTheSurfac
     GameObject* go = CreateGameObject(c.name);
     go->transform().SetPositionAndRotation(struck, c.turn);
     std::vector<desktop::FigureShape> shapes;
-    ASSERT_TRUE(desktop::AppendEffect(*go, Vector3(0.2f), {0.6f, 0.55f, 0.5f, 0.7f}, shapes)) << c.name;
+    ASSERT_TRUE(desktop::AppendEffect(*go, Vector3(0.2f), {0.6f, 0.55f, 0.5f, 0.7f}, shapes))
+        << c.name;
     EXPECT_GE(shapes.size(), c.atLeast) << c.name;
     float outward = 0.0f;
     for (const auto& s : shapes) {
@@ -289,7 +289,8 @@ TEST_F(Effects, SpentCasesAndTheFinalBulletShowAsBrassLargerThanTheirBoxes) {
   for (const char* name : {"Shell", "Finalbulletmodel"}) {
     GameObject* go = CreateGameObject(name);
     std::vector<desktop::FigureShape> shapes;
-    ASSERT_TRUE(desktop::AppendEffect(*go, {0.01f, 0.03f, 0.01f}, {0.8f, 0.65f, 0.2f, 1}, shapes)) << name;
+    ASSERT_TRUE(desktop::AppendEffect(*go, {0.01f, 0.03f, 0.01f}, {0.8f, 0.65f, 0.2f, 1}, shapes))
+        << name;
     float widest = 0.0f;
     bool brass = false;
     for (const auto& s : shapes) {
@@ -310,7 +311,8 @@ TEST_F(Street, ATrafficLightLightsTheLampOfTheColourItShows) {
     Color shown;
     int lit;  // 0 red (top), 1 amber, 2 green (bottom)
   };
-  const Case cases[] = {{{1.0f, 0.0f, 0.0f, 0.9f}, 0}, {{1.0f, 0.5f, 0.0f, 0.9f}, 1}, {{0.0f, 1.0f, 0.0f, 0.9f}, 2}};
+  const Case cases[] = {
+      {{1.0f, 0.0f, 0.0f, 0.9f}, 0}, {{1.0f, 0.5f, 0.0f, 0.9f}, 1}, {{0.0f, 1.0f, 0.0f, 0.9f}, 2}};
   GameObject* lamp = CreateGameObject("RingEastbound_Lamp");
   lamp->transform().SetPosition({0, 3.5f, 0});
   for (const Case& c : cases) {
@@ -322,7 +324,8 @@ TEST_F(Street, ATrafficLightLightsTheLampOfTheColourItShows) {
       if (s.shape == Shape::kBall) balls.push_back(&s);
     }
     ASSERT_GE(balls.size(), 3u);
-    std::stable_sort(balls.begin(), balls.end(), [](auto* a, auto* b) { return a->model[3].y > b->model[3].y; });
+    std::stable_sort(balls.begin(), balls.end(),
+                     [](auto* a, auto* b) { return a->model[3].y > b->model[3].y; });
     int brightest = -1;
     float best = -1.0f;
     for (size_t k = 0; k < balls.size(); ++k) {
@@ -344,7 +347,8 @@ TEST_F(Street, CarsAndVansHaveWindowsAndWheelsOnTheRoadAndPeopleAreFigures) {
     Vector3 size;
     size_t wheels;
   };
-  const Case cases[] = {{"RealShell", {1.9f, 1.3f, 4.2f}, 4}, {"RealShell", {2.1f, 1.9f, 5.0f}, 4},
+  const Case cases[] = {{"RealShell", {1.9f, 1.3f, 4.2f}, 4},
+                        {"RealShell", {2.1f, 1.9f, 5.0f}, 4},
                         {"MissionCar", {2.0f, 1.4f, 4.2f}, 4}};
   for (const Case& c : cases) {
     GameObject* body = CreateGameObject("Real");
