@@ -7,6 +7,10 @@
 //   BM_DrawFrame    lists plus drawing, waited for with glFinish: the drawing alone (second
 //                   argument 1: with the sun's shadow map, which software OpenGL leaves off)
 //   BM_PlayFrame    one simulated frame plus its drawing: what `skydive play` does per frame
+//   BM_DrawPart     the view behind the squads with one of its layers drawn alone (argument):
+//                   0 the scenery, 1 the figures, 2 the effects, 3 the interface, 4 none (the
+//                   sky and the cleared view every frame pays); a layer's cost is its time less
+//                   that of drawing none
 // frames/s is the rate one core of the machine's OpenGL reaches for that work.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -179,6 +183,32 @@ void BM_DrawFrame(benchmark::State& state) {
   Report(state, world, stats);
 }
 BENCHMARK(BM_DrawFrame)->Args({0, 0})->Args({1, 0})->Args({2, 0})->Args({0, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DrawPart(benchmark::State& state) {
+  Gl& gl = Gl::Get();
+  if (!gl.renderer) {
+    state.SkipWithError(("no OpenGL 3.3: " + gl.error).c_str());
+    return;
+  }
+  Level& level = TheLevel();
+  level.View(0);
+  const int part = static_cast<int>(state.range(0));
+  const unsigned parts[] = {desktop::kScenery, desktop::kFigures, desktop::kEffects, 0u, 0u};
+  const bool shadows = gl.renderer->shadows();
+  gl.renderer->SetShadows(false);
+  desktop::World world;
+  desktop::DrawStats stats;
+  for (auto _ : state) {
+    world = desktop::BuildWorld(parts[part]);
+    stats = gl.renderer->Draw(
+        world, part == 3 ? desktop::BuildInterface() : std::vector<desktop::UiItem>{}, kWidth,
+        kHeight);
+    glFinish();
+  }
+  gl.renderer->SetShadows(shadows);
+  Report(state, world, stats);
+}
+BENCHMARK(BM_DrawPart)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PlayFrame(benchmark::State& state) {
   Gl& gl = Gl::Get();

@@ -79,7 +79,13 @@ void AddCapsule(std::vector<Drawable>& out, const Matrix4& world, const Vector3&
 // from eye height would lie as coloured slabs on the ground.
 bool IsMapMarker(const GameObject& go) { return go.name() == "Mapicon" || go.name() == "Mapset"; }
 
-std::vector<Drawable> CollectDrawables() {
+// The ground shadows from the air fall on: the level's rolling terrain where the scene has one
+// (a ground mesh), else the flat ground's top.
+float gFlatGround = 0.0f;
+float FlatGround(float, float) { return gFlatGround; }
+float Terrain(float x, float z) { return scenes::TerrainHeight(x, z); }
+
+std::vector<Drawable> CollectDrawables(GroundHeight ground, unsigned parts) {
   std::vector<Drawable> out;
   std::vector<FigureShape> figure;
   for (GameObject* go : Engine::Current().AllObjects()) {
@@ -87,30 +93,38 @@ std::vector<Drawable> CollectDrawables() {
     for (Renderer* r : go->GetComponents<Renderer>()) {
       if (!r->isVisible()) continue;
       const size_t first = out.size();
+      // The shapes built for the object, kept when their part of the world is wanted.
+      auto take = [&](unsigned part) {
+        if ((parts & part) == 0) return;
+        for (const FigureShape& f : figure) AddShape(out, f.shape, f.model, f.color, go->layer());
+      };
+      const Color& paint = r->sharedMaterial()->color;
+      figure.clear();
       if (IsFigurePart(*go)) {
         // A soldier's hit box shows as the part of his figure it carries.
-        figure.clear();
-        AppendFigure(*go, figure);
-        for (const FigureShape& f : figure) AddShape(out, f.shape, f.model, f.color, go->layer());
+        AppendFigure(*go, figure, ground);
+        take(kFigures);
         continue;
       }
       if (IsCanopy(*go) && r->shape() == PrimitiveType::kSphere) {
-        figure.clear();
-        AppendCanopy(*go, r->size(), r->sharedMaterial()->color, figure);
-        for (const FigureShape& f : figure) AddShape(out, f.shape, f.model, f.color, go->layer());
+        AppendCanopy(*go, r->size(), paint, figure);
+        take(kFigures);
         continue;
       }
-      figure.clear();
-      if (AppendEffect(*go, r->size(), r->sharedMaterial()->color, figure)) {
-        for (const FigureShape& f : figure) AddShape(out, f.shape, f.model, f.color, go->layer());
+      if (AppendEffect(*go, r->size(), paint, figure)) {
+        take(kEffects);
+        continue;
+      }
+      if (AppendStreet(*go, r->size(), paint, figure)) {
+        take(kFigures);
         continue;
       }
       if (IsHelicopter(*go)) {
-        figure.clear();
-        AppendHelicopter(*go, r->sharedMaterial()->color, figure);
-        for (const FigureShape& f : figure) AddShape(out, f.shape, f.model, f.color, go->layer());
+        AppendHelicopter(*go, paint, figure, ground);
+        take(kFigures);
         continue;
       }
+      if ((parts & kScenery) == 0) continue;
       const Matrix4 world = go->transform().localToWorldMatrix();
       const Color& color = r->sharedMaterial()->color;
       const Vector3& size = r->size();
@@ -205,6 +219,7 @@ CameraPass PassOf(const Camera& camera, bool first) {
 // The ground past the map's edge: the colour and lowest height of the ground meshes.
 struct Skirt {
   bool present = false;
+  bool terrain = false;  // a ground mesh: the level's rolling terrain
   float height = 0.0f;
   Color color;
 };
@@ -230,6 +245,7 @@ Skirt GroundSkirt() {
       }
       if (lowest == std::numeric_limits<float>::max()) continue;
       height = lowest - 0.5f;  // under the hills' lowest point, so it never shows through them
+      skirt.terrain = true;
     }
     if (!skirt.present || height < skirt.height) skirt.height = height;
     skirt.color = renderer->sharedMaterial()->color;
@@ -240,7 +256,7 @@ Skirt GroundSkirt() {
 
 }  // namespace
 
-World BuildWorld() {
+World BuildWorld(unsigned parts) {
   World world;
   Lighting& l = world.lighting;
   l.ambient = RenderSettings::ambientLight();
@@ -264,8 +280,11 @@ World BuildWorld() {
   std::vector<Camera*> cameras = Camera::allCameras();
   std::stable_sort(cameras.begin(), cameras.end(),
                    [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
-  const std::vector<Drawable> drawables = CollectDrawables();
   const Skirt skirt = GroundSkirt();
+  gFlatGround = skirt.height;
+  GroundHeight ground = nullptr;
+  if (skirt.present) ground = skirt.terrain ? Terrain : FlatGround;
+  const std::vector<Drawable> drawables = CollectDrawables(ground, parts);
   for (const Camera* camera : cameras) {
     CameraPass pass = PassOf(*camera, world.cameras.empty());
     if (skirt.present && pass.sky) {

@@ -76,9 +76,15 @@ struct World {
   std::vector<CameraPass> cameras;  // in drawing order (by depth)
 };
 
+// What of the world to draw, as bits: the scenery (ground, buildings and every shape not
+// below), the figures (soldiers, canopies, the helicopter, the town's people and cars) and the
+// effects (bullets, flashes, blasts, hits, cases). A frame draws them all; the bench draws one
+// at a time to tell what each costs.
+enum WorldParts : unsigned { kScenery = 1, kFigures = 2, kEffects = 4, kAllParts = 7 };
+
 // Every enabled camera on an active object, by depth (then creation), each with the visible
 // renderers on the layers of its culling mask that lie inside its view.
-World BuildWorld();
+World BuildWorld(unsigned parts = kAllParts);
 
 // The interface, in drawing order.
 struct UiItem {

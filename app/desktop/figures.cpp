@@ -182,6 +182,26 @@ void Blob(std::vector<FigureShape>& out, const GameObject& hips, const GameObjec
   out.push_back({Shape::kCylinder, m, {0.0f, 0.0f, 0.0f, 0.35f}});
 }
 
+// A shadow cast from the air on the ground below `centre`: `width` wide (`length` along the
+// frame's heading), fading out by `fadeHeight` metres up; nothing higher.
+void AirShadow(std::vector<FigureShape>& out, const Vector3& centre, const Vector3& heading,
+               float width, float length, float fadeHeight, GroundHeight ground) {
+  const float floor = ground(centre.x, centre.z);
+  const float height = centre.y - floor;
+  if (height < 0.0f || height > fadeHeight) return;
+  const float alpha = 0.35f * (1.0f - height / fadeHeight);
+  if (alpha < 0.02f) return;
+  Vector3 along{heading.x, 0.0f, heading.z};
+  along = glm::length(along) > 1e-3f ? glm::normalize(along) : Vector3(0, 0, 1);
+  const float spread = 1.0f + height / fadeHeight * 0.5f;  // the light's edge blurs with height
+  Matrix4 m(1.0f);
+  m[0] = Vector4(Vector3(along.z, 0.0f, -along.x) * width * spread, 0.0f);
+  m[1] = Vector4(0.0f, 0.02f, 0.0f, 0.0f);
+  m[2] = Vector4(along * length * spread, 0.0f);
+  m[3] = Vector4(centre.x, floor + 0.05f, centre.z, 1.0f);
+  out.push_back({Shape::kCylinder, m, {0.0f, 0.0f, 0.0f, alpha}});
+}
+
 }  // namespace
 
 bool IsFigurePart(const GameObject& go) {
@@ -191,7 +211,7 @@ bool IsFigurePart(const GameObject& go) {
   return owner && owner->GetComponent<Animator>();
 }
 
-void AppendFigure(const GameObject& go, std::vector<FigureShape>& out) {
+void AppendFigure(const GameObject& go, std::vector<FigureShape>& out, GroundHeight ground) {
   Part part;
   if (!PartOf(go, part)) return;
   GameObject* root = Owner(go);
@@ -205,7 +225,11 @@ void AppendFigure(const GameObject& go, std::vector<FigureShape>& out) {
   switch (part) {
     case Part::kLegs:
       Legs(out, frame, look);
-      if (root->GetComponent<AIHealth>()) Blob(out, go, *root);
+      if (root->GetComponent<AIHealth>()) {
+        Blob(out, go, *root);
+      } else if (ground) {
+        AirShadow(out, Vector3(frame[3]), Vector3(frame[2]), 0.9f, 0.9f, 60.0f, ground);
+      }
       break;
     case Part::kTorso: Torso(out, frame, look); break;
     case Part::kHead: {
@@ -219,6 +243,12 @@ void AppendFigure(const GameObject& go, std::vector<FigureShape>& out) {
       Legs(out, glm::translate(body, {0, -0.4f, 0}), look);
       Torso(out, glm::translate(body, {0, 0.38f, 0}), look);
       Head(out, glm::translate(body, {0, 0.8f, 0}), look);
+      if (ground && (look.pose == Pose::kFly || look.pose == Pose::kCanopy)) {
+        // Belly down he is long along his heading; under the canopy a round blot.
+        const bool flat = look.pose == Pose::kFly;
+        AirShadow(out, Vector3(frame[3]), Vector3(frame[2]), 0.9f, flat ? 1.8f : 0.9f, 60.0f,
+                  ground);
+      }
       break;
     }
   }
@@ -228,8 +258,10 @@ bool IsHelicopter(const GameObject& go) {
   return go.name() == "Chopper" && go.GetComponent<Renderer>() != nullptr;
 }
 
-void AppendHelicopter(const GameObject& go, const Color& paint, std::vector<FigureShape>& out) {
+void AppendHelicopter(const GameObject& go, const Color& paint, std::vector<FigureShape>& out,
+                      GroundHeight ground) {
   const Matrix4 frame = go.transform().localToWorldMatrix();
+  if (ground) AirShadow(out, Vector3(frame[3]), Vector3(frame[2]), 3.5f, 11.0f, 120.0f, ground);
   const Color dark = Shade(paint, 0.55f), metal{0.2f, 0.2f, 0.22f, 1.0f};
   const Color glass{0.45f, 0.6f, 0.7f, 1.0f};
   // Cabin and nose. The cabin is open at the door side, so from the door the ground shows.
@@ -322,6 +354,134 @@ void AppendCanopy(const GameObject& go, const Vector3& size, const Color& paint,
   for (int side = 0; side < 2; ++side) Line(out, confluence[side], harness[side], 0.05f, strap);
 }
 
+namespace {
+
+// A small number in [0, 1) that stays the same for an effect while it lives where it is, so its
+// puffs keep their places from frame to frame and two hits side by side differ.
+float Scatter(const Vector3& at, int k) {
+  const float v =
+      std::sin(at.x * 12.9898f + at.y * 78.233f + at.z * 37.719f + 19.19f * static_cast<float>(k)) *
+      43758.5453f;
+  return v - std::floor(v);
+}
+
+// Two unit vectors across `normal`.
+void Across(const Vector3& normal, Vector3& u, Vector3& v) {
+  u = glm::normalize(
+      glm::cross(std::fabs(normal.y) < 0.9f ? Vector3(0, 1, 0) : Vector3(1, 0, 0), normal));
+  v = glm::cross(normal, u);
+}
+
+void Ball(std::vector<FigureShape>& out, const Vector3& at, float diameter, const Color& color) {
+  out.push_back(
+      {Shape::kBall, glm::scale(glm::translate(Matrix4(1.0f), at), Vector3(diameter)), color});
+}
+
+// What a hit leaves where it struck: the game places these with the surface's normal along the
+// object's +z (a bot's shot) or +y (the player's shot).
+bool AppendHitEffect(const GameObject& go, const Matrix4& frame, const Vector3& size,
+                     const Color& paint, std::vector<FigureShape>& out) {
+  const std::string& name = go.name();
+  const Vector3 at(frame[3]);
+  const bool normalOnZ = name == "Bullethit" || name == "Armourhit";
+  const Vector3 normal = glm::normalize(Vector3(normalOnZ ? frame[2] : frame[1]));
+  Vector3 u, v;
+  Across(normal, u, v);
+  if (name == "Bullethit" || name == "Impactdust" || name == "Dust") {
+    // A puff of dust thrown off the surface, with chips of it flying out.
+    const float s = name == "Dust" ? 1.6f : 1.0f;
+    const Color dust{paint.r, paint.g, paint.b, std::min(paint.a, 0.75f)};
+    const Color dark{paint.r * 0.75f, paint.g * 0.75f, paint.b * 0.75f, std::min(paint.a, 0.85f)};
+    for (int k = 0; k < 5; ++k) {
+      const float out1 = 0.12f * Scatter(at, k) * s,
+                  up = (0.08f + 0.09f * static_cast<float>(k)) * s;
+      const float a = 6.2832f * Scatter(at, k + 7);
+      const Vector3 p = at + normal * up + (u * std::cos(a) + v * std::sin(a)) * out1;
+      Ball(out, p, (0.14f + 0.06f * static_cast<float>(k)) * s, k % 2 == 0 ? dust : dark);
+    }
+    for (int k = 0; k < 4; ++k) {
+      const float a = 6.2832f * (static_cast<float>(k) + Scatter(at, k + 3)) / 4.0f;
+      const Vector3 dir =
+          glm::normalize(normal * 0.8f + (u * std::cos(a) + v * std::sin(a)) * 0.6f);
+      Box(out, glm::translate(Matrix4(1.0f), at + dir * 0.3f * s), {0, 0, 0}, Vector3(0.035f * s),
+          {0.3f, 0.27f, 0.22f, 1.0f});
+    }
+    return true;
+  }
+  if (name == "Armourhit") {
+    // Sparks off a bot's armour: a white-hot core and bright streaks fanned out of the surface.
+    Ball(out, at + normal * 0.04f, 0.12f, {1.0f, 1.0f, 0.9f, 1.0f});
+    for (int k = 0; k < 7; ++k) {
+      const float a = 6.2832f * (static_cast<float>(k) + 0.5f * Scatter(at, k)) / 7.0f;
+      const Vector3 dir = glm::normalize(normal * (0.5f + 0.6f * Scatter(at, k + 11)) +
+                                         u * std::cos(a) + v * std::sin(a));
+      const float length = 0.18f + 0.25f * Scatter(at, k + 5);
+      Line(out, at + dir * 0.05f, at + dir * (0.05f + length), 0.02f, {1.0f, 0.82f, 0.35f, 1.0f});
+    }
+    return true;
+  }
+  if (name == "Blood") {
+    // A spray of red out of the wound.
+    for (int k = 0; k < 5; ++k) {
+      const float a = 6.2832f * Scatter(at, k);
+      const Vector3 p = at + normal * (0.05f + 0.07f * static_cast<float>(k)) +
+                        (u * std::cos(a) + v * std::sin(a)) * 0.08f * Scatter(at, k + 9);
+      Ball(out, p, 0.16f - 0.02f * static_cast<float>(k), {paint.r, paint.g, paint.b, 1.0f});
+    }
+    return true;
+  }
+  if (name == "Bullethole") {
+    // A dark mark flat on the surface, a little off it so it never sinks in.
+    Matrix4 m(1.0f);
+    m[0] = Vector4(u * 0.09f, 0.0f);
+    m[1] = Vector4(normal * 0.006f, 0.0f);
+    m[2] = Vector4(v * 0.09f, 0.0f);
+    m[3] = Vector4(at + normal * 0.004f, 1.0f);
+    out.push_back({Shape::kCylinder, m, {0.06f, 0.06f, 0.06f, 1.0f}});
+    return true;
+  }
+  if (name == "Shell") {
+    // A spent case, drawn larger than life so it shows as it tumbles away from the gun.
+    Box(out, frame, {0, 0, 0}, {0.03f, 0.075f, 0.03f}, {0.85f, 0.68f, 0.25f, 1.0f},
+        Shape::kCylinder);
+    Box(out, frame, {0, -0.04f, 0}, {0.034f, 0.01f, 0.034f}, {0.6f, 0.45f, 0.15f, 1.0f},
+        Shape::kCylinder);
+    return true;
+  }
+  if (name == "Finalbulletmodel") {
+    // The final-kill bullet as its camera follows it: a brass case, a copper nose and the air's
+    // wake streaming behind (its flight is +z).
+    const float d = std::max(size.x, 0.03f);
+    const Matrix4 along = frame * Pitch(90.0f);  // the cylinder's y onto the flight
+    Box(out, along, {0, 0, 0}, {d, 0.07f, d}, {0.85f, 0.68f, 0.25f, 1.0f}, Shape::kCylinder);
+    Box(out, frame, {0, 0, 0.045f}, {d * 0.95f, d * 0.95f, 0.06f}, {0.75f, 0.42f, 0.22f, 1.0f},
+        Shape::kBall);
+    Box(out, along, {0, -0.036f, 0}, {d * 1.05f, 0.006f, d * 1.05f}, {0.6f, 0.45f, 0.15f, 1.0f},
+        Shape::kCylinder);
+    for (int k = 0; k < 3; ++k) {
+      const float r = 0.6f + 0.4f * static_cast<float>(k);
+      Box(out, frame, {0, 0, -0.25f - 0.45f * static_cast<float>(k)}, {d * r, d * r, 0.5f},
+          {0.95f, 0.95f, 1.0f, 0.35f - 0.09f * static_cast<float>(k)}, Shape::kBall);
+    }
+    return true;
+  }
+  if (name == "Smoke") {
+    const Color smoke{paint.r, paint.g, paint.b, std::min(paint.a, 0.6f)};
+    const float r = std::max(size.x, 0.5f);
+    for (int k = 0; k < 4; ++k) {
+      const float a = 6.2832f * static_cast<float>(k) / 4.0f;
+      Ball(out,
+           at + Vector3(std::cos(a) * r * 0.35f, r * 0.25f * static_cast<float>(k % 2),
+                        std::sin(a) * r * 0.35f),
+           r * (0.7f + 0.15f * static_cast<float>(k % 3)), smoke);
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool AppendEffect(const GameObject& go, const Vector3& size, const Color& paint,
                   std::vector<FigureShape>& out) {
   const Matrix4 frame = go.transform().localToWorldMatrix();
@@ -356,6 +516,170 @@ bool AppendEffect(const GameObject& go, const Vector3& size, const Color& paint,
       Box(out, place * Yaw(37.0f * static_cast<float>(k)), piece, Vector3(0.12f + 0.04f * static_cast<float>(k % 2)),
           {0.2f, 0.17f, 0.12f, 1.0f});
     }
+    return true;
+  }
+  return AppendHitEffect(go, frame, size, paint, out);
+}
+
+}  // namespace desktop
+
+namespace desktop {
+
+namespace {
+
+const Color kTyre{0.08f, 0.08f, 0.09f, 1.0f};
+const Color kGlass{0.18f, 0.25f, 0.3f, 1.0f};
+const Color kTrim{0.12f, 0.12f, 0.13f, 1.0f};
+
+// A wheel about its object's x axis (the axle), the way the game spins it.
+void Wheel(std::vector<FigureShape>& out, const Matrix4& frame, Vector3 at) {
+  const Matrix4 axle = glm::translate(frame, at) * Roll(90.0f);
+  Box(out, axle, {0, 0, 0}, {0.7f, 0.25f, 0.7f}, kTyre, Shape::kCylinder);
+  Box(out, axle, {0, 0, 0}, {0.36f, 0.27f, 0.36f}, {0.6f, 0.6f, 0.62f, 1.0f}, Shape::kCylinder);
+}
+
+bool HasWheels(const GameObject& body) {
+  for (Transform* child : body.transform().children()) {
+    if (child->gameObject()->name().rfind("Wheel_", 0) == 0) return true;
+  }
+  return false;
+}
+
+// A car or van about the centre of its box (`size`, nose +z): body, cabin with its windows,
+// bumpers, lamps, and the wheels when the game keeps none of its own under it. `floor` is
+// the ground below the centre.
+void Vehicle(std::vector<FigureShape>& out, const Matrix4& frame, const Vector3& size,
+             const Color& paint, float floor, bool wheels) {
+  const float x = size.x, y = size.y, z = size.z;
+  const float bottom = -0.5f * y;
+  const bool van = y > 1.6f;
+  if (van) {
+    // The load box runs the length behind a low nose; the windscreen leans over the nose.
+    Box(out, frame, {0, 0.02f * y, -0.1f * z}, {x, 0.96f * y, 0.8f * z}, paint);
+    Box(out, frame, {0, bottom + 0.25f * y, 0.4f * z}, {x, 0.5f * y, 0.2f * z}, paint);
+    Box(out, frame, {0, 0.22f * y, 0.31f * z}, {0.9f * x, 0.34f * y, 0.04f * z}, kGlass);
+    Box(out, frame, {0, 0.22f * y, 0.22f * z}, {1.01f * x, 0.3f * y, 0.14f * z},
+        kGlass);  // side windows
+    Box(out, frame, {0, bottom + 0.2f * y, -0.35f * z}, {1.005f * x, 0.04f * y, 0.25f * z},
+        Shade(paint, 0.7f));
+  } else {
+    // A saloon: the lower body, the cabin set back on it as glass under a painted roof.
+    Box(out, frame, {0, bottom + 0.3f * y, 0}, {x, 0.6f * y, z}, paint);
+    Box(out, frame, {0, bottom + 0.78f * y, -0.06f * z}, {0.86f * x, 0.36f * y, 0.5f * z}, kGlass);
+    Box(out, frame, {0, bottom + 0.97f * y, -0.07f * z}, {0.84f * x, 0.06f * y, 0.42f * z}, paint);
+    for (float pillar : {-0.3f, 0.17f}) {
+      Box(out, frame, {0, bottom + 0.78f * y, pillar * z}, {0.87f * x, 0.36f * y, 0.04f * z},
+          paint);
+    }
+  }
+  for (int end : {-1, 1}) {
+    const float e = static_cast<float>(end);
+    Box(out, frame, {0, bottom + 0.12f * y, e * 0.5f * z}, {1.02f * x, 0.14f * y, 0.08f},
+        kTrim);  // bumper
+    const Color lamp = end > 0 ? Color{1.0f, 0.97f, 0.8f, 1.0f} : Color{0.8f, 0.05f, 0.05f, 1.0f};
+    for (int side : {-1, 1}) {
+      Box(out, frame, {static_cast<float>(side) * 0.36f * x, bottom + 0.32f * y, e * 0.5f * z},
+          {0.18f * x, 0.1f * y, 0.05f}, lamp);
+    }
+  }
+  if (!wheels) return;
+  const float wx = 0.5f * x, wz = 0.35f * z, wy = floor + 0.35f;
+  for (float sx : {-wx, wx}) {
+    for (float sz : {-wz, wz}) Wheel(out, frame, {sx, wy, sz});
+  }
+}
+
+// A traffic light's lamp: pole, dark housing and red, amber and green lamps, the one the light
+// shows lit, the others dim.
+void TrafficLamp(std::vector<FigureShape>& out, const Matrix4& frame, const Color& shown) {
+  Box(out, frame, {0, -1.75f, 0}, {0.14f, 3.5f, 0.14f}, {0.25f, 0.26f, 0.27f, 1.0f},
+      Shape::kCylinder);
+  Box(out, frame, {0, 0.35f, 0}, {0.42f, 1.25f, 0.36f}, kTrim);
+  const bool red = shown.r > 0.7f && shown.g < 0.25f;
+  const bool amber = shown.r > 0.7f && shown.g >= 0.25f;
+  const bool green = shown.r < 0.5f && shown.g > 0.5f;
+  const struct {
+    float y;
+    Color on;
+    bool lit;
+  } lamps[] = {{0.75f, {1.0f, 0.12f, 0.08f, 1.0f}, red},
+               {0.35f, {1.0f, 0.65f, 0.05f, 1.0f}, amber},
+               {-0.05f, {0.15f, 1.0f, 0.3f, 1.0f}, green}};
+  for (const auto& l : lamps) {
+    const Color c = l.lit ? l.on : Shade(l.on, 0.22f);
+    for (float face : {-1.0f, 1.0f}) {  // both ways along the road
+      Box(out, frame, {0, l.y, face * 0.18f}, {0.28f, 0.28f, 0.06f}, c, Shape::kBall);
+    }
+  }
+}
+
+// A person of the town: the soldier's figure in everyday clothes, a shirt of the game's colour
+// over dark trousers, bare-headed; centred on the 1.8 m capsule the game keeps.
+void Civilian(std::vector<FigureShape>& out, const Matrix4& frame, const Color& paint) {
+  Look look;
+  look.uniform = paint;
+  look.team = {0.2f, 0.14f, 0.08f, 1.0f};  // hair
+  const Vector3 at(frame[3]);
+  look.phase = 0.37f * (at.x + at.z);
+  Look trousers = look;
+  trousers.uniform = {0.2f, 0.22f, 0.3f, 1.0f};
+  Legs(out, glm::translate(frame, {0, -0.4f, 0}), trousers);
+  Torso(out, glm::translate(frame, {0, 0.38f, 0}), look);
+  Head(out, glm::translate(frame, {0, 0.8f, 0}), look);
+}
+
+bool IsTownPerson(const std::string& name) {
+  for (const char* prefix : {"Pedestrian_", "Bystander_", "Enemy_"}) {
+    if (name.rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool AppendStreet(const GameObject& go, const Vector3& size, const Color& paint,
+                  std::vector<FigureShape>& out) {
+  const std::string& name = go.name();
+  const Matrix4 frame = go.transform().localToWorldMatrix();
+  if (name == "CarBodyShell" || name == "RealShell") {
+    // The shell sits 0.3 m over the body's origin on the road.
+    const GameObject* body = Owner(go);
+    Vehicle(out, frame, size, paint, -(0.5f * size.y + 0.3f), !body || !HasWheels(*body));
+    return true;
+  }
+  if (name == "MissionCar") {
+    Vehicle(out, frame, size, paint, -0.75f, true);
+    return true;
+  }
+  if (name.rfind("Wheel_", 0) == 0) {
+    Wheel(out, frame, {0, 0, 0});
+    return true;
+  }
+  if (name.size() > 5 && name.compare(name.size() - 5, 5, "_Lamp") == 0) {
+    TrafficLamp(out, frame, paint);
+    return true;
+  }
+  if (name.rfind("Mission_", 0) == 0) {
+    // A mission's marker: a bright ring round its disc with a faint film inside, so what lies
+    // behind it still shows.
+    const float r = 0.5f * std::max(size.x, size.z);
+    const Color rim{std::min(1.0f, paint.r + 0.25f), std::min(1.0f, paint.g + 0.25f),
+                    std::min(1.0f, paint.b + 0.25f), 1.0f};
+    constexpr int kSegments = 16;
+    for (int k = 0; k < kSegments; ++k) {
+      const float a = 6.2832f * static_cast<float>(k) / kSegments;
+      const float b = 6.2832f * static_cast<float>(k + 1) / kSegments;
+      const Vector3 p(frame * Vector4(r * std::cos(a), 0.0f, r * std::sin(a), 1.0f));
+      const Vector3 q(frame * Vector4(r * std::cos(b), 0.0f, r * std::sin(b), 1.0f));
+      Line(out, p, q, 0.12f, rim);
+    }
+    Box(out, frame, {0, 0, 0}, {2.0f * r, 0.02f, 2.0f * r}, {paint.r, paint.g, paint.b, 0.22f},
+        Shape::kCylinder);
+    return true;
+  }
+  if (IsTownPerson(name) && go.GetComponent<Renderer>() &&
+      go.GetComponent<Renderer>()->shape() == PrimitiveType::kCapsule) {
+    Civilian(out, frame, paint);
     return true;
   }
   return false;

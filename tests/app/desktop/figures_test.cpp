@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/anim/animator.h"
@@ -96,6 +96,49 @@ TEST_F(Figure, TheLegsFollowTheHipBoxWhenTheRagdollLiesDown) {
   EXPECT_GT(furthest, 0.4f) << "the boots reach along the fallen body";
 }
 
+float SlopedGround(float x, float z) { return 2.0f + 0.1f * x - 0.05f * z; }
+
+// The shadow of a figure in the air lies on the ground straight below him, fainter the higher
+// he is, and none is drawn from high up; the helicopter's the same.
+TEST_F(Figure, AFigureOrHelicopterInTheAirCastsAShadowOnTheGroundBelowFadingWithHeight) {
+  Destroy(health);  // a bot falling from the helicopter has no health yet
+  Step();
+  struct Case {
+    float height;  // over the ground below
+    bool shadow;
+  };
+  const Case cases[] = {{3.0f, true}, {30.0f, true}, {400.0f, false}};
+  float lastAlpha = 1.0f;
+  for (const Case& c : cases) {
+    const Vector3 at{7.0f, 0.0f, -3.0f};
+    const float floor = SlopedGround(at.x, at.z);
+    hips->transform().SetPosition({at.x, floor + c.height, at.z});
+    std::vector<desktop::FigureShape> shapes;
+    desktop::AppendFigure(*hips, shapes, SlopedGround);
+    const desktop::FigureShape* shadow = nullptr;
+    for (const auto& s : shapes) {
+      if (s.color.a < 1.0f) shadow = &s;
+    }
+    ASSERT_EQ(shadow != nullptr, c.shadow) << c.height;
+    if (!shadow) continue;
+    EXPECT_NEAR(At(*shadow).x, at.x, 0.01f);
+    EXPECT_NEAR(At(*shadow).z, at.z, 0.01f);
+    EXPECT_NEAR(At(*shadow).y, floor, 0.1f);
+    EXPECT_LT(shadow->color.a, lastAlpha) << c.height;
+    lastAlpha = shadow->color.a;
+  }
+  GameObject* chopper = Make("Chopper");
+  chopper->AddComponent<MeshRenderer>()->SetShape(PrimitiveType::kCapsule, {3, 3, 12});
+  chopper->transform().SetPosition({10.0f, SlopedGround(10.0f, 4.0f) + 20.0f, 4.0f});
+  std::vector<desktop::FigureShape> shapes;
+  desktop::AppendHelicopter(*chopper, {0.3f, 0.35f, 0.25f, 1}, shapes, SlopedGround);
+  int onGround = 0;
+  for (const auto& s : shapes) {
+    if (s.color.a < 1.0f && std::fabs(At(s).y - SlopedGround(10.0f, 4.0f)) < 0.1f) ++onGround;
+  }
+  EXPECT_EQ(onGround, 1);
+}
+
 TEST_F(Figure, PoseFollowsTheAnimatorsSpeedAndAim) {
   struct Case {
     const char* what;
@@ -167,7 +210,6 @@ TEST_F(Canopy, AFoldedCanopyShowsNothingAndAnOpenOneItsCellsAndLinesOverTheJumpe
   EXPECT_LT(lowest, 101.5f);
   EXPECT_NEAR(widest, 2.6f, 0.5f) << "the wing tips span the canopy's width";
 }
-
 }  // namespace
 
 namespace {
@@ -203,6 +245,146 @@ TEST_F(Effects, BulletsTrailTracersFlashesAreStarsAndBlastsHaveSmokeAndDebris) {
       EXPECT_GE(longest, c.longest * 0.99f) << c.go->name();
     }
   }
+}
+
+// A hit seen where the game placed it: every shape of it lies near the point struck, and the
+// puff and the sparks rise off the surface (along its normal), not into it.
+TEST_F(Effects, HitsShowPuffsSparksBloodAndMarksWhereTheyStruckAndOutOfTheSurface) {
+  using namespace platform;
+  struct Case {
+    const char* name;
+    Quaternion turn;  // how the game turns it: the normal along +z for a bot's shot, +y else
+    size_t atLeast;
+  };
+  const Vector3 wallNormal{1, 0, 0};
+  const Case cases[] = {
+      {"Bullethit", quat::LookRotation(wallNormal), 5},
+      {"Impactdust", quat::FromToRotation(vec3::kUp, wallNormal), 5},
+      {"Armourhit", quat::LookRotation(wallNormal), 6},
+      {"Blood", quat::FromToRotation(vec3::kUp, wallNormal), 3},
+      {"Bullethole", quat::FromToRotation(vec3::kUp, wallNormal), 1},
+  };
+  const Vector3 struck{4, 1.5f, -2};
+  for (const Case& c : cases) {
+    GameObject* go = CreateGameObject(c.name);
+    go->transform().SetPositionAndRotation(struck, c.turn);
+    std::vector<desktop::FigureShape> shapes;
+    ASSERT_TRUE(desktop::AppendEffect(*go, Vector3(0.2f), {0.6f, 0.55f, 0.5f, 0.7f}, shapes))
+        << c.name;
+    EXPECT_GE(shapes.size(), c.atLeast) << c.name;
+    float outward = 0.0f;
+    for (const auto& s : shapes) {
+      const glm::vec3 centre(s.model[3]);
+      EXPECT_LT(glm::distance(centre, glm::vec3(struck)), 0.8f) << c.name;
+      EXPECT_GE(glm::dot(centre - glm::vec3(struck), glm::vec3(wallNormal)), -0.01f) << c.name;
+      outward = std::max(outward, glm::dot(centre - glm::vec3(struck), glm::vec3(wallNormal)));
+    }
+    EXPECT_GT(outward, 0.0f) << c.name;
+    Destroy(go);
+  }
+}
+
+TEST_F(Effects, SpentCasesAndTheFinalBulletShowAsBrassLargerThanTheirBoxes) {
+  using namespace platform;
+  for (const char* name : {"Shell", "Finalbulletmodel"}) {
+    GameObject* go = CreateGameObject(name);
+    std::vector<desktop::FigureShape> shapes;
+    ASSERT_TRUE(desktop::AppendEffect(*go, {0.01f, 0.03f, 0.01f}, {0.8f, 0.65f, 0.2f, 1}, shapes))
+        << name;
+    float widest = 0.0f;
+    bool brass = false;
+    for (const auto& s : shapes) {
+      widest = std::max(widest, glm::length(glm::vec3(s.model[0])));
+      brass = brass || (s.color.r > 0.8f && s.color.g > 0.6f && s.color.b < 0.3f);
+    }
+    EXPECT_GE(widest, 0.03f) << name;
+    EXPECT_TRUE(brass) << name;
+  }
+}
+
+class Street : public testing_support::TestWorld {};
+
+// The lamp the light shows is the one lit: brighter than the other two, in its own colour.
+TEST_F(Street, ATrafficLightLightsTheLampOfTheColourItShows) {
+  using namespace platform;
+  struct Case {
+    Color shown;
+    int lit;  // 0 red (top), 1 amber, 2 green (bottom)
+  };
+  const Case cases[] = {
+      {{1.0f, 0.0f, 0.0f, 0.9f}, 0}, {{1.0f, 0.5f, 0.0f, 0.9f}, 1}, {{0.0f, 1.0f, 0.0f, 0.9f}, 2}};
+  GameObject* lamp = CreateGameObject("RingEastbound_Lamp");
+  lamp->transform().SetPosition({0, 3.5f, 0});
+  for (const Case& c : cases) {
+    std::vector<desktop::FigureShape> shapes;
+    ASSERT_TRUE(desktop::AppendStreet(*lamp, Vector3(0.6f), c.shown, shapes));
+    // The lamps are the balls, top to bottom; the brightest of them is the one lit.
+    std::vector<const desktop::FigureShape*> balls;
+    for (const auto& s : shapes) {
+      if (s.shape == Shape::kBall) balls.push_back(&s);
+    }
+    ASSERT_GE(balls.size(), 3u);
+    std::stable_sort(balls.begin(), balls.end(),
+                     [](auto* a, auto* b) { return a->model[3].y > b->model[3].y; });
+    int brightest = -1;
+    float best = -1.0f;
+    for (size_t k = 0; k < balls.size(); ++k) {
+      const float light = balls[k]->color.r + balls[k]->color.g + balls[k]->color.b;
+      if (light > best + 1e-3f) {
+        best = light;
+        brightest = static_cast<int>(k) / static_cast<int>(balls.size() / 3);
+      }
+    }
+    EXPECT_EQ(brightest, c.lit) << c.shown.r << "," << c.shown.g;
+  }
+}
+
+// Cars and vans show glass and four wheels on the road; the town's people stand as figures.
+TEST_F(Street, CarsAndVansHaveWindowsAndWheelsOnTheRoadAndPeopleAreFigures) {
+  using namespace platform;
+  struct Case {
+    const char* name;
+    Vector3 size;
+    size_t wheels;
+  };
+  const Case cases[] = {{"RealShell", {1.9f, 1.3f, 4.2f}, 4},
+                        {"RealShell", {2.1f, 1.9f, 5.0f}, 4},
+                        {"MissionCar", {2.0f, 1.4f, 4.2f}, 4}};
+  for (const Case& c : cases) {
+    GameObject* body = CreateGameObject("Real");
+    GameObject* shell = CreateGameObject(c.name, &body->transform());
+    const float centre = c.name == std::string("MissionCar") ? 0.75f : c.size.y * 0.5f + 0.3f;
+    shell->transform().SetLocalPosition({0, centre, 0});
+    std::vector<desktop::FigureShape> shapes;
+    ASSERT_TRUE(desktop::AppendStreet(*shell, c.size, {0.8f, 0.15f, 0.1f, 1}, shapes)) << c.name;
+    size_t wheels = 0, glass = 0;
+    for (const auto& s : shapes) {
+      const bool tyre = s.shape == Shape::kCylinder && s.color.r < 0.1f;
+      if (tyre) {
+        ++wheels;
+        EXPECT_NEAR(s.model[3].y, 0.35f, 0.02f) << c.name;  // standing on the road
+      }
+      if (s.color.b > s.color.r && s.color.b < 0.4f) ++glass;
+    }
+    EXPECT_EQ(wheels, c.wheels) << c.name << " " << c.size.y;
+    EXPECT_GE(glass, 1u) << c.name;
+    Destroy(body);
+  }
+  GameObject* person = CreateGameObject("Pedestrian_1");
+  person->AddComponent<MeshRenderer>()->SetShape(PrimitiveType::kCapsule, {0.6f, 1.8f, 0.6f});
+  std::vector<desktop::FigureShape> shapes;
+  ASSERT_TRUE(desktop::AppendStreet(*person, {0.6f, 1.8f, 0.6f}, {0.8f, 0.7f, 0.5f, 1}, shapes));
+  EXPECT_GE(shapes.size(), 10u);
+  // A mission's marker is a ring one can see through, not a solid disc hiding the street.
+  GameObject* marker = CreateGameObject("Mission_DriveToPlace");
+  shapes.clear();
+  ASSERT_TRUE(desktop::AppendStreet(*marker, {2.4f, 0.05f, 2.4f}, {0.2f, 0.6f, 1.0f, 1}, shapes));
+  for (const auto& s : shapes) {
+    EXPECT_TRUE(s.color.a < 0.5f || glm::length(glm::vec3(s.model[3])) > 1.0f);
+  }
+  GameObject* crate = CreateGameObject("Crate_1");
+  shapes.clear();
+  EXPECT_FALSE(desktop::AppendStreet(*crate, Vector3(1.0f), {0.5f, 0.4f, 0.2f, 1}, shapes));
 }
 
 }  // namespace
