@@ -95,8 +95,9 @@ void Finalbullet::FixedUpdate() {
   }
   // The victim lies on the line the aim camera froze on; a bullet that has flown well past it
   // (the victim fell or slid away) lands on the victim all the same, so the level still ends.
+  // Nothing is wrong then, so the line stays off a normal console.
   if (distance > 0.0f && flown_ > distance * 2.0f + 10.0f && gVictim.owner) {
-    platform::log::Warning("Finalbullet: the bullet passed the victim; landing it there");
+    platform::log::Info("Finalbullet: the bullet passed the victim; landing it there");
     Impact(gVictim.owner->gameObject(), gVictim.owner->transform()->position());
   }
 }
