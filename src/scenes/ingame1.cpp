@@ -12,9 +12,11 @@
 #include "battle/tutorial.h"
 #include "battle/uicontrol.h"
 #include "battle/upgradepage.h"
+#include "menus/settings_page.h"
 #include "platform/audio/audio.h"
 #include "platform/physics/collider.h"
 #include "platform/render/render_state.h"
+#include "scenes/settings_page.h"
 #include "scenes/ui_kit.h"
 #include "weapons/gun_catalogue.h"
 
@@ -269,6 +271,10 @@ Ingame1Refs BuildIngame1() {
     uiRef->Hidepauseset();  // the menu must not start paused
     uiRef->Gotohomenow();
   });
+  MakeText(MakeButton(pause, "Pausesettingsbutton", {mid, {0, -180}, {260, 80}},
+                      [] { menus::Settingsmenu::Open(); })
+               ->gameObject(),
+           "Pausesettingslabel", {mid, {0, 0}, {260, 80}}, "SETTINGS");
 
   GameObject* revive = MakeGroup(hud, "Resumepageset", false);
   ui->Resumepageset = revive;
@@ -379,6 +385,7 @@ Ingame1Refs BuildIngame1() {
   BuildPlayerRig(refs);
   BuildWeaponRig(refs);
   BuildBotRig(refs);
+  BuildSettingsPage();
   return refs;
 }
 

@@ -1,0 +1,182 @@
+#include "menus/settings_page.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "battle/upgradepage.h"
+#include "platform/core/log.h"
+#include "platform/services/kv_store.h"
+#include "platform/services/screen.h"
+#include "platform/ui/ui.h"
+#include "player/sensitivity.h"
+
+namespace menus {
+
+using namespace platform;
+using battle::Upgradepage;
+
+namespace {
+
+std::optional<GameSettings>& Cached() {
+  static std::optional<GameSettings> cached;
+  return cached;
+}
+
+bool ReadSwitch(const char* key, bool fallback) {
+  const std::optional<PrefValue> v = PlayerPrefs::Get(key);
+  if (!v) return fallback;
+  if (v->type == PrefType::kInt && (v->i == 0 || v->i == 1)) return v->i == 1;
+  log::Warning("settings: the stored {} is not 0 or 1; using {}", key, fallback ? 1 : 0);
+  return fallback;
+}
+
+float ReadVolume(const char* key, float fallback) {
+  const std::optional<PrefValue> v = PlayerPrefs::Get(key);
+  if (!v) return fallback;
+  if (v->type == PrefType::kFloat && v->f >= 0.0f && v->f <= 1.0f) return v->f;
+  if (v->type == PrefType::kInt && (v->i == 0 || v->i == 1)) return static_cast<float>(v->i);
+  log::Warning("settings: the stored {} is not a volume from 0 to 1; using {}", key, fallback);
+  return fallback;
+}
+
+void StoreSwitch(const char* key, bool now, bool before) {
+  if (now != before || !PlayerPrefs::HasKey(key)) PlayerPrefs::SetInt(key, now ? 1 : 0);
+}
+
+void StoreVolume(const char* key, float now, float before) {
+  if (now != before || !PlayerPrefs::HasKey(key)) PlayerPrefs::SetFloat(key, now);
+}
+
+void SetLabel(const Ref<Text>& text, const std::string& name, bool on) {
+  if (text) text->SetText(SwitchLabel(name, on));
+}
+
+}  // namespace
+
+GameSettings GameSettings::Read() {
+  const GameSettings d;
+  GameSettings s;
+  s.invertY = ReadSwitch(kInvertYKey, d.invertY);
+  s.masterVolume = ReadVolume(kMasterVolumeKey, d.masterVolume);
+  s.musicVolume = ReadVolume(kMusicVolumeKey, d.musicVolume);
+  s.effectsVolume = ReadVolume(kEffectsVolumeKey, d.effectsVolume);
+  s.vsync = ReadSwitch(kVsyncKey, d.vsync);
+  s.fullScreen = ReadSwitch(kFullScreenKey, d.fullScreen);
+  s.frameCounter = ReadSwitch(kFrameCounterKey, d.frameCounter);
+  return s;
+}
+
+const GameSettings& GameSettings::Current() {
+  if (!Cached()) Cached() = Read();
+  return *Cached();
+}
+
+void GameSettings::Reload() { Cached() = Read(); }
+
+void GameSettings::Store(const GameSettings& next) {
+  const GameSettings before = Current();
+  StoreSwitch(kInvertYKey, next.invertY, before.invertY);
+  StoreVolume(kMasterVolumeKey, next.masterVolume, before.masterVolume);
+  StoreVolume(kMusicVolumeKey, next.musicVolume, before.musicVolume);
+  StoreVolume(kEffectsVolumeKey, next.effectsVolume, before.effectsVolume);
+  StoreSwitch(kVsyncKey, next.vsync, before.vsync);
+  StoreSwitch(kFullScreenKey, next.fullScreen, before.fullScreen);
+  StoreSwitch(kFrameCounterKey, next.frameCounter, before.frameCounter);
+  Cached() = next;
+}
+
+std::string SwitchLabel(const std::string& name, bool on) {
+  return name + (on ? ": ON" : ": OFF");
+}
+
+// ---------------------------------------------------------------- the page
+
+Ref<Settingsmenu> Settingsmenu::Obj;
+
+void Settingsmenu::Awake() {
+  Obj = Ref<Settingsmenu>(this);
+  gameObject()->SetActive(false);
+}
+
+void Settingsmenu::Open() {
+  if (Obj) Obj->gameObject()->SetActive(true);
+}
+
+bool Settingsmenu::IsOpen() { return Obj && Obj->gameObject()->activeInHierarchy(); }
+
+void Settingsmenu::Close() { gameObject()->SetActive(false); }
+
+void Settingsmenu::OnEnable() {
+  GameSettings::Reload();
+  // The full-screen switch shows the window as it is, whichever way it got there.
+  if (GameSettings::Current().fullScreen != Screen::fullScreen) {
+    GameSettings next = GameSettings::Current();
+    next.fullScreen = Screen::fullScreen;
+    GameSettings::Store(next);
+  }
+  Refresh();
+}
+
+void Settingsmenu::Refresh() {
+  const GameSettings& s = GameSettings::Current();
+  if (Sensitivityslider) {
+    Sensitivityslider->SetValueWithoutNotify(static_cast<float>(
+        PlayerPrefs::GetInt(Upgradepage::Sensitivityvalue, Upgradepage::kDefaultSensitivity)));
+  }
+  if (Mastervolumeslider) Mastervolumeslider->SetValueWithoutNotify(s.masterVolume);
+  if (Musicvolumeslider) Musicvolumeslider->SetValueWithoutNotify(s.musicVolume);
+  if (Effectsvolumeslider) Effectsvolumeslider->SetValueWithoutNotify(s.effectsVolume);
+  SetLabel(Invertytext, "INVERT Y", s.invertY);
+  SetLabel(Vsynctext, "VSYNC", s.vsync);
+  SetLabel(Fullscreentext, "FULL SCREEN", s.fullScreen);
+  SetLabel(Framecountertext, "FRAME RATE", s.frameCounter);
+}
+
+void Settingsmenu::Sensitivitychanged(float value) {
+  // The same stored step as the pause page's slider, so either one moves the other.
+  const int step = std::clamp(static_cast<int>(std::ceil(value)), 0, 10);
+  PlayerPrefs::SetInt(Upgradepage::Sensitivityvalue, step);
+  player::Checkslidervalue::Sensitivityvalue = step;
+}
+
+void Settingsmenu::Volumechanged() {
+  GameSettings next = GameSettings::Current();
+  if (Mastervolumeslider) next.masterVolume = std::clamp(Mastervolumeslider->value(), 0.0f, 1.0f);
+  if (Musicvolumeslider) next.musicVolume = std::clamp(Musicvolumeslider->value(), 0.0f, 1.0f);
+  if (Effectsvolumeslider) {
+    next.effectsVolume = std::clamp(Effectsvolumeslider->value(), 0.0f, 1.0f);
+  }
+  GameSettings::Store(next);
+}
+
+void Settingsmenu::Toggleinverty() {
+  GameSettings next = GameSettings::Current();
+  next.invertY = !next.invertY;
+  GameSettings::Store(next);
+  Refresh();
+}
+
+void Settingsmenu::Togglevsync() {
+  GameSettings next = GameSettings::Current();
+  next.vsync = !next.vsync;
+  GameSettings::Store(next);
+  Refresh();
+}
+
+void Settingsmenu::Togglefullscreen() {
+  GameSettings next = GameSettings::Current();
+  next.fullScreen = !next.fullScreen;
+  GameSettings::Store(next);
+  Screen::fullScreen = next.fullScreen;  // the window follows the screen's switch
+  Refresh();
+}
+
+void Settingsmenu::Toggleframecounter() {
+  GameSettings next = GameSettings::Current();
+  next.frameCounter = !next.frameCounter;
+  GameSettings::Store(next);
+  Refresh();
+}
+
+}  // namespace menus
