@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "battle/uicontrol.h"
 #include "battle/upgradepage.h"
 #include "platform/core/log.h"
 #include "platform/services/kv_store.h"
@@ -138,6 +139,10 @@ void Settingsmenu::Sensitivitychanged(float value) {
   const int step = std::clamp(static_cast<int>(std::ceil(value)), 0, 10);
   PlayerPrefs::SetInt(Upgradepage::Sensitivityvalue, step);
   player::Checkslidervalue::Sensitivityvalue = step;
+  // The pause page stays open beneath: its slider must show the new step on return.
+  if (battle::UIcontrol::Obj && battle::UIcontrol::Obj->Sensitivityslider) {
+    battle::UIcontrol::Obj->Sensitivityslider->SetValueWithoutNotify(static_cast<float>(step));
+  }
 }
 
 void Settingsmenu::Volumechanged() {

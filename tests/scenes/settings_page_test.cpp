@@ -36,6 +36,8 @@ TEST_F(LevelScene, ThePausePagesSettingsButtonOpensThePageOverItAndBackLeavesThe
   EXPECT_TRUE(Shown("Pauseset"));
   Tap("Settingsinverty");
   EXPECT_EQ(PlayerPrefs::GetInt(menus::kInvertYKey, -1), 1);
+  GameObject::Find("Settingssensitivity")->GetComponent<Slider>()->SetValue(9.0f);
+  EXPECT_FLOAT_EQ(battle::UIcontrol::Obj->Sensitivityslider->value(), 9.0f);
   Tap("Settingsbackbutton");
   EXPECT_FALSE(Shown("Settingsmenu"));
   EXPECT_TRUE(Shown("Pauseset"));
