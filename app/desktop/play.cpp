@@ -83,6 +83,11 @@ class FrontEnd : public EngineSystem {
       followedVsync_ = settings.vsync;
       window_.SetVsync(followedVsync_);
     }
+    // The stored window size, unless the command line gave one or the window fills the screen.
+    if (!options_.windowedAsked && !window_.fullScreen() && settings.windowSize != followedSize_) {
+      followedSize_ = settings.windowSize;
+      window_.SetSize(followedSize_.width, followedSize_.height);
+    }
     if (options_.openSettings && !settingsOpened_ && menus::Settingsmenu::Obj) {
       settingsOpened_ = true;
       menus::Settingsmenu::Open();
@@ -152,6 +157,7 @@ class FrontEnd : public EngineSystem {
   bool followedFullScreen_ = false;
   bool followedVsync_ = true;  // as the window opens; a stored "off" applies at the first frame
   bool settingsOpened_ = false;
+  menus::WindowSize followedSize_;  // the default size, as the window opens without --windowed
   FrameCounter frameCounter_;
   int frames_ = 0;
   bool stop_ = false;

@@ -145,6 +145,12 @@ void Window::SetFullScreen(bool on) {
   Resized();
 }
 
+void Window::SetSize(int width, int height) {
+  if (fullScreen_) return;
+  SDL_SetWindowSize(window_, width, height);
+  Resized();
+}
+
 void Window::Swap() { SDL_GL_SwapWindow(window_); }
 
 bool Window::WaitForEventUntil(std::chrono::steady_clock::time_point deadline) {

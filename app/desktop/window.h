@@ -39,6 +39,8 @@ class Window {
   // The settings page's switch; a hidden window keeps it off.
   void SetVsync(bool on);
   void SetFullScreen(bool on);
+  // A window's size in screen points; nothing in full screen.
+  void SetSize(int width, int height);
   bool fullScreen() const { return fullScreen_; }
   // Drawable size in pixels.
   int width() const { return width_; }

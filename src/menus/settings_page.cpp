@@ -41,6 +41,19 @@ float ReadVolume(const char* key, float fallback) {
   return fallback;
 }
 
+WindowSize ReadSize(const char* key, WindowSize fallback) {
+  const std::optional<PrefValue> v = PlayerPrefs::Get(key);
+  if (!v) return fallback;
+  if (v->type == PrefType::kString) {
+    for (const WindowSize& size : kWindowSizes) {
+      if (v->s == SizeText(size)) return size;
+    }
+  }
+  log::Warning("settings: the stored {} is not one of the window sizes offered; using {}", key,
+               SizeText(fallback));
+  return fallback;
+}
+
 void StoreSwitch(const char* key, bool now, bool before) {
   if (now != before || !PlayerPrefs::HasKey(key)) PlayerPrefs::SetInt(key, now ? 1 : 0);
 }
@@ -65,6 +78,7 @@ GameSettings GameSettings::Read() {
   s.vsync = ReadSwitch(kVsyncKey, d.vsync);
   s.fullScreen = ReadSwitch(kFullScreenKey, d.fullScreen);
   s.frameCounter = ReadSwitch(kFrameCounterKey, d.frameCounter);
+  s.windowSize = ReadSize(kWindowSizeKey, d.windowSize);
   return s;
 }
 
@@ -84,11 +98,22 @@ void GameSettings::Store(const GameSettings& next) {
   StoreSwitch(kVsyncKey, next.vsync, before.vsync);
   StoreSwitch(kFullScreenKey, next.fullScreen, before.fullScreen);
   StoreSwitch(kFrameCounterKey, next.frameCounter, before.frameCounter);
+  if (next.windowSize != before.windowSize || !PlayerPrefs::HasKey(kWindowSizeKey)) {
+    PlayerPrefs::SetString(kWindowSizeKey, SizeText(next.windowSize));
+  }
   Cached() = next;
 }
 
 std::string SwitchLabel(const std::string& name, bool on) {
   return name + (on ? ": ON" : ": OFF");
+}
+
+std::string SizeText(WindowSize size) {
+  return std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+std::string SizeLabel(WindowSize size) {
+  return "WINDOW " + std::to_string(size.width) + " x " + std::to_string(size.height);
 }
 
 // ---------------------------------------------------------------- the page
@@ -132,6 +157,7 @@ void Settingsmenu::Refresh() {
   SetLabel(Vsynctext, "VSYNC", s.vsync);
   SetLabel(Fullscreentext, "FULL SCREEN", s.fullScreen);
   SetLabel(Framecountertext, "FRAME RATE", s.frameCounter);
+  if (Windowsizetext) Windowsizetext->SetText(SizeLabel(s.windowSize));
 }
 
 void Settingsmenu::Sensitivitychanged(float value) {
@@ -180,6 +206,16 @@ void Settingsmenu::Togglefullscreen() {
 void Settingsmenu::Toggleframecounter() {
   GameSettings next = GameSettings::Current();
   next.frameCounter = !next.frameCounter;
+  GameSettings::Store(next);
+  Refresh();
+}
+
+void Settingsmenu::Nextwindowsize() {
+  GameSettings next = GameSettings::Current();
+  const auto* it = std::find(std::begin(kWindowSizes), std::end(kWindowSizes), next.windowSize);
+  it = it == std::end(kWindowSizes) || it + 1 == std::end(kWindowSizes) ? std::begin(kWindowSizes)
+                                                                         : it + 1;
+  next.windowSize = *it;
   GameSettings::Store(next);
   Refresh();
 }

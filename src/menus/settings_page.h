@@ -21,6 +21,14 @@ inline constexpr const char* kEffectsVolumeKey = "SettingsEffectsVolume";  // 0.
 inline constexpr const char* kVsyncKey = "SettingsVsync";                // 0 or 1
 inline constexpr const char* kFullScreenKey = "SettingsFullScreen";      // 0 or 1
 inline constexpr const char* kFrameCounterKey = "SettingsFrameCounter";  // 0 or 1
+inline constexpr const char* kWindowSizeKey = "SettingsWindowSize";      // one of kWindowSizes
+
+struct WindowSize {
+  int width = 1280, height = 720;
+  bool operator==(const WindowSize&) const = default;
+};
+// The sizes the page offers for a window (not full screen), stored as "1280x720".
+inline constexpr WindowSize kWindowSizes[] = {{1280, 720}, {1600, 900}, {1920, 1080}, {800, 600}};
 
 struct GameSettings {
   bool invertY = false;
@@ -28,6 +36,7 @@ struct GameSettings {
   bool vsync = true;
   bool fullScreen = false;
   bool frameCounter = false;
+  WindowSize windowSize;
 
   // Every setting from the store. A stored value of another type or out of its range gives the
   // default, with a warning naming the key; the stored value is left as it is.
@@ -50,7 +59,8 @@ class Settingsmenu : public platform::Component {
 
   platform::Ref<platform::Slider> Sensitivityslider;  // the look step 0..10, as the pause page's
   platform::Ref<platform::Slider> Mastervolumeslider, Musicvolumeslider, Effectsvolumeslider;
-  platform::Ref<platform::Text> Invertytext, Vsynctext, Fullscreentext, Framecountertext;
+  platform::Ref<platform::Text> Invertytext, Vsynctext, Fullscreentext, Framecountertext,
+      Windowsizetext;
 
   // Opens the page of the active scene; nothing when the scene has none.
   static void Open();
@@ -63,6 +73,8 @@ class Settingsmenu : public platform::Component {
   void Togglevsync();
   void Togglefullscreen();
   void Toggleframecounter();
+  // The next of kWindowSizes, after the last the first.
+  void Nextwindowsize();
 
  protected:
   void Awake() override;
@@ -74,5 +86,8 @@ class Settingsmenu : public platform::Component {
 
 // The label of a switch: "INVERT Y: ON".
 std::string SwitchLabel(const std::string& name, bool on);
+// "1280x720", as stored; "WINDOW 1280 x 720", as the page shows it.
+std::string SizeText(WindowSize size);
+std::string SizeLabel(WindowSize size);
 
 }  // namespace menus

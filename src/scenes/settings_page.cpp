@@ -18,7 +18,7 @@ namespace {
 // Above the pages, the pause page, the social buttons and the menu ad; the popups stay above.
 constexpr int kSortingOrder = 98;
 constexpr float kLeft = -300.0f, kRight = 300.0f;  // the two columns' centres
-constexpr float kRows[] = {170.0f, 60.0f, -50.0f, -160.0f};
+constexpr float kRows[] = {170.0f, 60.0f, -50.0f, -160.0f, -270.0f};
 const Vector2 kMid{0.5f, 0.5f};
 
 Place At(float x, float y, Vector2 size) { return {kMid, {x, y}, size}; }
@@ -89,6 +89,8 @@ void BuildSettingsPage() {
                                    [](Settingsmenu& m) { m.Togglefullscreen(); });
   menu->Framecountertext = AddSwitch(page, menu, "Settingsframecounter", kRows[3],
                                      [](Settingsmenu& m) { m.Toggleframecounter(); });
+  menu->Windowsizetext = AddSwitch(page, menu, "Settingswindowsize", kRows[4],
+                                   [](Settingsmenu& m) { m.Nextwindowsize(); });
 }
 
 }  // namespace scenes

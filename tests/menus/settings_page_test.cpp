@@ -38,6 +38,7 @@ TEST_F(SettingsStore, StoredSettingsReadBackAsTheyWereStored) {
   changed.vsync = false;
   changed.fullScreen = true;
   changed.frameCounter = true;
+  changed.windowSize = {1920, 1080};
   const GameSettings cases[] = {GameSettings{}, changed};
   for (const GameSettings& s : cases) {
     GameSettings::Store(s);
@@ -47,6 +48,7 @@ TEST_F(SettingsStore, StoredSettingsReadBackAsTheyWereStored) {
   }
   EXPECT_EQ(PlayerPrefs::GetInt(menus::kVsyncKey, -1), 0);
   EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat(menus::kMasterVolumeKey, -1), 0.25f);
+  EXPECT_EQ(PlayerPrefs::GetString(menus::kWindowSizeKey), "1920x1080");
 }
 
 TEST_F(SettingsStore, AnUnreadableStoredValueFallsBackToItsDefaultWithALogLineAndStaysStored) {
@@ -62,6 +64,8 @@ TEST_F(SettingsStore, AnUnreadableStoredValueFallsBackToItsDefaultWithALogLineAn
       {menus::kVsyncKey, {PrefType::kFloat, 0, 0.5f, ""}},
       {menus::kFullScreenKey, {PrefType::kInt, -1, 0, ""}},
       {menus::kFrameCounterKey, {PrefType::kString, 0, 0, "true"}},
+      {menus::kWindowSizeKey, {PrefType::kString, 0, 0, "1281x720"}},
+      {menus::kWindowSizeKey, {PrefType::kInt, 1280, 0, ""}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
@@ -139,6 +143,19 @@ TEST_F(SettingsPage, EachSwitchFlipsItsStoredSettingAndSaysSoOnItsLabel) {
   EXPECT_FALSE(GameSettings::Current().vsync);
   EXPECT_TRUE(Screen::fullScreen);  // the window follows the screen's switch
   EXPECT_TRUE(GameSettings::Current().frameCounter);
+}
+
+TEST_F(SettingsPage, TheWindowSizeButtonStepsThroughTheOfferedSizesAndStartsOverAfterTheLast) {
+  OpenFromTheMenu();
+  const char* shown[] = {"WINDOW 1600 x 900", "WINDOW 1920 x 1080", "WINDOW 800 x 600",
+                         "WINDOW 1280 x 720"};
+  const char* stored[] = {"1600x900", "1920x1080", "800x600", "1280x720"};
+  EXPECT_EQ(TextOf("Settingswindowsizelabel"), "WINDOW 1280 x 720");
+  for (int i = 0; i < 4; ++i) {
+    Tap("Settingswindowsize");
+    EXPECT_EQ(TextOf("Settingswindowsizelabel"), shown[i]);
+    EXPECT_EQ(PlayerPrefs::GetString(menus::kWindowSizeKey), stored[i]);
+  }
 }
 
 TEST_F(SettingsPage, TheSlidersStoreTheVolumesAndTheLookStepTheGameReads) {
