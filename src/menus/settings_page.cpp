@@ -78,6 +78,7 @@ GameSettings GameSettings::Read() {
   s.vsync = ReadSwitch(kVsyncKey, d.vsync);
   s.fullScreen = ReadSwitch(kFullScreenKey, d.fullScreen);
   s.frameCounter = ReadSwitch(kFrameCounterKey, d.frameCounter);
+  s.leftHanded = ReadSwitch(kLeftHandedKey, d.leftHanded);
   s.windowSize = ReadSize(kWindowSizeKey, d.windowSize);
   return s;
 }
@@ -98,6 +99,7 @@ void GameSettings::Store(const GameSettings& next) {
   StoreSwitch(kVsyncKey, next.vsync, before.vsync);
   StoreSwitch(kFullScreenKey, next.fullScreen, before.fullScreen);
   StoreSwitch(kFrameCounterKey, next.frameCounter, before.frameCounter);
+  StoreSwitch(kLeftHandedKey, next.leftHanded, before.leftHanded);
   if (next.windowSize != before.windowSize || !PlayerPrefs::HasKey(kWindowSizeKey)) {
     PlayerPrefs::SetString(kWindowSizeKey, SizeText(next.windowSize));
   }
@@ -157,6 +159,7 @@ void Settingsmenu::Refresh() {
   SetLabel(Vsynctext, "VSYNC", s.vsync);
   SetLabel(Fullscreentext, "FULL SCREEN", s.fullScreen);
   SetLabel(Framecountertext, "FRAME RATE", s.frameCounter);
+  SetLabel(Lefthandedtext, "LEFT-HANDED", s.leftHanded);
   if (Windowsizetext) Windowsizetext->SetText(SizeLabel(s.windowSize));
 }
 
@@ -218,6 +221,36 @@ void Settingsmenu::Nextwindowsize() {
   next.windowSize = *it;
   GameSettings::Store(next);
   Refresh();
+}
+
+void Settingsmenu::Togglelefthanded() {
+  GameSettings next = GameSettings::Current();
+  next.leftHanded = !next.leftHanded;
+  GameSettings::Store(next);
+  Refresh();
+}
+
+namespace {
+
+// Left becomes right for `go` and everything below it: anchors, pivot and offset.
+void Mirror(GameObject& go) {
+  if (auto* rect = go.GetComponent<RectTransform>()) {
+    const Vector2 lo = rect->anchorMin(), hi = rect->anchorMax(), pivot = rect->pivot();
+    const Vector2 at = rect->anchoredPosition();
+    rect->SetAnchorMin({1.0f - hi.x, lo.y});
+    rect->SetAnchorMax({1.0f - lo.x, hi.y});
+    rect->SetPivot({1.0f - pivot.x, pivot.y});
+    rect->SetAnchoredPosition({-at.x, at.y});
+  }
+  for (Transform* child : go.transform().children()) Mirror(*child->gameObject());
+}
+
+}  // namespace
+
+void Mirroredlayout::Follow() {
+  if (GameSettings::Current().leftHanded == mirrored_) return;
+  mirrored_ = !mirrored_;
+  Mirror(*gameObject());
 }
 
 }  // namespace menus

@@ -21,6 +21,7 @@ inline constexpr const char* kEffectsVolumeKey = "SettingsEffectsVolume";  // 0.
 inline constexpr const char* kVsyncKey = "SettingsVsync";                // 0 or 1
 inline constexpr const char* kFullScreenKey = "SettingsFullScreen";      // 0 or 1
 inline constexpr const char* kFrameCounterKey = "SettingsFrameCounter";  // 0 or 1
+inline constexpr const char* kLeftHandedKey = "SettingsLeftHanded";      // 0 or 1
 inline constexpr const char* kWindowSizeKey = "SettingsWindowSize";      // one of kWindowSizes
 
 struct WindowSize {
@@ -36,6 +37,7 @@ struct GameSettings {
   bool vsync = true;
   bool fullScreen = false;
   bool frameCounter = false;
+  bool leftHanded = false;
   WindowSize windowSize;
 
   // Every setting from the store. A stored value of another type or out of its range gives the
@@ -60,7 +62,7 @@ class Settingsmenu : public platform::Component {
   platform::Ref<platform::Slider> Sensitivityslider;  // the look step 0..10, as the pause page's
   platform::Ref<platform::Slider> Mastervolumeslider, Musicvolumeslider, Effectsvolumeslider;
   platform::Ref<platform::Text> Invertytext, Vsynctext, Fullscreentext, Framecountertext,
-      Windowsizetext;
+      Windowsizetext, Lefthandedtext;
 
   // Opens the page of the active scene; nothing when the scene has none.
   static void Open();
@@ -75,6 +77,7 @@ class Settingsmenu : public platform::Component {
   void Toggleframecounter();
   // The next of kWindowSizes, after the last the first.
   void Nextwindowsize();
+  void Togglelefthanded();
 
  protected:
   void Awake() override;
@@ -82,6 +85,18 @@ class Settingsmenu : public platform::Component {
 
  private:
   void Refresh();
+};
+
+// Mirrors the touch controls below its object left for right while the left-handed setting is
+// on, and back when it goes off.
+class Mirroredlayout : public platform::Component {
+ protected:
+  void OnEnable() override { Follow(); }  // a control set shown mirrored from its first frame
+  void Update() override { Follow(); }
+
+ private:
+  void Follow();
+  bool mirrored_ = false;
 };
 
 // The label of a switch: "INVERT Y: ON".

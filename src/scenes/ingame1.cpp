@@ -386,6 +386,9 @@ Ingame1Refs BuildIngame1() {
   BuildWeaponRig(refs);
   BuildBotRig(refs);
   BuildSettingsPage();
+  for (GameObject* set : {ui->Flycontrolset.get(), ui->Shootingcontrolset.get()}) {
+    if (set) set->AddComponent<menus::Mirroredlayout>();
+  }
   return refs;
 }
 

@@ -89,6 +89,12 @@ void BuildSettingsPage() {
                                    [](Settingsmenu& m) { m.Togglefullscreen(); });
   menu->Framecountertext = AddSwitch(page, menu, "Settingsframecounter", kRows[3],
                                      [](Settingsmenu& m) { m.Toggleframecounter(); });
+  {
+    Button* button = Call(page, "Settingslefthanded", At(kLeft, kRows[4], {420, 76}), menu,
+                          [](Settingsmenu& m) { m.Togglelefthanded(); });
+    menu->Lefthandedtext =
+        MakeText(button->gameObject(), "Settingslefthandedlabel", {kMid, {0, 0}, {420, 76}});
+  }
   menu->Windowsizetext = AddSwitch(page, menu, "Settingswindowsize", kRows[4],
                                    [](Settingsmenu& m) { m.Nextwindowsize(); });
 }

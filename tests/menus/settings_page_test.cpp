@@ -38,6 +38,7 @@ TEST_F(SettingsStore, StoredSettingsReadBackAsTheyWereStored) {
   changed.vsync = false;
   changed.fullScreen = true;
   changed.frameCounter = true;
+  changed.leftHanded = true;
   changed.windowSize = {1920, 1080};
   const GameSettings cases[] = {GameSettings{}, changed};
   for (const GameSettings& s : cases) {
@@ -64,6 +65,7 @@ TEST_F(SettingsStore, AnUnreadableStoredValueFallsBackToItsDefaultWithALogLineAn
       {menus::kVsyncKey, {PrefType::kFloat, 0, 0.5f, ""}},
       {menus::kFullScreenKey, {PrefType::kInt, -1, 0, ""}},
       {menus::kFrameCounterKey, {PrefType::kString, 0, 0, "true"}},
+      {menus::kLeftHandedKey, {PrefType::kFloat, 0, 1.0f, ""}},
       {menus::kWindowSizeKey, {PrefType::kString, 0, 0, "1281x720"}},
       {menus::kWindowSizeKey, {PrefType::kInt, 1280, 0, ""}},
   };
@@ -128,6 +130,7 @@ TEST_F(SettingsPage, EachSwitchFlipsItsStoredSettingAndSaysSoOnItsLabel) {
       {"Settingsvsync", menus::kVsyncKey, "VSYNC: ON", "VSYNC: OFF"},
       {"Settingsfullscreen", menus::kFullScreenKey, "FULL SCREEN: OFF", "FULL SCREEN: ON"},
       {"Settingsframecounter", menus::kFrameCounterKey, "FRAME RATE: OFF", "FRAME RATE: ON"},
+      {"Settingslefthanded", menus::kLeftHandedKey, "LEFT-HANDED: OFF", "LEFT-HANDED: ON"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);

@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "battle/uicontrol.h"
 #include "menus/settings_page.h"
 #include "platform/core/core.h"
 #include "platform/services/kv_store.h"
+#include "platform/services/screen.h"
 #include "platform/ui/ui.h"
 #include "support/level_scene.h"
 
@@ -44,4 +47,33 @@ TEST_F(LevelScene, ThePausePagesSettingsButtonOpensThePageOverItAndBackLeavesThe
   Tap("Continuebutton");
   EXPECT_FALSE(Shown("Pauseset"));
   menus::GameSettings::Store(menus::GameSettings{});
+}
+
+TEST_F(LevelScene, TheLeftHandedSettingMirrorsTheTouchControlsAndTurningItOffPutsThemBack) {
+  menus::GameSettings::Reload();
+  Load(2);
+  RunFor(4.0f);
+  const float width = static_cast<float>(Screen::width);
+  GameObject* set = battle::UIcontrol::Obj->Flycontrolset.get();
+  ASSERT_TRUE(set && set->activeInHierarchy());
+  std::vector<std::pair<Ref<GameObject>, Vector3>> before;
+  for (Transform* child : set->transform().children()) {
+    GameObject* go = child->gameObject();
+    if (go->GetComponent<RectTransform>()) before.emplace_back(go, go->transform().position());
+  }
+  ASSERT_FALSE(before.empty());
+  menus::GameSettings leftHanded;
+  leftHanded.leftHanded = true;
+  menus::GameSettings::Store(leftHanded);
+  Step();
+  for (const auto& [go, at] : before) {
+    SCOPED_TRACE(go->name());
+    EXPECT_NEAR(go->transform().position().x, width - at.x, 0.5f);
+    EXPECT_NEAR(go->transform().position().y, at.y, 0.5f);
+  }
+  menus::GameSettings::Store(menus::GameSettings{});
+  Step();
+  for (const auto& [go, at] : before) {
+    EXPECT_NEAR(go->transform().position().x, at.x, 0.5f) << go->name();
+  }
 }

@@ -154,8 +154,8 @@ TEST_F(Layout, TheSettingsPageOverTheMenuAndTheLevelFitsEveryWindowWithNoTwoCont
           << " lies outside the window";
     }
     EXPECT_TRUE(titled) << "the page is open and titled";
-    // The back button, the four sliders, the four switches and the window size.
-    EXPECT_EQ(controls.size(), 10u);
+    // The back button, the four sliders, the four switches, left-handed and the window size.
+    EXPECT_EQ(controls.size(), 11u);
     for (size_t i = 0; i < controls.size(); ++i) {
       for (size_t k = i + 1; k < controls.size(); ++k) {
         EXPECT_FALSE(Overlap(*controls[i], *controls[k]))
