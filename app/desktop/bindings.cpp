@@ -29,7 +29,7 @@ constexpr std::array kBindings{
     Binding{{KeyCode::kZ, kNo}, Action::kZoom, "Z", "zoom in or out (the scope button)", "Z: zoom"},
     Binding{{KeyCode::kF, kNo}, Action::kFire, "F", "fire (hold)", "F / left mouse: fire"},
     Binding{{KeyCode::kEscape, kNo}, Action::kBack, "Escape",
-            "in a level: pause, or close the page on top; on the menu: the exit prompt",
+            "in a level: pause, or close the page on top; on the menu: close the settings, else the exit prompt",
             "Esc: pause"},
     Binding{{KeyCode::kP, kNo}, Action::kPause, "P", "pause", "P: pause"},
     Binding{{KeyCode::kTab, kNo}, Action::kMouseLookToggle, "Tab",

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "battle/upgradepage.h"
+#include "desktop/settings_apply.h"
+#include "menus/settings_page.h"
 #include "platform/core/core.h"
 #include "platform/core/scene_manager.h"
 #include "platform/physics/physics.h"
@@ -61,12 +63,14 @@ Vector2 FreeLookPoint() {
   return {tries[0].x * w, tries[0].y * h};
 }
 
-// The level's pages that Escape closes, each with the button that closes it, topmost first.
+// The pages that Escape closes, each with the button that closes it, topmost first. The
+// settings page opens over the menu too.
 struct PageClose {
   const char* page;
   const char* button;
 };
-constexpr std::array<PageClose, 2> kEscapeCloses{PageClose{"Pauseset", "Continuebutton"},
+constexpr std::array<PageClose, 3> kEscapeCloses{PageClose{"Settingsmenu", "Settingsbackbutton"},
+                                                 PageClose{"Pauseset", "Continuebutton"},
                                                  PageClose{"Resumepageset", "Noreviewbutton"}};
 
 // Whether the middle of the view (where the crosshair is) lies on a bot's hit box.
@@ -106,9 +110,9 @@ Controls::Controls(InputSystem& input) : input_(input) { input_.SetMouseAsFinger
 void Controls::KeyDown(KeyCode key) {
   Action action;
   const bool bound = ActionOfKey(key, action);
-  if (bound && action == Action::kBack && InLevel()) {
+  if (bound && action == Action::kBack && (InLevel() || menus::Settingsmenu::IsOpen())) {
     // In a level Escape is the pause key and closes the page on top; the game never sees it,
-    // so it cannot raise the prompt to leave the game.
+    // so it cannot raise the prompt to leave the game. Over the menu it closes the settings.
     EscapeInLevel();
     return;
   }
@@ -208,7 +212,7 @@ void Controls::HoldButton(Action action, bool down) {
 
 void Controls::MouseMove(Vector2 position, Vector2 motion) {
   input_.MouseMove(position);
-  if (lookDown_) MoveLook(motion);
+  if (lookDown_) MoveLook(LookMotion(motion));
 }
 
 void Controls::MouseButton(int button, bool down, Vector2 position) {

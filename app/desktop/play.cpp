@@ -12,9 +12,11 @@
 #include "desktop/controls.h"
 #include "desktop/draw_list.h"
 #include "desktop/gl_renderer.h"
+#include "desktop/settings_apply.h"
 #include "desktop/sound_out.h"
 #include "desktop/ui_dump.h"
 #include "desktop/window.h"
+#include "menus/settings_page.h"
 #include "platform/core/core.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
@@ -76,8 +78,24 @@ class FrontEnd : public EngineSystem {
       followedFullScreen_ = Screen::fullScreen;
       window_.SetFullScreen(followedFullScreen_);
     }
+    const menus::GameSettings& settings = menus::GameSettings::Current();
+    if (settings.vsync != followedVsync_) {
+      followedVsync_ = settings.vsync;
+      window_.SetVsync(followedVsync_);
+    }
+    // The stored window size, unless the command line gave one or the window fills the screen.
+    if (!options_.windowedAsked && !window_.fullScreen() && settings.windowSize != followedSize_) {
+      followedSize_ = settings.windowSize;
+      window_.SetSize(followedSize_.width, followedSize_.height);
+    }
+    if (options_.openSettings && !settingsOpened_ && menus::Settingsmenu::Obj) {
+      settingsOpened_ = true;
+      menus::Settingsmenu::Open();
+    }
     std::vector<UiItem> ui = BuildInterface();
     if (HintsWanted()) AppendHints(ui, window_.width(), window_.height());
+    frameCounter_.Frame(Clock::now());
+    if (settings.frameCounter) frameCounter_.Append(ui, window_.width(), window_.height());
     renderer_.Draw(BuildWorld(), ui, window_.width(), window_.height());
     ++frames_;
     if (!options_.uiDump.empty()) picture_.interface = DumpInterface();
@@ -137,6 +155,10 @@ class FrontEnd : public EngineSystem {
   Picture& picture_;
   Controls controls_;
   bool followedFullScreen_ = false;
+  bool followedVsync_ = true;  // as the window opens; a stored "off" applies at the first frame
+  bool settingsOpened_ = false;
+  menus::WindowSize followedSize_;  // the default size, as the window opens without --windowed
+  FrameCounter frameCounter_;
   int frames_ = 0;
   bool stop_ = false;
   Clock::time_point last_;
@@ -241,6 +263,11 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
         engine.AddSystem<FrontEnd>(options, *window, renderer, sound.get(), err, pictureFailed,
                                    picture);
     PlayerPrefs::Use(std::shared_ptr<KeyValueStore>(OpenSqliteStore(options.storeFile)));
+    menus::GameSettings::Reload();
+    // The window mode chosen on the settings page, unless the command line chose one.
+    if (!options.windowedAsked && !options.fullScreen && menus::GameSettings::Current().fullScreen) {
+      Screen::fullScreen = true;
+    }
     scenes::RegisterScenes();
     if (options.scene.empty()) {
       SceneManager::LoadScene(0);

@@ -18,6 +18,7 @@ struct PlayOptions {
   std::string scene;       // the scene to open by name; empty for the start-up scene
   std::string screenshot;  // PNG of the last frame of a --frames run
   int frames = 0;          // frames to run, 0 for no limit
+  bool openSettings = false;  // the settings page opens over the first scene (to look at it)
   std::string uiDump;      // file for the last drawn frame's interface as JSON lines; empty none
   std::filesystem::path storeFile;
   std::string fontFile;    // empty: the font the build names

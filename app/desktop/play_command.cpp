@@ -64,6 +64,8 @@ PlayCommand::PlayCommand(CLI::App& app) {
                        "Open this scene of the build list instead of the start-up scene "
                        "(Menu, Ingame1, ...)")
       ->type_name("NAME");
+  command_->add_flag("--settings", openSettings_,
+                     "Open the settings page over the first scene that has one");
   command_->add_option("--screenshot", screenshot_,
                        "Write the last frame of a --frames run to FILE as a PNG")
       ->type_name("FILE");
@@ -134,6 +136,7 @@ int PlayCommand::Run(const std::filesystem::path& storeFile, int levelCount, std
   options.scene = scene_;
   options.frames = frames_;
   options.uiDump = uiDump_;
+  options.openSettings = openSettings_;
   options.storeFile = storeFile;
   return RunPlay(options, out, err);
 #else

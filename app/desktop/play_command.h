@@ -36,6 +36,7 @@ class PlayCommand {
   std::string uiDump_;
   int frames_ = 0;
   bool fullScreen_ = false;
+  bool openSettings_ = false;
   bool autopilot_ = false;
 };
 

@@ -12,6 +12,7 @@
 #include <alsa/error.h>
 #endif
 
+#include "desktop/settings_apply.h"
 #include "platform/core/core.h"
 #include "platform/core/log.h"
 #include "platform/render/camera.h"
@@ -114,7 +115,8 @@ void SoundOut::Mix(float* out, int frames) {
 }
 
 float SoundOut::GainOf(const AudioSource& source) const {
-  float gain = source.effectiveVolume() * AudioListener::volume();
+  float gain = source.effectiveVolume() * AudioListener::volume() *
+               SettingsGain(source.lastPlayedClip());
   // Fades with distance from the camera that listens, between the source's two distances.
   if (const Camera* camera = Camera::main()) {
     const float d = Distance(camera->transform()->position(), source.transform()->position());

@@ -100,6 +100,7 @@ std::unique_ptr<Window> Window::Open(int width, int height, bool fullScreen, boo
   }
   // A window a person looks at waits for the display's refresh; a hidden recording runs as fast
   // as it draws. Without vsync the loop still holds each frame to the display's rate.
+  w->hidden_ = hidden;
   w->vsync_ = !hidden && SDL_GL_SetSwapInterval(1) == 0;
   if (!w->vsync_) SDL_GL_SetSwapInterval(0);
   w->fullScreen_ = fullScreen;
@@ -128,6 +129,12 @@ void Window::Resized() {
   Screen::SetResolution(width_, height_, flag);
 }
 
+void Window::SetVsync(bool on) {
+  if (hidden_) return;  // a recording never waits
+  vsync_ = on && SDL_GL_SetSwapInterval(1) == 0;
+  if (!vsync_) SDL_GL_SetSwapInterval(0);
+}
+
 void Window::SetFullScreen(bool on) {
   if (on == fullScreen_) return;
   if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
@@ -135,6 +142,12 @@ void Window::SetFullScreen(bool on) {
     return;
   }
   fullScreen_ = on;
+  Resized();
+}
+
+void Window::SetSize(int width, int height) {
+  if (fullScreen_) return;
+  SDL_SetWindowSize(window_, width, height);
   Resized();
 }
 

@@ -36,7 +36,11 @@ class Window {
   bool vsync() const { return vsync_; }
   // The display's refresh rate in frames per second (24..360; 60 when the driver does not say).
   int refreshRate() const;
+  // The settings page's switch; a hidden window keeps it off.
+  void SetVsync(bool on);
   void SetFullScreen(bool on);
+  // A window's size in screen points; nothing in full screen.
+  void SetSize(int width, int height);
   bool fullScreen() const { return fullScreen_; }
   // Drawable size in pixels.
   int width() const { return width_; }
@@ -52,6 +56,7 @@ class Window {
   int width_ = 0, height_ = 0;
   bool fullScreen_ = false;
   bool vsync_ = false;
+  bool hidden_ = false;
   bool captured_ = false;  // relative mouse mode is on
   std::chrono::steady_clock::time_point lastInput_ = std::chrono::steady_clock::now();
 };

@@ -12,9 +12,11 @@
 #include "battle/tutorial.h"
 #include "battle/uicontrol.h"
 #include "battle/upgradepage.h"
+#include "menus/settings_page.h"
 #include "platform/audio/audio.h"
 #include "platform/physics/collider.h"
 #include "platform/render/render_state.h"
+#include "scenes/settings_page.h"
 #include "scenes/ui_kit.h"
 #include "weapons/gun_catalogue.h"
 
@@ -311,6 +313,9 @@ Ingame1Refs BuildIngame1() {
                  uiRef->Gotohomenow();
                }),
                "HOME", 26);
+  LabelControl(MakeButton(pause, "Pausesettingsbutton", {mid, {0, -180}, {260, 80}},
+                          [] { menus::Settingsmenu::Open(); }),
+               "SETTINGS", 26);
 
   GameObject* revive = MakeGroup(hud, "Resumepageset", false);
   ui->Resumepageset = revive;
@@ -456,6 +461,10 @@ Ingame1Refs BuildIngame1() {
   BuildPlayerRig(refs);
   BuildWeaponRig(refs);
   BuildBotRig(refs);
+  BuildSettingsPage();
+  for (GameObject* set : {ui->Flycontrolset.get(), ui->Shootingcontrolset.get()}) {
+    if (set) set->AddComponent<menus::Mirroredlayout>();
+  }
   // The pages lie over everything else of the HUD (hints, countdowns, messages), the shops
   // over the pause page they open from, the result over all.
   for (const char* page : {"Pauseset", "Granadepopup", "Launcherpopup", "Resumepageset",

@@ -6,6 +6,7 @@
 #include "ads/toast_handler.h"
 #include "battle/loadinganim.h"
 #include "menus/pages.h"
+#include "menus/settings_page.h"
 #include "menus/ui_anim.h"
 #include "menus/upgradepage.h"
 #include "platform/anim/animator.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/canvas.h"
 #include "scenes/config_objects.h"
 #include "scenes/engagement_popups.h"
+#include "scenes/settings_page.h"
 #include "scenes/ui_kit.h"
 
 namespace scenes {
@@ -154,8 +156,13 @@ void BuildMenu() {
   Bind(
       menuObj, "Menulevelsbutton", At(0, -60), menu, [](Menupage& m) { m.ShowMissionsspage(); },
       "LEVELS");
+  MakeText(MakeButton(menuObj, "Menugamesettingsbutton", At(0, -150),
+                      [] { Settingsmenu::Open(); })
+               ->gameObject(),
+           "Menugamesettingslabel", {kMid, {0, 0}, {220, 70}}, "SETTINGS");
+  // The corner entry opens the small sound switch; the SETTINGS button above holds the rest.
   Bind(menuObj, "Menusettingsbutton", Pinned(560, 300, {90, 90}), menu,
-       [](Menupage& m) { m.ShowSettingsnow(); }, "SETTINGS");
+       [](Menupage& m) { m.ShowSettingsnow(); }, "SOUND");
   // The corner entries pop in one after the other once the menu has settled.
   Bind(menuObj, "Menuachievementsbutton", Pinned(-560, -300, {90, 90}), menu,
        [](Menupage& m) { m.Showachievements(); }, "AWARDS")
@@ -356,6 +363,7 @@ void BuildMenu() {
   }
   menu->Loadingset = loading;
   ads::BuildToastPanel();
+  BuildSettingsPage();
 }
 
 }  // namespace scenes

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "battle/upgradepage.h"
+#include "menus/settings_page.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_manager.h"
 #include "platform/physics/physics.h"
@@ -181,6 +184,23 @@ TEST_F(DesktopControls, TheRightButtonLooksWithAFingerOnOpenScreenThatFollowsThe
   controls.MouseButton(1, false, {650, 355});
   Frame();
   EXPECT_EQ(Only().phase, TouchPhase::kEnded);
+}
+
+TEST_F(DesktopControls, WithInvertYOnTheLookFingerMovesUpWhenTheMouseMovesDown) {
+  PlayerPrefs::Use(std::make_shared<MemoryStore>());
+  menus::GameSettings inverted;
+  inverted.invertY = true;
+  menus::GameSettings::Store(inverted);
+  MakeImage("Joystick", {200, 150}, {200, 200});
+  controls.MouseButton(1, true, {640, 360});
+  Frame();
+  controls.MouseMove({650, 355}, {10, -5});
+  Frame();
+  const Touch moved = Only();
+  EXPECT_FLOAT_EQ(moved.deltaPosition.x, 10.0f);
+  EXPECT_FLOAT_EQ(moved.deltaPosition.y, 5.0f);
+  menus::GameSettings::Store(menus::GameSettings{});
+  PlayerPrefs::Use(nullptr);
 }
 
 TEST_F(DesktopControls, OutsideALevelTabOnlyReachesTheGameAndTheMouseStaysAFinger) {

@@ -123,6 +123,48 @@ TEST_F(Layout, EveryControlFitsTheWindowNoTwoOverlapAndNoTextIsBelow14Pixels) {
   }
 }
 
+TEST_F(Layout, TheSettingsPageOverTheMenuAndTheLevelFitsEveryWindowWithNoTwoControlsOverlapping) {
+  const struct {
+    const char* scene;
+    const char* size;
+    float width, height;
+  } runs[] = {{"Menu", "800x600", 800, 600},
+              {"Menu", "1280x720", 1280, 720},
+              {"Ingame1", "1920x1080", 1920, 1080},
+              {"Menu", "3840x2160", 3840, 2160}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(std::string(run.scene) + " at " + run.size);
+    const std::vector<Element> shown =
+        Dump(std::string("settings") + run.scene + run.size, run.size,
+             {"--scene", run.scene, "--settings", "--frames", "10"});
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
+    std::vector<const Element*> controls;
+    bool titled = false;
+    for (const Element& e : shown) {
+      if (e.page != "Settingsmenu") continue;
+      if (e.isText) {
+        EXPECT_GE(e.px, 14.0f) << e.name << " '" << e.text << "'";
+        titled = titled || e.text == "SETTINGS";
+      }
+      if (!e.input) continue;
+      controls.push_back(&e);
+      EXPECT_TRUE(e.x >= -0.5f && e.y >= -0.5f && e.x + e.w <= run.width + 0.5f &&
+                  e.y + e.h <= run.height + 0.5f)
+          << e.name << " at " << e.x << "," << e.y << " " << e.w << "x" << e.h
+          << " lies outside the window";
+    }
+    EXPECT_TRUE(titled) << "the page is open and titled";
+    // The back button, the four sliders, the four switches, left-handed and the window size.
+    EXPECT_EQ(controls.size(), 11u);
+    for (size_t i = 0; i < controls.size(); ++i) {
+      for (size_t k = i + 1; k < controls.size(); ++k) {
+        EXPECT_FALSE(Overlap(*controls[i], *controls[k]))
+            << controls[i]->name << " and " << controls[k]->name << " overlap";
+      }
+    }
+  }
+}
+
 }  // namespace
 
 #endif

@@ -1,0 +1,52 @@
+#include "desktop/settings_apply.h"
+
+#include <fmt/format.h>
+
+#include "desktop/synth.h"
+#include "menus/settings_page.h"
+
+namespace desktop {
+
+using namespace platform;
+
+float SettingsGain(std::string_view clipName) {
+  const menus::GameSettings& s = menus::GameSettings::Current();
+  const float part = KindOfClip(clipName) == SoundKind::kMusic ? s.musicVolume : s.effectsVolume;
+  return s.masterVolume * part;
+}
+
+Vector2 LookMotion(Vector2 motion) {
+  if (menus::GameSettings::Current().invertY) motion.y = -motion.y;
+  return motion;
+}
+
+void FrameCounter::Frame(Clock::time_point now) {
+  if (!started_) {
+    started_ = true;
+    start_ = now;
+    return;
+  }
+  ++frames_;
+  const std::chrono::duration<double> passed = now - start_;
+  if (passed >= std::chrono::seconds(1)) {
+    rate_ = static_cast<int>(static_cast<double>(frames_) / passed.count() + 0.5);
+    start_ = now;
+    frames_ = 0;
+  }
+}
+
+void FrameCounter::Append(std::vector<UiItem>& items, int width, int height) const {
+  const float mid = static_cast<float>(width) * 0.5f, top = static_cast<float>(height) - 4.0f;
+  UiItem item;
+  item.kind = UiItem::Kind::kText;
+  item.corners = {Vector2{mid - 70.0f, top - 22.0f}, Vector2{mid - 70.0f, top},
+                  Vector2{mid + 70.0f, top}, Vector2{mid + 70.0f, top - 22.0f}};
+  item.color = {1.0f, 1.0f, 0.6f, 0.95f};
+  item.text = fmt::format("{} FPS", rate_);
+  item.pixelSize = 16.0f;
+  item.alignment = TextAnchor::kUpperCenter;
+  item.source = "Framecounter";
+  items.push_back(std::move(item));
+}
+
+}  // namespace desktop

@@ -1,0 +1,106 @@
+#include "scenes/settings_page.h"
+
+#include <string>
+
+#include "menus/settings_page.h"
+#include "platform/core/core.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/ui.h"
+#include "scenes/ui_kit.h"
+
+namespace scenes {
+
+using namespace platform;
+using menus::Settingsmenu;
+
+namespace {
+
+// Above the pages, the pause page, the social buttons and the menu ad; the popups stay above.
+constexpr int kSortingOrder = 98;
+constexpr float kLeft = -300.0f, kRight = 300.0f;  // the two columns' centres
+constexpr float kRows[] = {170.0f, 60.0f, -50.0f, -160.0f, -270.0f};
+const Vector2 kMid{0.5f, 0.5f};
+
+Place At(float x, float y, Vector2 size) { return {kMid, {x, y}, size}; }
+
+template <class F>
+Button* Call(GameObject* parent, const std::string& name, const Place& place, Settingsmenu* page,
+             F action) {
+  Ref<Settingsmenu> ref(page);
+  return MakeButton(parent, name, place, [ref, action] {
+    if (ref) action(*ref);
+  });
+}
+
+// A slider with its caption above it (a child, so the slider shows what it sets); `changed` runs
+// with every new value.
+template <class F>
+Slider* AddSlider(GameObject* page, Settingsmenu* menu, const std::string& name,
+                  const std::string& caption, float y, float max, F changed) {
+  Image* track = MakeImage(page, name, At(kLeft, y - 6.0f, {420, 36}), {1, 1, 1, 0.35f}, true);
+  MakeText(track->gameObject(), name + "caption", At(0.0f, 40.0f, {420, 30}), caption);
+  auto* slider = track->gameObject()->AddComponent<Slider>();
+  slider->SetMinValue(0.0f);
+  slider->SetMaxValue(max);
+  Ref<Settingsmenu> ref(menu);
+  slider->onValueChanged.Add(
+      [ref, changed](float value) {
+        if (ref) changed(*ref, value);
+      },
+      menu);
+  return slider;
+}
+
+// A switch button whose label says its state (`caption` until the page first shows it);
+// `toggle` flips it.
+template <class F>
+Text* AddSwitch(GameObject* page, Settingsmenu* menu, const std::string& name,
+                const std::string& caption, float y, F toggle) {
+  Button* button = Call(page, name, At(kRight, y, {420, 76}), menu, toggle);
+  return MakeText(button->gameObject(), name + "label", {kMid, {0, 0}, {420, 76}}, caption);
+}
+
+}  // namespace
+
+void BuildSettingsPage() {
+  GameObject* canvas = MakeCanvas("Settingscanvas", kSortingOrder);
+  GameObject* page = MakeGroup(canvas, "Settingsmenu");
+  // Opaque, and it takes every touch: nothing of the scene beneath reacts while it is open.
+  MakeCoverImage(page, "Settingsbackdrop", {0.07f, 0.09f, 0.13f, 1.0f}, true);
+  MakeText(page, "Settingstitle", At(0, 290, {600, 70}), "SETTINGS")->SetFontSize(40);
+  auto* menu = page->AddComponent<Settingsmenu>();
+  Button* back = Call(page, "Settingsbackbutton", Pinned(-520, 300, {170, 76}), menu,
+                      [](Settingsmenu& m) { m.Close(); });
+  MakeText(back->gameObject(), "Settingsbacklabel", {kMid, {0, 0}, {170, 76}}, "BACK");
+
+  menu->Sensitivityslider = AddSlider(page, menu, "Settingssensitivity", "LOOK SENSITIVITY",
+                                      kRows[0], 10.0f,
+                                      [](Settingsmenu& m, float v) { m.Sensitivitychanged(v); });
+  const auto volume = [](Settingsmenu& m, float) { m.Volumechanged(); };
+  menu->Mastervolumeslider =
+      AddSlider(page, menu, "Settingsmastervolume", "MASTER VOLUME", kRows[1], 1.0f, volume);
+  menu->Musicvolumeslider =
+      AddSlider(page, menu, "Settingsmusicvolume", "MUSIC VOLUME", kRows[2], 1.0f, volume);
+  menu->Effectsvolumeslider =
+      AddSlider(page, menu, "Settingseffectsvolume", "EFFECTS VOLUME", kRows[3], 1.0f, volume);
+
+  menu->Invertytext = AddSwitch(page, menu, "Settingsinverty", "INVERT Y", kRows[0],
+                                [](Settingsmenu& m) { m.Toggleinverty(); });
+  menu->Vsynctext =
+      AddSwitch(page, menu, "Settingsvsync", "VSYNC", kRows[1], [](Settingsmenu& m) { m.Togglevsync(); });
+  menu->Fullscreentext = AddSwitch(page, menu, "Settingsfullscreen", "FULL SCREEN", kRows[2],
+                                   [](Settingsmenu& m) { m.Togglefullscreen(); });
+  menu->Framecountertext = AddSwitch(page, menu, "Settingsframecounter", "FRAME RATE", kRows[3],
+                                     [](Settingsmenu& m) { m.Toggleframecounter(); });
+  {
+    Button* button = Call(page, "Settingslefthanded", At(kLeft, kRows[4], {420, 76}), menu,
+                          [](Settingsmenu& m) { m.Togglelefthanded(); });
+    menu->Lefthandedtext =
+        MakeText(button->gameObject(), "Settingslefthandedlabel", {kMid, {0, 0}, {420, 76}},
+                 "LEFT-HANDED");
+  }
+  menu->Windowsizetext = AddSwitch(page, menu, "Settingswindowsize", "WINDOW", kRows[4],
+                                   [](Settingsmenu& m) { m.Nextwindowsize(); });
+}
+
+}  // namespace scenes
