@@ -313,7 +313,7 @@ Ingame1Refs BuildIngame1() {
                  uiRef->Gotohomenow();
                }),
                "HOME", 26);
-  LabelControl(MakeButton(pause, "Pausesettingsbutton", {mid, {0, -180}, {260, 80}},
+  LabelControl(MakeButton(pause, "Pausesettingsbutton", {mid, {0, -280}, {260, 70}},
                           [] { menus::Settingsmenu::Open(); }),
                "SETTINGS", 26);
 

@@ -1,5 +1,6 @@
 // Every control a player can touch shows what it does: a text or a drawn icon on it, on every
 // page of the menu and the level, shown or not. Pages hide what lies under them, hints and tutorial texts included.
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -89,6 +90,36 @@ TEST_F(ControlFaces, EveryControlOfTheMenuShowsATextOrAnIcon) {
     ASSERT_NE(Named(page), nullptr) << page;
   }
   EXPECT_EQ(BlankControls(), std::vector<std::string>{});
+}
+
+TEST_F(ControlFaces, NoTwoControlsOfALevelPageLieOverEachOther) {
+  Load(1);
+  for (const char* page : {"Pauseset", "Resumepageset", "Levelcompleteset"}) {
+    SCOPED_TRACE(page);
+    std::vector<std::pair<std::string, std::array<Vector3, 4>>> controls;
+    std::vector<Transform*> open{&Named(page)->transform()};
+    while (!open.empty()) {
+      Transform* t = open.back();
+      open.pop_back();
+      for (Transform* child : t->children()) open.push_back(child);
+      GameObject* go = t->gameObject();
+      if (go->GetComponent<Selectable>() && TakesTouches(*go)) {
+        controls.emplace_back(go->name(), RectTransform::Of(go)->GetWorldCorners());
+      }
+    }
+    ASSERT_GE(controls.size(), 2u);
+    for (size_t i = 0; i < controls.size(); ++i) {
+      for (size_t k = i + 1; k < controls.size(); ++k) {
+        const auto& a = controls[i].second;
+        const auto& b = controls[k].second;
+        const bool apart = a[2].x <= b[0].x || b[2].x <= a[0].x || a[2].y <= b[0].y ||
+                           b[2].y <= a[0].y;
+        EXPECT_TRUE(apart) << controls[i].first << " and " << controls[k].first << " overlap: "
+                           << a[0].x << "," << a[0].y << " " << a[2].x << "," << a[2].y << " vs "
+                           << b[0].x << "," << b[0].y << " " << b[2].x << "," << b[2].y;
+      }
+    }
+  }
 }
 
 TEST_F(ControlFaces, TheFireButtonIsRedAsTheTutorialSays) {
