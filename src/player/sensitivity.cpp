@@ -1,6 +1,7 @@
 #include "player/sensitivity.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "battle/upgradepage.h"
 #include "platform/services/kv_store.h"
@@ -29,6 +30,12 @@ void Checkslidervalue::OnEnable() {
   const int stored = StoredStep();
   if (_Slidervalue) _Slidervalue->SetValueWithoutNotify(static_cast<float>(stored));
   Sensitivityvalue = stored;
+  // The slider took the step without telling its listeners, so its shown value follows here.
+  if (Valuetext) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%.1f", static_cast<float>(stored));
+    Valuetext->SetText(digits);
+  }
 }
 
 void Checkslidervalue::CheckSlidervaluefunc() {

@@ -6,6 +6,7 @@
 
 namespace platform {
 class Slider;
+class Text;
 }
 
 namespace player {
@@ -14,6 +15,8 @@ class Checkslidervalue : public platform::Component {
  public:
   static int Sensitivityvalue;  // the current step; 5 at process start
   platform::Ref<platform::Slider> _Slidervalue;
+  // Optional: shows the slider's value (one decimal), also when the page opens on the stored step.
+  platform::Ref<platform::Text> Valuetext;
 
   // Bound to the slider's value change: stores the value rounded up to a whole step.
   void CheckSlidervaluefunc();

@@ -334,6 +334,7 @@ void BuildSensitivitySlider(Ingame1Refs& refs) {
   slider->onValueChanged.Add(show, shown);
   auto* setting = track->gameObject()->AddComponent<player::Checkslidervalue>();
   setting->_Slidervalue = slider;
+  setting->Valuetext = shown;
   Ref<player::Checkslidervalue> settingRef(setting);
   slider->onValueChanged.Add(
       [settingRef](float) {

@@ -122,6 +122,14 @@ TEST_F(ControlFaces, NoTwoControlsOfALevelPageLieOverEachOther) {
   }
 }
 
+TEST_F(ControlFaces, ThePausePageOpensShowingTheStoredLookSensitivity) {
+  PlayerPrefs::SetInt(battle::Upgradepage::Sensitivityvalue, 7);
+  Load(1);
+  Named("Pauseset")->SetActive(true);
+  Step();
+  EXPECT_EQ(Named("Sensitivityvalue")->GetComponent<Text>()->text(), "7.0");
+}
+
 TEST_F(ControlFaces, TheFireButtonIsRedAsTheTutorialSays) {
   Load(1);
   GameObject* fire = Named("Shootbutton");
