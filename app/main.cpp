@@ -12,6 +12,7 @@
 #include "autoplay.h"
 #include "battle/level_data.h"
 #include "command_line.h"
+#include "common_options.h"
 #include "config/config_settings.h"
 #include "config/xml_reader.h"
 #include "config_command.h"
@@ -28,48 +29,11 @@
 
 namespace {
 
-// Default: warnings and errors on stderr, so stdout carries only results. "off" silences the
-// log; FILE takes every line from info up (appended) and stderr stays quiet.
-bool ApplyLogOption(const std::string& target) {
-  namespace log = platform::log;
-  log::SetMinimumLevel(log::Level::kWarning);
-  if (target.empty()) {
-    return true;
-  }
-  if (target == "off") {
-    log::SetEnabled(false);
-    return true;
-  }
-  if (!std::ofstream(target, std::ios::app)) {
-    std::cerr << "skydive: cannot write the log file " << target << ": " << std::strerror(errno)
-              << "\n";
-    return false;
-  }
-  log::SetMinimumLevel(log::Level::kInfo);
-  log::SetConsole(false);
-  log::SetFile(target);
-  return true;
-}
-
 int Run(int argc, char** argv) {
   CLI::App app{"skydive: a third-person shooter that drops you into a combat zone", "skydive"};
   app.set_version_flag("--version", "skydive " + std::string(platform::Application::Version()));
-  std::string dataDir;
-  std::string logTarget;
-  CLI::Option* dataDirOption =
-      app.add_option("--data-dir", dataDir,
-                     "Folder for saved data (default: $XDG_DATA_HOME/skydive or "
-                     "~/.local/share/skydive)")
-          ->type_name("DIR");
-  CLI::Option* logOption =
-      app.add_option("--log", logTarget,
-                     "Write the log to FILE instead of stderr, or 'off' to silence it (default: "
-                     "warnings and errors on stderr)")
-          ->type_name("FILE|off");
-  bool verbose = false;
-  app.add_flag("--verbose", verbose,
-               "Also show the info lines and the game's flow lines on stderr (default: only "
-               "warnings and errors)");
+  skydive::CommonOptions common;
+  skydive::AddCommonOptions(app, common);
   std::string adsFile;
   CLI::Option* adsOption =
       app.add_option("--ads", adsFile,
@@ -128,28 +92,8 @@ int Run(int argc, char** argv) {
     // CLI11's own code for the particular mistake.
     return app.exit(e) == 0 ? 0 : 2;
   }
-  // An empty name would quietly mean the default (stderr), not the file the caller meant.
-  if (logOption->count() > 0 && logTarget.empty()) {
-    std::cerr << "skydive: --log is empty; name a file, or 'off', or leave the option out to "
-                 "log warnings and errors on stderr\n";
-    return 2;
-  }
-  if (!ApplyLogOption(logTarget)) {
-    return 1;
-  }
-  if (verbose) {
-    platform::log::SetMinimumLevel(platform::log::Level::kInfo);
-    platform::log::SetConsole(true);
-    platform::log::SetConsoleFlow(true);
-  }
-  // An empty folder would silently mean the default one, holding the player's real progress.
-  if (dataDirOption->count() > 0 && dataDir.empty()) {
-    std::cerr << "skydive: --data-dir is empty; name a folder, or leave the option out to use "
-                 "the default folder\n";
-    return 2;
-  }
-  if (!dataDir.empty()) {
-    platform::Application::SetDataPath(dataDir);
+  if (const int code = skydive::ApplyCommonOptions(common); code != 0) {
+    return code;
   }
   // The addresses must be web addresses; the store's must name a folder.
   auto web = [](const std::string& url) {
@@ -223,20 +167,6 @@ int Run(int argc, char** argv) {
   return 0;
 }
 
-// Results that never reached their destination (a full disk, a closed pipe) are a failure.
-int CheckOutput(int code) {
-  std::cout.flush();
-  errno = 0;
-  const bool flushed = std::fflush(stdout) == 0;
-  const int error = errno;
-  if (flushed && !std::ferror(stdout) && std::cout.good()) {
-    return code;
-  }
-  std::cerr << "skydive: could not write the output"
-            << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << "\n";
-  return code != 0 ? code : 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -246,5 +176,5 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     std::cerr << "skydive: " << e.what() << "\n";
   }
-  return CheckOutput(code);
+  return skydive::CheckOutput(code);
 }

@@ -42,7 +42,7 @@ class SkydiveCli : public testing::Test {
     if (withDataDir) {
       args.insert(args.begin(), {"--data-dir", data_.string()});
     }
-    args.insert(args.begin(), SKYDIVE_BINARY);
+    args.insert(args.begin(), binary_.string());
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
     for (auto& a : args) {
@@ -78,6 +78,7 @@ class SkydiveCli : public testing::Test {
   }
 
   TempFolder folder_;
+  fs::path binary_ = SKYDIVE_BINARY;
   fs::path data_ = folder_.path() / "data";
 };
 
@@ -375,3 +376,35 @@ TEST_F(SkydiveCli, HelpAndVersionPrintToStdout) {
 }
 
 }  // namespace
+
+// `skydive` answers `prefs` itself and hands every other command line to `skydive-game` beside
+// it; a front without the game still reads and writes the store.
+TEST_F(SkydiveCli, PrefsAnswersWithoutTheGameProgramAndEveryOtherCommandSaysItIsMissing) {
+  const fs::path alone = folder_.path() / "alone";
+  fs::create_directories(alone);
+  fs::copy_file(SKYDIVE_BINARY, alone / "skydive");
+  binary_ = alone / "skydive";
+
+  EXPECT_EQ(Run({"prefs", "set", "Coins", "40"}).exitCode, 0);
+  const Result got = Run({"--verbose", "prefs", "get", "Coins"});
+  EXPECT_EQ(got.exitCode, 0) << got.err;
+  EXPECT_EQ(got.out, "40\n");
+
+  const Result autoplay = Run({"autoplay"});
+  EXPECT_EQ(autoplay.exitCode, 1);
+  EXPECT_THAT(autoplay.err, HasSubstr("cannot start " + (alone / "skydive-game").string()));
+}
+
+TEST_F(SkydiveCli, ALinePrefsCannotParseGetsTheWholeGamesAnswer) {
+  for (const std::vector<std::string>& line :
+       {std::vector<std::string>{"prefs", "get", "Coins", "--offline"},
+        std::vector<std::string>{"prefs", "bogus"}, std::vector<std::string>{"prefs", "--help"}}) {
+    binary_ = SKYDIVE_BINARY;
+    const Result front = Run(line);
+    binary_ = SKYDIVE_GAME_BINARY;
+    const Result game = Run(line);
+    EXPECT_EQ(front.exitCode, game.exitCode) << line.back();
+    EXPECT_EQ(front.out, game.out) << line.back();
+    EXPECT_EQ(front.err, game.err) << line.back();
+  }
+}
