@@ -25,7 +25,9 @@ TEST(Bindings, KeysActAsTheTableSaysAndEachKeyHasOneMeaning) {
       {KeyCode::kEscape, true, Action::kBack},     {KeyCode::kP, true, Action::kPause},
       {KeyCode::kTab, true, Action::kMouseLookToggle},
       {KeyCode::kAlpha3, true, Action::kPickGun},  {KeyCode::kKeypad9, true, Action::kPickGun},
-      {KeyCode::kAlpha0, false, Action::kJump},    {KeyCode::kX, false, Action::kJump},
+      {KeyCode::kX, true, Action::kPreviousGun},   {KeyCode::kE, true, Action::kNextGun},
+      {KeyCode::kMouse0, true, Action::kFire},     {KeyCode::kMouse1, true, Action::kAim},
+      {KeyCode::kAlpha0, false, Action::kJump},    {KeyCode::kB, false, Action::kJump},
       {KeyCode::kNone, false, Action::kJump},
   };
   for (const auto& c : cases) {
