@@ -173,6 +173,21 @@ TEST_F(Layout, TheSettingsPageOverTheMenuAndTheLevelFitsEveryWindowWithNoTwoCont
   }
 }
 
+TEST_F(Layout, AWindowedFirstLaunchShowsTheFullScreenSwitchOffAsTheWindowIs) {
+  // A first launch turns full screen on a second after start-up; --windowed keeps the window,
+  // and the switch must say so.
+  const std::vector<Element> shown =
+      Dump("windowedfirstlaunch", "1280x720", {"--settings", "--frames", "400"});
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
+  bool found = false;
+  for (const Element& e : shown) {
+    if (e.name != "Settingsfullscreenlabel") continue;
+    found = true;
+    EXPECT_EQ(e.text, "FULL SCREEN: OFF");
+  }
+  EXPECT_TRUE(found) << "the settings page is open";
+}
+
 }  // namespace
 
 #endif
