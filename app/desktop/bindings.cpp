@@ -145,6 +145,29 @@ bool ActionOfKey(KeyCode key, Action& action) {
   return false;
 }
 
+std::string HintOf(const Binding& binding) {
+  const std::string_view hint = binding.hint;
+  if (hint.empty()) return "";
+  // The mouse's own lines: its buttons are bound like keys, so fire and aim name them.
+  if (binding.action == Action::kTouch) return "";
+  const Action action = binding.action == Action::kLook ? Action::kAim : binding.action;
+  if (!IsRebindable(action)) return std::string(hint);
+  const size_t colon = hint.find(": ");
+  const std::string_view what = colon == std::string_view::npos ? hint : hint.substr(colon + 2);
+  const menus::KeyBindings& keys = menus::GameSettings::Current().keys;
+  std::string names;
+  for (const Rebindable& r : kRebindable) {
+    if (r.action != action) continue;
+    for (KeyCode k : keys.Of(r.key)) {
+      if (k == kNo) continue;
+      if (!names.empty()) names += " / ";
+      names += menus::KeyLabel(k);
+    }
+  }
+  if (names.empty()) return "";  // the player left it without a key
+  return fmt::format("{}: {}", names, what);
+}
+
 std::string BindingsHelp() {
   size_t width = 0;
   for (const Binding& b : kBindings) width = std::max(width, std::string_view(b.control).size());

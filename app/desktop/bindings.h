@@ -70,6 +70,10 @@ platform::KeyCode GameKeyOf(platform::KeyCode pressed);
 // The gun a digit key picks on the upgrade page: 1 for kAlpha1 / kKeypad1 .. 9; 0 otherwise.
 int DigitOfKey(platform::KeyCode key);
 
+// The line of the first level's hints for `binding` ("" for none), with the keys the player
+// chose for the rebindable actions ("V: jump, parachute" after jump moved to V).
+std::string HintOf(const Binding& binding);
+
 // The table as aligned text lines ("  W / Up arrow   move forward ..."), for --help.
 std::string BindingsHelp();
 
