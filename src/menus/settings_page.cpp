@@ -278,7 +278,10 @@ bool Settingsmenu::Keypressed(platform::KeyCode key) {
     page.status_ = std::string(label) + " KEEPS ITS KEY";
   } else if (IsReservedKey(key) || key == platform::KeyCode::kNone) {
     // Still waiting: the player picks another key.
-    page.status_ = KeyLabel(key) + " MOVES, PICKS A GUN OR PAUSES; PRESS ANOTHER KEY";
+    const bool digit = KeyToken(key).size() == 1 && KeyToken(key)[0] >= '0' && KeyToken(key)[0] <= '9';
+    const bool keypad = KeyToken(key).starts_with("KP");
+    page.status_ = KeyLabel(key) + (digit || keypad ? " PICKS A GUN" : " MOVES") +
+                   "; PRESS ANOTHER KEY";
   } else {
     page.capturing_ = false;
     GameSettings next = GameSettings::Current();
