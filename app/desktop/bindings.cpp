@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "menus/settings_page.h"
+
 namespace desktop {
 
 using platform::KeyCode;
@@ -76,19 +78,94 @@ int DigitOfKey(KeyCode key) {
   return 0;
 }
 
+namespace {
+
+using menus::KeyAction;
+
+struct Rebindable {
+  KeyAction key;
+  Action action;
+  KeyCode gameKey;  // what the game itself reads for it; kNone: it only taps on-screen buttons
+};
+constexpr std::array<Rebindable, menus::kKeyActionCount> kRebindable{{
+    {KeyAction::kFire, Action::kFire, KeyCode::kF},
+    {KeyAction::kAim, Action::kAim, KeyCode::kZ},
+    {KeyAction::kZoom, Action::kZoom, KeyCode::kZ},
+    {KeyAction::kReload, Action::kReload, KeyCode::kR},
+    {KeyAction::kGrenade, Action::kGrenade, KeyCode::kG},
+    {KeyAction::kLauncher, Action::kLauncher, KeyCode::kQ},
+    {KeyAction::kCrouch, Action::kCrouch, KeyCode::kC},
+    {KeyAction::kJump, Action::kJump, KeyCode::kSpace},
+    {KeyAction::kNextGun, Action::kNextGun, kNo},
+    {KeyAction::kPreviousGun, Action::kPreviousGun, kNo},
+    {KeyAction::kPause, Action::kPause, KeyCode::kP},
+    {KeyAction::kHelp, Action::kMouseLookToggle, KeyCode::kTab},
+}};
+
+bool IsRebindable(Action action) {
+  return std::any_of(kRebindable.begin(), kRebindable.end(),
+                     [action](const Rebindable& r) { return r.action == action; });
+}
+
+const Rebindable& RebindableOf(KeyAction key) { return kRebindable[static_cast<size_t>(key)]; }
+
+}  // namespace
+
+Action ActionOf(KeyAction action) { return RebindableOf(action).action; }
+
+KeyCode GameKeyOf(KeyCode pressed) {
+  if (pressed == kNo) return kNo;
+  if (const auto bound = menus::GameSettings::Current().keys.ActionOf(pressed)) {
+    const KeyCode game = RebindableOf(*bound).gameKey;
+    return game != kNo ? game : pressed;  // an action the game does not read leaves the key be
+  }
+  for (const Rebindable& r : kRebindable) {
+    if (r.gameKey == pressed) return kNo;  // given away: the game must not see it act
+  }
+  return pressed;
+}
+
 bool ActionOfKey(KeyCode key, Action& action) {
   if (key == kNo) return false;
+  if (const auto bound = menus::GameSettings::Current().keys.ActionOf(key)) {
+    action = ActionOf(*bound);
+    return true;
+  }
   if (DigitOfKey(key) != 0) {
     action = Action::kPickGun;
     return true;
   }
   for (const Binding& b : kBindings) {
+    if (IsRebindable(b.action)) continue;  // the player's keys above decide these
     if (b.keys[0] == key || b.keys[1] == key) {
       action = b.action;
       return true;
     }
   }
   return false;
+}
+
+std::string HintOf(const Binding& binding) {
+  const std::string_view hint = binding.hint;
+  if (hint.empty()) return "";
+  // The mouse's own lines: its buttons are bound like keys, so fire and aim name them.
+  if (binding.action == Action::kTouch) return "";
+  const Action action = binding.action == Action::kLook ? Action::kAim : binding.action;
+  if (!IsRebindable(action)) return std::string(hint);
+  const size_t colon = hint.find(": ");
+  const std::string_view what = colon == std::string_view::npos ? hint : hint.substr(colon + 2);
+  const menus::KeyBindings& keys = menus::GameSettings::Current().keys;
+  std::string names;
+  for (const Rebindable& r : kRebindable) {
+    if (r.action != action) continue;
+    for (KeyCode k : keys.Of(r.key)) {
+      if (k == kNo) continue;
+      if (!names.empty()) names += " / ";
+      names += menus::KeyLabel(k);
+    }
+  }
+  if (names.empty()) return "";  // the player left it without a key
+  return fmt::format("{}: {}", names, what);
 }
 
 std::string BindingsHelp() {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "battle/finalbullet.h"
 #include "battle/upgradepage.h"
 #include "desktop/settings_apply.h"
 #include "menus/settings_page.h"
@@ -108,6 +109,8 @@ bool ControlPoint(const std::string& name, Vector2& point) {
 Controls::Controls(InputSystem& input) : input_(input) { input_.SetMouseAsFinger(true); }
 
 void Controls::KeyDown(KeyCode key) {
+  if (menus::Settingsmenu::Keypressed(key)) return;  // the settings page waits for a key
+  if (battle::Finalbullet::Skiprunning()) return;     // any key skips the final-kill camera
   Action action;
   const bool bound = ActionOfKey(key, action);
   if (bound && action == Action::kBack && (InLevel() || menus::Settingsmenu::IsOpen())) {
@@ -122,8 +125,10 @@ void Controls::KeyDown(KeyCode key) {
     if (stickDown_) return;  // the stick carries it
   }
   if (!keysFed_.count(key)) {
-    keysFed_.insert(key);
-    input_.KeyDown(key);
+    // The game reads its own fixed keys: a rebound key reaches it as its action's key.
+    const KeyCode game = GameKeyOf(key);
+    keysFed_[key] = game;
+    if (game != KeyCode::kNone) input_.KeyDown(game);
   }
   if (!bound || IsMove(action)) return;
   if (action == Action::kPickGun && InLevel()) {
@@ -143,7 +148,10 @@ void Controls::KeyDown(KeyCode key) {
 }
 
 void Controls::KeyUp(KeyCode key) {
-  if (keysFed_.erase(key)) input_.KeyUp(key);
+  if (const auto fed = keysFed_.find(key); fed != keysFed_.end()) {
+    if (fed->second != KeyCode::kNone) input_.KeyUp(fed->second);
+    keysFed_.erase(fed);
+  }
   Action action;
   if (!ActionOfKey(key, action)) return;
   if (action == Action::kBack) {
@@ -173,6 +181,17 @@ void Controls::Act(Action action, bool down) {
       return;
     case Action::kBack:
       return;  // the game reads the key itself (the exit prompt on the menu)
+    case Action::kAim:
+      return;  // the game reads the aim key itself
+    case Action::kNextGun:
+    case Action::kPreviousGun:
+      // A level carries two weapons: either key takes the other one. The upgrade page steps.
+      if (down && InLevel()) {
+        if (!TapOnce("Weaponbutton")) TapOnce("Launcherbutton");
+      } else if (down) {
+        TapOnce(action == Action::kNextGun ? "Gunnextbutton" : "Gunprevbutton");
+      }
+      return;
     default: HoldButton(action, down);
   }
 }
@@ -217,22 +236,50 @@ void Controls::MouseMove(Vector2 position, Vector2 motion) {
 
 void Controls::MouseButton(int button, bool down, Vector2 position) {
   input_.MouseMove(position);
+  const auto key = static_cast<KeyCode>(static_cast<int>(KeyCode::kMouse0) + std::clamp(button, 0, 2));
+  // A press the settings page took as a new binding, or one that skipped the final-kill
+  // camera: neither it nor its release is a click.
+  if (down && (menus::Settingsmenu::Keypressed(key) || battle::Finalbullet::Skiprunning())) {
+    mouseTaken_.insert(button);
+    return;
+  }
+  if (!down && mouseTaken_.erase(button)) return;
+  if (mouseLook_) MouseButtonInLook(button, key, down);
   if (button == 1) {
     rightHeld_ = down;
-    if (mouseLook_) {
-      // The view already follows the mouse: the right button aims through the scope instead.
-      if (down != scopeHeld_) {
-        scopeHeld_ = down;
-        down ? input_.KeyDown(KeyCode::kZ) : input_.KeyUp(KeyCode::kZ);
-      }
-      return;
-    }
+    if (mouseLook_) return;  // the view already follows the mouse
     lookWanted_ = rightHeld_ || mouseLook_;
     if (!lookWanted_) StopLook();
     return;
   }
-  if (button == 0 && mouseLook_) HoldButton(Action::kFire, down);
   down ? input_.MouseButtonDown(button) : input_.MouseButtonUp(button);
+}
+
+void Controls::MouseButtonInLook(int button, KeyCode key, bool down) {
+  // While the mouse looks its buttons act as the player bound them (by default the left one
+  // fires and the right one aims).
+  if (!down) {
+    const auto held = mouseHeld_.find(button);
+    if (held == mouseHeld_.end()) return;
+    if (held->second.gameKey != KeyCode::kNone) input_.KeyUp(held->second.gameKey);
+    Act(held->second.action, false);
+    mouseHeld_.erase(held);
+    return;
+  }
+  Action action;
+  if (mouseHeld_.count(button) || !ActionOfKey(key, action)) return;
+  const KeyCode game = GameKeyOf(key);
+  mouseHeld_[button] = {action, game};
+  if (game != KeyCode::kNone) input_.KeyDown(game);
+  Act(action, true);
+}
+
+void Controls::ReleaseMouseHeld() {
+  for (const auto& [button, held] : mouseHeld_) {
+    if (held.gameKey != KeyCode::kNone) input_.KeyUp(held.gameKey);
+    Act(held.action, false);
+  }
+  mouseHeld_.clear();
 }
 
 void Controls::Scroll(float notches) {
@@ -250,10 +297,7 @@ bool Controls::TapOnce(const std::string& name) {
 }
 
 void Controls::SetMouseLook(bool on) {
-  if (!on && scopeHeld_) {
-    scopeHeld_ = false;
-    input_.KeyUp(KeyCode::kZ);
-  }
+  if (!on) ReleaseMouseHeld();
   mouseLook_ = on;
   // With the mouse turning the view the pointer is no finger: the left button fires instead.
   input_.SetMouseAsFinger(!on);
@@ -286,6 +330,7 @@ void Controls::PadTrigger(int trigger, float value) {
 }
 
 void Controls::PadButton(Action action, bool down) {
+  if (down && battle::Finalbullet::Skiprunning()) return;
   if (action == Action::kJump) down ? input_.KeyDown(KeyCode::kSpace) : input_.KeyUp(KeyCode::kSpace);
   if (action == Action::kBack) {
     down ? input_.KeyDown(KeyCode::kEscape) : input_.KeyUp(KeyCode::kEscape);
@@ -424,7 +469,9 @@ void Controls::Update(float dt) {
 }
 
 void Controls::ReleaseAll() {
-  for (KeyCode k : keysFed_) input_.KeyUp(k);
+  for (const auto& [pressed, game] : keysFed_) {
+    if (game != KeyCode::kNone) input_.KeyUp(game);
+  }
   keysFed_.clear();
   for (int f : buttonFingers_) input_.TouchUp(f);
   buttonFingers_.clear();
@@ -436,8 +483,7 @@ void Controls::ReleaseAll() {
   }
   stickDown_ = false;
   rightHeld_ = false;
-  if (scopeHeld_) input_.KeyUp(KeyCode::kZ);
-  scopeHeld_ = false;
+  ReleaseMouseHeld();
   lookWanted_ = mouseLook_;
   StopLook();
   if (tapDown_) input_.TouchUp(kTapFinger);

@@ -75,6 +75,8 @@ class Controls {
 
  private:
   void Act(Action action, bool down);
+  void MouseButtonInLook(int button, platform::KeyCode key, bool down);
+  void ReleaseMouseHeld();
   void HoldButton(Action action, bool down);
   void EscapeInLevel();
   // Presses the named shown control for one frame; false when it is not there to press.
@@ -89,7 +91,15 @@ class Controls {
   platform::InputSystem& input_;
   std::map<platform::KeyCode, Action> moveKeys_;  // movement keys held down
   std::set<int> buttonFingers_;      // fingers down on on-screen buttons
-  std::set<platform::KeyCode> keysFed_;  // keys passed to the game and not yet released
+  // Keys pressed and not yet released, each with the key the game was given for it (kNone:
+  // none).
+  std::map<platform::KeyCode, platform::KeyCode> keysFed_;
+  struct MouseHeld {
+    Action action;
+    platform::KeyCode gameKey;
+  };
+  std::map<int, MouseHeld> mouseHeld_;  // mouse buttons held while the mouse looks
+  std::set<int> mouseTaken_;            // presses the settings page took as a binding
   bool stickDown_ = false;
   bool stickFresh_ = false;   // put down since the last Update: not pushed yet
   bool stickLifted_ = false;  // lifted since the last Update: not put down again yet
@@ -103,7 +113,6 @@ class Controls {
   platform::Vector2 lookPoint_{0.0f};
   bool mouseLook_ = false;
   bool rightHeld_ = false;
-  bool scopeHeld_ = false;  // the right button holds Z down in mouse look
   bool lookOff_ = false;    // Tab turned mouse look off in this level
   bool tapDown_ = false;    // kTapFinger is down, lifted in the next Update
   platform::Vector2 padMove_{0.0f};

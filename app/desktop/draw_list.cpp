@@ -499,8 +499,9 @@ void AppendHints(std::vector<UiItem>& items, int viewWidth, int viewHeight) {
   std::string text;
   int lines = 0;
   for (const Binding& b : Bindings()) {
-    if (*b.hint == '\0') continue;
-    text += fmt::format("{}\n", b.hint);
+    const std::string hint = HintOf(b);
+    if (hint.empty()) continue;
+    text += fmt::format("{}\n", hint);
     ++lines;
   }
   // Right of the view below the map, clear of the sticks and buttons at the bottom.

@@ -64,8 +64,8 @@ class FrontEnd : public EngineSystem {
   FrontEnd(const PlayOptions& options, Window& window, GlRenderer& renderer, SoundOut* sound,
            std::ostream& err, bool& failed, Picture& picture)
       : options_(options), window_(window), renderer_(renderer), sound_(sound), err_(err),
-        failed_(failed), picture_(picture), controls_(InputSystem::Get()) {
-    followedFullScreen_ = Screen::fullScreen;
+        failed_(failed), picture_(picture), controls_(InputSystem::Get()),
+        fullScreen_(options.windowedAsked) {
     last_ = Clock::now();
   }
 
@@ -74,10 +74,8 @@ class FrontEnd : public EngineSystem {
 
   void EndFrame() override {
     ScaleCanvasesToWindow();  // canvases made during this frame draw scaled already
-    if (!options_.windowedAsked && Screen::fullScreen != followedFullScreen_) {
-      followedFullScreen_ = Screen::fullScreen;
-      window_.SetFullScreen(followedFullScreen_);
-    }
+    window_.SetFullScreen(fullScreen_.Wanted(window_.fullScreen()));
+    fullScreen_.Settle(window_.fullScreen());
     const menus::GameSettings& settings = menus::GameSettings::Current();
     if (settings.vsync != followedVsync_) {
       followedVsync_ = settings.vsync;
@@ -91,6 +89,7 @@ class FrontEnd : public EngineSystem {
     if (options_.openSettings && !settingsOpened_ && menus::Settingsmenu::Obj) {
       settingsOpened_ = true;
       menus::Settingsmenu::Open();
+      if (options_.openKeys) menus::Settingsmenu::Obj->Toggletab();
     }
     std::vector<UiItem> ui = BuildInterface();
     if (HintsWanted()) AppendHints(ui, window_.width(), window_.height());
@@ -154,7 +153,7 @@ class FrontEnd : public EngineSystem {
   bool& failed_;  // the picture could not be written
   Picture& picture_;
   Controls controls_;
-  bool followedFullScreen_ = false;
+  FullScreenFollower fullScreen_;
   bool followedVsync_ = true;  // as the window opens; a stored "off" applies at the first frame
   bool settingsOpened_ = false;
   menus::WindowSize followedSize_;  // the default size, as the window opens without --windowed

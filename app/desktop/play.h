@@ -11,7 +11,7 @@ namespace desktop {
 struct PlayOptions {
   int width = 1280, height = 720;  // window size in pixels
   bool fullScreen = false;
-  bool windowedAsked = false;  // --windowed given: the game's full-screen switch is not followed
+  bool windowedAsked = false;  // --windowed given: only the settings page's switch changes the mode
   bool autopilot = false;      // the autoplay pilot plays, a person watches
   int firstLevel = 1, lastLevel = 1;
   uint64_t seed = 1;
@@ -19,6 +19,7 @@ struct PlayOptions {
   std::string screenshot;  // PNG of the last frame of a --frames run
   int frames = 0;          // frames to run, 0 for no limit
   bool openSettings = false;  // the settings page opens over the first scene (to look at it)
+  bool openKeys = false;      // ... on its KEYS tab
   std::string uiDump;      // file for the last drawn frame's interface as JSON lines; empty none
   std::filesystem::path storeFile;
   std::string fontFile;    // empty: the font the build names

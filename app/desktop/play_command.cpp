@@ -66,6 +66,8 @@ PlayCommand::PlayCommand(CLI::App& app) {
       ->type_name("NAME");
   command_->add_flag("--settings", openSettings_,
                      "Open the settings page over the first scene that has one");
+  command_->add_flag("--settings-keys", openKeys_,
+                     "Open the settings page on its KEYS tab over the first scene that has one");
   command_->add_option("--screenshot", screenshot_,
                        "Write the last frame of a --frames run to FILE as a PNG")
       ->type_name("FILE");
@@ -136,7 +138,8 @@ int PlayCommand::Run(const std::filesystem::path& storeFile, int levelCount, std
   options.scene = scene_;
   options.frames = frames_;
   options.uiDump = uiDump_;
-  options.openSettings = openSettings_;
+  options.openSettings = openSettings_ || openKeys_;
+  options.openKeys = openKeys_;
   options.storeFile = storeFile;
   return RunPlay(options, out, err);
 #else

@@ -4,6 +4,7 @@
 
 #include "desktop/synth.h"
 #include "menus/settings_page.h"
+#include "platform/services/screen.h"
 
 namespace desktop {
 
@@ -19,6 +20,24 @@ Vector2 LookMotion(Vector2 motion) {
   if (menus::GameSettings::Current().invertY) motion.y = -motion.y;
   return motion;
 }
+
+bool FullScreenFollower::Wanted(bool windowFullScreen) {
+  const bool setting = menus::GameSettings::Current().fullScreen;
+  bool players = false;
+  if (!seen_) {
+    seen_ = true;
+    followedSetting_ = setting;
+  } else if (setting != followedSetting_) {
+    // The player switched it on the settings page: that holds whatever the command line said.
+    followedSetting_ = setting;
+    Screen::fullScreen = setting;
+    players = true;
+  }
+  if (windowedAsked_ && !players) return windowFullScreen;
+  return Screen::fullScreen;
+}
+
+void FullScreenFollower::Settle(bool windowFullScreen) { Screen::fullScreen = windowFullScreen; }
 
 void FrameCounter::Frame(Clock::time_point now) {
   if (!started_) {

@@ -18,6 +18,26 @@ float SettingsGain(std::string_view clipName);
 // Mouse motion for the look finger: upside down with invert Y on.
 platform::Vector2 LookMotion(platform::Vector2 motion);
 
+// Keeps the window's mode and the game's full-screen flag (Screen::fullScreen, which the
+// settings page shows) the same. Each frame the front end asks Wanted() which mode the window
+// should take, switches it, and hands the outcome to Settle().
+class FullScreenFollower {
+ public:
+  // `windowedAsked`: the command line chose a window (--windowed), so only the player's own
+  // switch on the settings page changes the mode, not the start-up's or a stored one.
+  explicit FullScreenFollower(bool windowedAsked) : windowedAsked_(windowedAsked) {}
+  // The mode the window should be in, given the one it is in.
+  bool Wanted(bool windowFullScreen);
+  // The window's mode after the switch (a refused switch leaves it as it was): the flag says
+  // that, so the page never shows a mode the window is not in.
+  void Settle(bool windowFullScreen);
+
+ private:
+  bool windowedAsked_;
+  bool seen_ = false;
+  bool followedSetting_ = false;  // the stored switch as last seen
+};
+
 // Frames drawn in the last whole second, for the counter the settings switch on.
 class FrameCounter {
  public:

@@ -14,6 +14,7 @@ using namespace platform;
 Vector3 Finalbullet::Finalcharacterpos{0.0f};
 Vector3 Finalbullet::Finalcampos{0.0f};
 Vector3 Finalbullet::Finalcamrot{0.0f};
+float Finalbullet::Playbackspeed = 1.0f;
 
 namespace {
 
@@ -24,6 +25,7 @@ struct Victim {
 };
 Victim gVictim;
 int gSequences = 0;
+Ref<Finalbullet> gRunning;  // the rig of the sequence last started
 
 // Layers the bullet's probe sees: not the player's own body (10) nor the helicopters and the
 // skydiver (27).
@@ -54,6 +56,14 @@ int Finalbullet::SequencesStarted() { return gSequences; }
 
 void Finalbullet::OnEnable() {
   ++gSequences;
+  gRunning = Ref<Finalbullet>(this);
+  // The whole sequence (flight, look and the delays to the complete page) runs at the chosen
+  // pace; at the normal pace the time scale is left alone.
+  const float pace = mathf::Clamp(Playbackspeed, 0.5f, 2.0f);
+  if (pace != 1.0f && Time::timeScale() > 0.0f) {
+    Time::SetTimeScale(pace);
+    paced_ = pace;
+  }
   if (Maincamera) Maincamera->SetCullingMask(LayerMask::None());
   if (Weaponcamera) Weaponcamera->SetCullingMask(LayerMask::None());
   for (auto& weapon : Allweapons) {
@@ -71,6 +81,44 @@ void Finalbullet::OnEnable() {
   Invoke(&Finalbullet::Enablemovenow, 0.15f);
   distance = Player ? Distance(Player->position(), Finalcharacterpos) : 0.0f;
   if (Source && !Clips.empty() && Clips[0]) Source->PlayOneShot(Clips[0]);
+}
+
+void Finalbullet::OnDisable() { PaceBack(); }
+
+void Finalbullet::PaceBack() {
+  // Only the scale the rig set: a pause or an ad that changed it since keeps its own.
+  if (paced_ != 0.0f && Time::timeScale() == paced_) Time::SetTimeScale(1.0f);
+  paced_ = 0.0f;
+}
+
+bool Finalbullet::Running() {
+  if (!gRunning || !gRunning->isActiveAndEnabled()) return false;
+  // The rig stays on under the result page; the sequence is over once the page shows.
+  const UIcontrol* ui = UIcontrol::Obj.get();
+  return !(ui && ui->Levelcompleteset && ui->Levelcompleteset->activeSelf());
+}
+
+bool Finalbullet::Skiprunning() {
+  if (!Running()) return false;
+  gRunning->Skip();
+  return true;
+}
+
+void Finalbullet::Skip() {
+  if (!Lookcharacternow) {
+    // Land where the bullet was going: on the victim handed over, else where it flies now.
+    if (gVictim.owner) {
+      Impact(gVictim.owner->gameObject(), gVictim.owner->transform()->position());
+    } else {
+      Impact(nullptr, transform()->position());
+    }
+  }
+  PaceBack();
+  if (UIcontrol::Obj) {
+    // The landing asked for the page a few seconds on; it shows now, once.
+    UIcontrol::Obj->CancelInvoke(&UIcontrol::ShowLevelComplete);
+    UIcontrol::Obj->ShowLevelComplete();
+  }
 }
 
 void Finalbullet::Enablemovenow() { Movenow = true; }

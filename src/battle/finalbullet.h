@@ -57,14 +57,30 @@ class Finalbullet : public platform::Component {
   // Whether a final-kill sequence has run in this process (autoplay reports it).
   static int SequencesStarted();
 
+  // How fast the sequence runs, as a factor of game time (0.5 half speed, 2 twice): the rig
+  // sets the time scale to it while it runs, and the complete page puts it back to 1. The
+  // settings write it; 1, the normal pace, changes nothing.
+  static float Playbackspeed;
+
+  // A sequence of the active scene is on and its complete page not yet shown.
+  static bool Running();
+  // Skips the running sequence to its end: the bullet lands on the victim at once (its death
+  // step runs as on a landing) and the complete page shows now instead of a few seconds later.
+  // False, and nothing happens, when no sequence is running.
+  static bool Skiprunning();
+  void Skip();
+
  protected:
   void OnEnable() override;
+  void OnDisable() override;
   void FixedUpdate() override;
   void LateUpdate() override;
 
  private:
   void Impact(platform::GameObject* object, const platform::Vector3& point);
+  void PaceBack();
   float flown_ = 0.0f;  // metres travelled, for the overshoot safety
+  float paced_ = 0.0f;  // the time scale the rig set (0: none)
 };
 
 }  // namespace battle

@@ -18,7 +18,11 @@ namespace {
 // Above the pages, the pause page, the social buttons and the menu ad; the popups stay above.
 constexpr int kSortingOrder = 98;
 constexpr float kLeft = -300.0f, kRight = 300.0f;  // the two columns' centres
-constexpr float kRows[] = {170.0f, 60.0f, -50.0f, -160.0f, -270.0f};
+constexpr float kRows[] = {180.0f, 85.0f, -10.0f, -105.0f, -200.0f, -295.0f};
+// The KEYS tab: two columns of six actions, each a name and its main and spare key.
+constexpr float kKeyColumns[] = {-270.0f, 270.0f};
+constexpr float kKeyRows[] = {190.0f, 115.0f, 40.0f, -35.0f, -110.0f, -185.0f};
+constexpr Vector2 kKeySize{170.0f, 62.0f};
 const Vector2 kMid{0.5f, 0.5f};
 
 Place At(float x, float y, Vector2 size) { return {kMid, {x, y}, size}; }
@@ -60,6 +64,9 @@ Text* AddSwitch(GameObject* page, Settingsmenu* menu, const std::string& name,
   return MakeText(button->gameObject(), name + "label", {kMid, {0, 0}, {420, 76}}, caption);
 }
 
+void BuildGeneralTab(GameObject* page, Settingsmenu* menu);
+void BuildKeysTab(GameObject* page, Settingsmenu* menu);
+
 }  // namespace
 
 void BuildSettingsPage() {
@@ -73,6 +80,21 @@ void BuildSettingsPage() {
                       [](Settingsmenu& m) { m.Close(); });
   MakeText(back->gameObject(), "Settingsbacklabel", {kMid, {0, 0}, {170, 76}}, "BACK");
 
+  Button* tab = Call(page, "Settingstabbutton", Pinned(520, 300, {200, 76}), menu,
+                     [](Settingsmenu& m) { m.Toggletab(); });
+  menu->Tabtext =
+      MakeText(tab->gameObject(), "Settingstablabel", {kMid, {0, 0}, {200, 76}}, "KEYS");
+  GameObject* general = MakeGroup(page, "Settingsgeneral");
+  menu->Generaltab = general;
+  BuildGeneralTab(general, menu);
+  GameObject* keys = MakeGroup(page, "Settingskeys", false);
+  menu->Keystab = keys;
+  BuildKeysTab(keys, menu);
+}
+
+namespace {
+
+void BuildGeneralTab(GameObject* page, Settingsmenu* menu) {
   menu->Sensitivityslider = AddSlider(page, menu, "Settingssensitivity", "LOOK SENSITIVITY",
                                       kRows[0], 10.0f,
                                       [](Settingsmenu& m, float v) { m.Sensitivitychanged(v); });
@@ -101,6 +123,41 @@ void BuildSettingsPage() {
   }
   menu->Windowsizetext = AddSwitch(page, menu, "Settingswindowsize", "WINDOW", kRows[4],
                                    [](Settingsmenu& m) { m.Nextwindowsize(); });
+  {
+    Button* button = Call(page, "Settingsfinalkillspeed", At(kLeft, kRows[5], {420, 76}), menu,
+                          [](Settingsmenu& m) { m.Nextfinalkillspeed(); });
+    menu->Finalkillspeedtext = MakeText(button->gameObject(), "Settingsfinalkillspeedlabel",
+                                        {kMid, {0, 0}, {420, 76}}, "FINAL KILL");
+  }
 }
+
+void BuildKeysTab(GameObject* page, Settingsmenu* menu) {
+  for (int a = 0; a < menus::kKeyActionCount; ++a) {
+    const auto action = static_cast<menus::KeyAction>(a);
+    const float x = kKeyColumns[a / 6], y = kKeyRows[a % 6];
+    const std::string name = std::string("Settingskey") + menus::KeyActionName(action);
+    Text* label = MakeText(page, name + "name", At(x - 185.0f, y, {160, kKeySize.y}),
+                           menus::KeyActionLabel(action));
+    label->SetFontSize(20);
+    label->SetAlignment(TextAnchor::kMiddleLeft);
+    for (int slot = 0; slot < menus::kKeySlots; ++slot) {
+      const std::string place = name + (slot == 0 ? "main" : "spare");
+      Button* button = Call(page, place, At(x + (slot == 0 ? -2.0f : 182.0f), y, kKeySize), menu,
+                            [action, slot](Settingsmenu& m) { m.Startrebind(action, slot); });
+      // The default key until the page first shows the player's.
+      const KeyCode initial = menus::KeyBindings::Defaults().Of(action)[static_cast<size_t>(slot)];
+      Text* key = MakeText(button->gameObject(), place + "label", {kMid, {0, 0}, kKeySize},
+                           initial == KeyCode::kNone ? "-" : menus::KeyLabel(initial));
+      key->SetFontSize(20);
+      menu->Keytexts[static_cast<size_t>(a)][static_cast<size_t>(slot)] = key;
+    }
+  }
+  menu->Keystatustext = MakeText(page, "Settingskeystatus", At(0, -245, {1000, 40}), "");
+  Button* reset = Call(page, "Settingsresetkeys", At(0, -305, {260, 64}), menu,
+                       [](Settingsmenu& m) { m.Resetkeys(); });
+  MakeText(reset->gameObject(), "Settingsresetkeyslabel", {kMid, {0, 0}, {260, 64}}, "RESET KEYS");
+}
+
+}  // namespace
 
 }  // namespace scenes

@@ -1,5 +1,7 @@
 #include "battle/finalbullet.h"
+#include "battle/upgradepage.h"
 #include "battle_fixture.h"
+#include "platform/core/log.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 
@@ -10,6 +12,12 @@ namespace {
 
 class FinalKill : public BattleWorld {
  protected:
+  void TearDown() override {
+    Finalbullet::Playbackspeed = 1.0f;
+    Time::SetTimeScale(1.0f);
+    BattleWorld::TearDown();
+  }
+
   Finalbullet* rig = nullptr;
   Camera* follow = nullptr;
   FakeBot* victim = nullptr;
@@ -118,3 +126,67 @@ TEST_F(FinalKill, TheImpactPushesTheFreedBodyPartAndTheViewWidensOnToEighty) {
   Step(130 - steps);
   EXPECT_FLOAT_EQ(follow->fieldOfView(), 80.0f) << "the view widens for 130 steps of flight";
 }
+
+struct SkipCase {
+  const char* when;
+  float after;       // seconds from the final shot to the skip
+  bool untilLanded;  // or until the bullet has landed
+};
+
+class FinalKillSkip : public FinalKill, public ::testing::WithParamInterface<SkipCase> {};
+
+TEST_P(FinalKillSkip, ASkipEndsTheSequenceOnceWithOneCompletePageAndOnePayment) {
+  const SkipCase& c = GetParam();
+  SetUpRig(20.0f);
+  const int cash = battle::Upgradepage::CheckCash();
+  const long long paid = battle::Upgradepage::Ledger().levelRewards;
+  log::Capture capture;
+  RunFor(c.after);
+  for (int i = 0; c.untilLanded && !rig->Lookcharacternow && i < 400; ++i) Step();
+  ASSERT_TRUE(Finalbullet::Running());
+  EXPECT_FALSE(ui->Levelcompleteset->activeSelf());
+  EXPECT_TRUE(Finalbullet::Skiprunning());
+  // At once: the victim's death as on a landing, and the page.
+  EXPECT_TRUE(rig->Lookcharacternow);
+  EXPECT_TRUE(victim->dead);
+  EXPECT_EQ(UIcontrol::Noofenemiesdead, 1);
+  EXPECT_TRUE(ui->Levelcompleteset->activeSelf());
+  EXPECT_FALSE(ui->Allcontrols->activeSelf());
+  EXPECT_FALSE(Finalbullet::Running());
+  EXPECT_FALSE(Finalbullet::Skiprunning()) << "a second key skips nothing";
+  RunFor(6.0f);  // past the delays the landing had asked for
+  EXPECT_EQ(capture.Count("Show levelcomplete page..."), 1u);
+  EXPECT_EQ(battle::Upgradepage::Ledger().levelRewards - paid, 300);
+  EXPECT_EQ(battle::Upgradepage::CheckCash() - cash, 300);  // level 5 pays 300, once
+  EXPECT_EQ(UIcontrol::Noofenemiesdead, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(AtEachStage, FinalKillSkip,
+                         ::testing::Values(SkipCase{"aiming", 0.05f, false},
+                                           SkipCase{"flying", 0.5f, false},
+                                           SkipCase{"looking", 0.0f, true}),
+                         [](const auto& info) { return std::string(info.param.when); });
+
+class FinalKillPace : public FinalKill, public ::testing::WithParamInterface<float> {};
+
+TEST_P(FinalKillPace, TheChosenPaceRunsTheWholeSequenceFasterOrSlowerAndThePageAtNormalTime) {
+  // The same game time from the shot to the page at every pace; the real time it takes (the
+  // frames a player watches) is that divided by the pace.
+  const float pace = GetParam();
+  Finalbullet::Playbackspeed = pace;
+  SetUpRig(20.0f);
+  const double game = Time::time(), real = Time::unscaledTime();
+  int frames = 0;
+  while (!ui->Levelcompleteset->activeSelf() && frames < 2000) {
+    Step();
+    ++frames;
+  }
+  ASSERT_TRUE(ui->Levelcompleteset->activeSelf());
+  const double gameSpent = Time::time() - game, realSpent = Time::unscaledTime() - real;
+  EXPECT_GT(gameSpent, 2.0) << "the landing, then the page 2 s later";
+  EXPECT_NEAR(realSpent, gameSpent / pace, 0.05);
+  EXPECT_NEAR(frames * 0.02, gameSpent / pace, 0.05);
+  EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f) << "the page plays at the normal pace";
+}
+
+INSTANTIATE_TEST_SUITE_P(SlowNormalFast, FinalKillPace, ::testing::Values(0.5f, 1.0f, 2.0f));

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "battle/finalbullet.h"
 #include "battle/upgradepage.h"
 #include "menu_fixture.h"
 #include "platform/core/log.h"
@@ -40,6 +41,8 @@ TEST_F(SettingsStore, StoredSettingsReadBackAsTheyWereStored) {
   changed.frameCounter = true;
   changed.leftHanded = true;
   changed.windowSize = {1920, 1080};
+  changed.finalKillSpeed = 2.0f;
+  changed.keys.Bind(menus::KeyAction::kReload, 0, KeyCode::kT);
   const GameSettings cases[] = {GameSettings{}, changed};
   for (const GameSettings& s : cases) {
     GameSettings::Store(s);
@@ -68,6 +71,10 @@ TEST_F(SettingsStore, AnUnreadableStoredValueFallsBackToItsDefaultWithALogLineAn
       {menus::kLeftHandedKey, {PrefType::kFloat, 0, 1.0f, ""}},
       {menus::kWindowSizeKey, {PrefType::kString, 0, 0, "1281x720"}},
       {menus::kWindowSizeKey, {PrefType::kInt, 1280, 0, ""}},
+      {menus::kFinalKillSpeedKey, {PrefType::kFloat, 0, 3.0f, ""}},
+      {menus::kFinalKillSpeedKey, {PrefType::kString, 0, 0, "fast"}},
+      {menus::kKeyBindingsKey, {PrefType::kInt, 5, 0, ""}},
+      {menus::kKeyBindingsKey, {PrefType::kString, 0, 0, "fire=NOKEY"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
@@ -180,6 +187,85 @@ TEST_F(SettingsPage, TheSlidersStoreTheVolumesAndTheLookStepTheGameReads) {
   Tap("Menugamesettingsbutton");
   EXPECT_FLOAT_EQ(SliderOf("Settingsmusicvolume")->value(), 0.75f);
   EXPECT_FLOAT_EQ(SliderOf("Settingssensitivity")->value(), 8.0f);
+}
+
+TEST_F(SettingsPage, TheFinalKillButtonStepsSlowNormalFastAndTheCameraTakesThatPace) {
+  OpenFromTheMenu();
+  EXPECT_EQ(TextOf("Settingsfinalkillspeedlabel"), "FINAL KILL: NORMAL");
+  EXPECT_FLOAT_EQ(battle::Finalbullet::Playbackspeed, 1.0f);
+  const struct {
+    const char* shown;
+    float speed;
+  } steps[] = {{"FINAL KILL: FAST", 2.0f}, {"FINAL KILL: SLOW", 0.5f}, {"FINAL KILL: NORMAL", 1.0f}};
+  for (const auto& step : steps) {
+    Tap("Settingsfinalkillspeed");
+    EXPECT_EQ(TextOf("Settingsfinalkillspeedlabel"), step.shown);
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat(menus::kFinalKillSpeedKey, -1), step.speed);
+    EXPECT_FLOAT_EQ(battle::Finalbullet::Playbackspeed, step.speed);
+  }
+}
+
+TEST_F(SettingsPage, AKeysPlaceWaitsForAKeyEscapeCancelsAReservedKeyIsRefusedAndATakenOneSwaps) {
+  OpenFromTheMenu();
+  Tap("Settingstabbutton");
+  ASSERT_TRUE(Shown("Settingskeys"));
+  EXPECT_FALSE(Shown("Settingsgeneral"));
+  EXPECT_EQ(TextOf("Settingstablabel"), "GENERAL");
+  EXPECT_EQ(TextOf("Settingskeyreloadmainlabel"), "R");
+  EXPECT_FALSE(menus::Settingsmenu::Keypressed(KeyCode::kG)) << "not waiting: not taken";
+
+  Tap("Settingskeyreloadmain");
+  EXPECT_EQ(TextOf("Settingskeyreloadmainlabel"), "PRESS A KEY");
+  EXPECT_TRUE(menus::Settingsmenu::Capturing());
+  EXPECT_TRUE(menus::Settingsmenu::Keypressed(KeyCode::kEscape));
+  EXPECT_FALSE(menus::Settingsmenu::Capturing());
+  EXPECT_TRUE(Shown("Settingsmenu")) << "Escape cancels the wait, not the page";
+  EXPECT_EQ(TextOf("Settingskeyreloadmainlabel"), "R");
+
+  Tap("Settingskeyreloadmain");
+  EXPECT_TRUE(menus::Settingsmenu::Keypressed(KeyCode::kW));
+  EXPECT_TRUE(menus::Settingsmenu::Capturing()) << "W moves: the page waits for another key";
+  EXPECT_NE(TextOf("Settingskeystatus").find("W MOVES"), std::string::npos);
+  EXPECT_TRUE(menus::Settingsmenu::Keypressed(KeyCode::kG));
+  EXPECT_FALSE(menus::Settingsmenu::Capturing());
+  EXPECT_EQ(TextOf("Settingskeyreloadmainlabel"), "G");
+  EXPECT_EQ(TextOf("Settingskeygrenademainlabel"), "R") << "grenade took reload's old key";
+  EXPECT_EQ(TextOf("Settingskeystatus"), "G: RELOAD, GRENADE: R");
+  EXPECT_EQ(GameSettings::Read().keys.ActionOf(KeyCode::kG), menus::KeyAction::kReload);
+
+  // A mouse button is a key like any other.
+  Tap("Settingskeyfirespare");
+  EXPECT_TRUE(menus::Settingsmenu::Keypressed(KeyCode::kMouse2));
+  EXPECT_EQ(TextOf("Settingskeyfirespare" "label"), "MIDDLE MOUSE");
+  EXPECT_EQ(GameSettings::Read().keys.Of(menus::KeyAction::kFire)[1], KeyCode::kMouse2);
+
+  // Waiting ends with the page.
+  Tap("Settingskeyjumpmain");
+  Tap("Settingsbackbutton");
+  EXPECT_FALSE(menus::Settingsmenu::Capturing());
+  EXPECT_FALSE(menus::Settingsmenu::Keypressed(KeyCode::kK));
+  Tap("Menugamesettingsbutton");
+  EXPECT_TRUE(Shown("Settingsgeneral")) << "the page opens on its first tab";
+  Tap("Settingstabbutton");
+  EXPECT_EQ(TextOf("Settingskeyjumpmainlabel"), "SPACE");
+  Tap("Settingsresetkeys");
+  EXPECT_EQ(GameSettings::Read().keys, menus::KeyBindings::Defaults());
+  EXPECT_EQ(TextOf("Settingskeyreloadmainlabel"), "R");
+  EXPECT_EQ(TextOf("Settingskeyfirespare" "label"), "F");
+}
+
+TEST_F(SettingsPage, TheFullScreenSwitchShowsTheWindowsModeAlsoWhenItChangesWhileThePageIsOpen) {
+  OpenFromTheMenu();
+  EXPECT_EQ(TextOf("Settingsfullscreenlabel"), "FULL SCREEN: OFF");
+  // The window changed mode under the open page (F11, or the start-up's switch).
+  Screen::fullScreen = true;
+  Step();
+  EXPECT_EQ(TextOf("Settingsfullscreenlabel"), "FULL SCREEN: ON");
+  EXPECT_TRUE(GameSettings::Read().fullScreen) << "kept for the next start";
+  // The switch turns the window's real mode over.
+  Tap("Settingsfullscreen");
+  EXPECT_FALSE(Screen::fullScreen);
+  EXPECT_EQ(TextOf("Settingsfullscreenlabel"), "FULL SCREEN: OFF");
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
+
+#include "menus/settings_page.h"
+#include "platform/services/kv_store.h"
 
 #include "desktop/play_command.h"
 
@@ -25,7 +29,9 @@ TEST(Bindings, KeysActAsTheTableSaysAndEachKeyHasOneMeaning) {
       {KeyCode::kEscape, true, Action::kBack},     {KeyCode::kP, true, Action::kPause},
       {KeyCode::kTab, true, Action::kMouseLookToggle},
       {KeyCode::kAlpha3, true, Action::kPickGun},  {KeyCode::kKeypad9, true, Action::kPickGun},
-      {KeyCode::kAlpha0, false, Action::kJump},    {KeyCode::kX, false, Action::kJump},
+      {KeyCode::kX, true, Action::kPreviousGun},   {KeyCode::kE, true, Action::kNextGun},
+      {KeyCode::kMouse0, true, Action::kFire},     {KeyCode::kMouse1, true, Action::kAim},
+      {KeyCode::kAlpha0, false, Action::kJump},    {KeyCode::kB, false, Action::kJump},
       {KeyCode::kNone, false, Action::kJump},
   };
   for (const auto& c : cases) {
@@ -54,6 +60,32 @@ TEST(Bindings, TheHelpListsEveryControlOnItsOwnLine) {
     EXPECT_NE(help.find(std::string(b.control) + " "), std::string::npos) << b.control;
     EXPECT_NE(help.find(b.description), std::string::npos) << b.description;
   }
+}
+
+TEST(Bindings, TheFirstLevelsHintsNameTheKeysThePlayerChose) {
+  platform::PlayerPrefs::Use(std::make_shared<platform::MemoryStore>());
+  menus::GameSettings::Reload();
+  auto hints = [] {
+    std::string all;
+    for (const desktop::Binding& b : desktop::Bindings()) {
+      const std::string hint = desktop::HintOf(b);
+      if (!hint.empty()) all += hint + "\n";
+    }
+    return all;
+  };
+  EXPECT_NE(hints().find("SPACE: jump, parachute\n"), std::string::npos) << hints();
+  EXPECT_NE(hints().find("LEFT MOUSE / F: fire\n"), std::string::npos) << hints();
+  EXPECT_NE(hints().find("RIGHT MOUSE: aim\n"), std::string::npos) << hints();
+  EXPECT_NE(hints().find("W A S D / arrows: move\n"), std::string::npos) << hints();
+  menus::GameSettings s = menus::GameSettings::Current();
+  s.keys.Bind(menus::KeyAction::kJump, 0, KeyCode::kV);
+  s.keys.Bind(menus::KeyAction::kFire, 1, KeyCode::kNone);
+  menus::GameSettings::Store(s);
+  EXPECT_NE(hints().find("V: jump, parachute\n"), std::string::npos) << hints();
+  EXPECT_EQ(hints().find("SPACE"), std::string::npos) << hints();
+  EXPECT_NE(hints().find("LEFT MOUSE: fire\n"), std::string::npos) << hints();
+  platform::PlayerPrefs::Use(nullptr);
+  menus::GameSettings::Reload();
 }
 
 TEST(WindowSizeOption, SizesLikeWidthByHeightAreReadAndEverythingElseIsRefused) {

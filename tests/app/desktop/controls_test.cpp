@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "battle/finalbullet.h"
 #include "battle/upgradepage.h"
 #include "menus/settings_page.h"
 #include "platform/core/log.h"
@@ -169,6 +170,45 @@ TEST_F(DesktopControls, AMouseClickOrABoundKeyPressesItsButtonOnce) {
   EXPECT_EQ(playClicks, 1);
 }
 
+TEST_F(DesktopControls, WhileTheFinalKillCameraRunsAnyKeyOrClickSkipsItAndReachesNothingElse) {
+  int clicks = 0;
+  MakeButton("Play", {640, 400}, clicks);
+  const struct {
+    KeyCode key;  // kMouse0: a click on the button
+  } cases[] = {{KeyCode::kSpace}, {KeyCode::kEscape}, {KeyCode::kReturn}, {KeyCode::kF},
+               {KeyCode::kMouse0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(menus::KeyToken(c.key));
+    GameObject* set = Make("Finalset");
+    auto* rig = set->AddComponent<battle::Finalbullet>();
+    Step();
+    ASSERT_TRUE(battle::Finalbullet::Running());
+    const bool mouse = c.key == KeyCode::kMouse0;
+    mouse ? controls.MouseButton(0, true, {640, 400}) : controls.KeyDown(c.key);
+    Frame();
+    EXPECT_TRUE(rig->Lookcharacternow) << "skipped to the landing";
+    EXPECT_EQ(Input::touchCount(), 0);
+    EXPECT_FALSE(Input::GetKey(c.key));
+    mouse ? controls.MouseButton(0, false, {640, 400}) : controls.KeyUp(c.key);
+    Frame();
+    Frame();
+    EXPECT_EQ(clicks, 0);
+    Destroy(set);
+    Step();
+  }
+  // With no sequence running the same keys and clicks act again.
+  controls.KeyDown(KeyCode::kSpace);
+  Frame();
+  EXPECT_TRUE(Input::GetKey(KeyCode::kSpace));
+  controls.KeyUp(KeyCode::kSpace);
+  controls.MouseButton(0, true, {640, 400});
+  Frame();
+  controls.MouseButton(0, false, {640, 400});
+  Frame();
+  Frame();
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(DesktopControls, TheRightButtonLooksWithAFingerOnOpenScreenThatFollowsTheMouse) {
   MakeImage("Joystick", {200, 150}, {200, 200});
   controls.MouseButton(1, true, {640, 360});
@@ -275,6 +315,7 @@ class DesktopControlsInALevel : public TestWorld {
   void TearDown() override {
     Time::SetTimeScale(1.0f);
     PlayerPrefs::Use(nullptr);
+    menus::GameSettings::Reload();  // the default keys for the next test
   }
 
   static void BuildHud() {
@@ -296,6 +337,7 @@ class DesktopControlsInALevel : public TestWorld {
       return go->AddComponent<Button>();
     };
     button("Shootbutton", {1100, 150});
+    button("Reloadbutton", {1100, 300});
     // The gun in hand shows the launcher's button and the other way round.
     Button* launcher = button("Launcherbutton", {900, 150});
     Button* gun = button("Weaponbutton", {900, 150});
@@ -433,6 +475,44 @@ TEST_F(DesktopControlsInALevel, ThePadTurnsSlowerOverABotUnlessTheAimAssistIsOff
     GameObject::Find("Eye")->transform().SetEulerAngles({0, c.botInSight ? 0.0f : 90.0f, 0});
     Step();
     EXPECT_NEAR(turn(), 900.0f * 0.02f * c.share, 0.01f);
+  }
+}
+
+TEST_F(DesktopControlsInALevel, AReboundKeyOrButtonActsAndTheOneItReplacedNoLongerDoes) {
+  // Fire moves from F to K, reload from R to T; the mouse's two buttons swap fire and aim.
+  menus::GameSettings settings = menus::GameSettings::Current();
+  settings.keys.Bind(menus::KeyAction::kFire, 1, KeyCode::kK);
+  settings.keys.Bind(menus::KeyAction::kReload, 0, KeyCode::kT);
+  settings.keys.Bind(menus::KeyAction::kAim, 0, KeyCode::kMouse0);  // swaps with fire's left
+  menus::GameSettings::Store(settings);
+  Frame();
+  ASSERT_TRUE(controls.mouseLook());
+  const Button* fire = GameObject::Find("Shootbutton")->GetComponent<Button>();
+  const Button* reload = GameObject::Find("Reloadbutton")->GetComponent<Button>();
+  const struct {
+    KeyCode key;          // a key, or kMouse0/kMouse1 for the mouse's buttons
+    const Button* press;  // the on-screen button it holds; nullptr for none
+    KeyCode gameKey;      // the key the game sees held; kNone for none
+  } cases[] = {
+      {KeyCode::kK, fire, KeyCode::kF},        {KeyCode::kF, nullptr, KeyCode::kNone},
+      {KeyCode::kT, reload, KeyCode::kR},      {KeyCode::kR, nullptr, KeyCode::kNone},
+      {KeyCode::kMouse1, fire, KeyCode::kF},   {KeyCode::kMouse0, nullptr, KeyCode::kZ},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(menus::KeyToken(c.key));
+    const bool mouse = c.key == KeyCode::kMouse0 || c.key == KeyCode::kMouse1;
+    const int button = c.key == KeyCode::kMouse0 ? 0 : 1;
+    mouse ? controls.MouseButton(button, true, {640, 360}) : controls.KeyDown(c.key);
+    Frame();
+    EXPECT_EQ(fire->isPressed(), c.press == fire);
+    EXPECT_EQ(reload->isPressed(), c.press == reload);
+    for (KeyCode k : {KeyCode::kF, KeyCode::kR, KeyCode::kZ}) {
+      EXPECT_EQ(Input::GetKey(k), k == c.gameKey) << menus::KeyToken(k);
+    }
+    mouse ? controls.MouseButton(button, false, {640, 360}) : controls.KeyUp(c.key);
+    Frame();
+    EXPECT_FALSE(fire->isPressed());
+    EXPECT_FALSE(Input::GetKey(c.gameKey == KeyCode::kNone ? KeyCode::kF : c.gameKey));
   }
 }
 

@@ -128,15 +128,24 @@ TEST_F(Layout, TheSettingsPageOverTheMenuAndTheLevelFitsEveryWindowWithNoTwoCont
     const char* scene;
     const char* size;
     float width, height;
-  } runs[] = {{"Menu", "800x600", 800, 600},
-              {"Menu", "1280x720", 1280, 720},
-              {"Ingame1", "1920x1080", 1920, 1080},
-              {"Menu", "3840x2160", 3840, 2160}};
+    const char* tab;
+    size_t controls;
+  } runs[] = {
+      // The back and tab buttons, the four sliders, the four switches, left-handed, the window
+      // size and the final kill's speed.
+      {"Menu", "800x600", 800, 600, "--settings", 13},
+      {"Menu", "1280x720", 1280, 720, "--settings", 13},
+      {"Ingame1", "1920x1080", 1920, 1080, "--settings", 13},
+      {"Menu", "3840x2160", 3840, 2160, "--settings", 13},
+      // The back and tab buttons, two places for each of twelve actions, and RESET KEYS.
+      {"Menu", "800x600", 800, 600, "--settings-keys", 27},
+      {"Ingame1", "1280x720", 1280, 720, "--settings-keys", 27},
+      {"Menu", "3840x2160", 3840, 2160, "--settings-keys", 27}};
   for (const auto& run : runs) {
-    SCOPED_TRACE(std::string(run.scene) + " at " + run.size);
+    SCOPED_TRACE(std::string(run.scene) + " at " + run.size + " " + run.tab);
     const std::vector<Element> shown =
-        Dump(std::string("settings") + run.scene + run.size, run.size,
-             {"--scene", run.scene, "--settings", "--frames", "10"});
+        Dump(std::string("settings") + run.scene + run.size + run.tab, run.size,
+             {"--scene", run.scene, run.tab, "--frames", "10"});
     if (!skipped.empty()) GTEST_SKIP() << skipped;
     std::vector<const Element*> controls;
     bool titled = false;
@@ -154,8 +163,7 @@ TEST_F(Layout, TheSettingsPageOverTheMenuAndTheLevelFitsEveryWindowWithNoTwoCont
           << " lies outside the window";
     }
     EXPECT_TRUE(titled) << "the page is open and titled";
-    // The back button, the four sliders, the four switches, left-handed and the window size.
-    EXPECT_EQ(controls.size(), 11u);
+    EXPECT_EQ(controls.size(), run.controls);
     for (size_t i = 0; i < controls.size(); ++i) {
       for (size_t k = i + 1; k < controls.size(); ++k) {
         EXPECT_FALSE(Overlap(*controls[i], *controls[k]))
@@ -163,6 +171,21 @@ TEST_F(Layout, TheSettingsPageOverTheMenuAndTheLevelFitsEveryWindowWithNoTwoCont
       }
     }
   }
+}
+
+TEST_F(Layout, AWindowedFirstLaunchShowsTheFullScreenSwitchOffAsTheWindowIs) {
+  // A first launch turns full screen on a second after start-up; --windowed keeps the window,
+  // and the switch must say so.
+  const std::vector<Element> shown =
+      Dump("windowedfirstlaunch", "1280x720", {"--settings", "--frames", "400"});
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
+  bool found = false;
+  for (const Element& e : shown) {
+    if (e.name != "Settingsfullscreenlabel") continue;
+    found = true;
+    EXPECT_EQ(e.text, "FULL SCREEN: OFF");
+  }
+  EXPECT_TRUE(found) << "the settings page is open";
 }
 
 }  // namespace
