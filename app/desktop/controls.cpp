@@ -95,9 +95,13 @@ bool PadAimAssistOn() { return PlayerPrefs::GetInt(kPadAimAssistKey, 1) != 0; }
 
 bool InLevel() { return SceneManager::GetActiveScene().name == scenes::kIngame1; }
 
+// The first level's shooting hint waits for its OK: the pointer is free to press it.
+constexpr const char* kHintOkButton = "Shoothintok";
+
 bool LevelInPlay() {
   Vector2 point;
-  return InLevel() && Time::timeScale() > 0.0f && ControlPoint("Pausebutton", point);
+  return InLevel() && Time::timeScale() > 0.0f && ControlPoint("Pausebutton", point) &&
+         !ControlPoint(kHintOkButton, point);
 }
 
 bool ControlPoint(const std::string& name, Vector2& point) {
@@ -111,6 +115,7 @@ Controls::Controls(InputSystem& input) : input_(input) { input_.SetMouseAsFinger
 void Controls::KeyDown(KeyCode key) {
   if (menus::Settingsmenu::Keypressed(key)) return;  // the settings page waits for a key
   if (battle::Finalbullet::Skiprunning()) return;     // any key skips the final-kill camera
+  if ((key == KeyCode::kReturn || key == KeyCode::kSpace) && TapOnce(kHintOkButton)) return;
   Action action;
   const bool bound = ActionOfKey(key, action);
   if (bound && action == Action::kBack && (InLevel() || menus::Settingsmenu::IsOpen())) {

@@ -401,6 +401,37 @@ TEST_F(DesktopControlsInALevel, EscapePausesAndClosesThePauseAndTheMouseLooksOnl
   EXPECT_TRUE(controls.mouseLook());
 }
 
+TEST_F(DesktopControlsInALevel, TheShootingHintsOkFreesTheCursorForAClickAndEnterPressesIt) {
+  GameObject* canvas = GameObject::Find("HUD");
+  int pressed = 0;
+  auto hint = [&] {
+    GameObject* ok = CreateGameObject("Shoothintok", &canvas->transform());
+    ok->AddComponent<Image>()->rectTransform()->SetSizeDelta({200, 70});
+    ok->transform().SetPosition({640, 400, 0});
+    Ref<GameObject> okRef(ok);
+    ok->AddComponent<Button>()->onClick.Add([&pressed, okRef] {
+      ++pressed;
+      if (okRef) okRef->SetActive(false);
+    });
+  };
+  hint();
+  Frame();
+  EXPECT_FALSE(controls.mouseLook()) << "the hint's OK needs the pointer";
+  controls.MouseButton(0, true, {640, 400});
+  Frame();
+  controls.MouseButton(0, false, {640, 400});
+  Frame();
+  Frame();
+  EXPECT_EQ(pressed, 1) << "a click on OK presses it";
+  EXPECT_TRUE(controls.mouseLook()) << "once it is gone the mouse looks again";
+
+  hint();
+  Frame();
+  Press(KeyCode::kReturn);
+  EXPECT_EQ(pressed, 2) << "Enter presses the hint's OK";
+  EXPECT_TRUE(controls.mouseLook());
+}
+
 TEST_F(DesktopControlsInALevel, MouseLookTurnsWithoutAButtonTheLeftButtonFiresAndTheRightOneAims) {
   Frame();
   ASSERT_TRUE(controls.mouseLook());
