@@ -559,6 +559,43 @@ void AirShadow(std::vector<FigureShape>& out, const Vector3& centre, const Vecto
   out.push_back({Shape::kCylinder, m, {0.0f, 0.0f, 0.0f, alpha}});
 }
 
+// Where the body part of that name lies (the first of `names` under the root); false if none.
+bool PartAt(const GameObject& root, std::initializer_list<const char*> names, Vector3& at) {
+  for (Transform* child : root.transform().children()) {
+    for (const char* n : names) {
+      if (child->gameObject()->name() == n) {
+        at = child->position();
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// A ragdoll's parts are free boxes that tumble on their own: each part's box turned end for end
+// where needed so its piece of the figure hangs on from the next part (the legs from the end
+// of the hip box nearer the chest, the torso up towards the head, the head away from the chest),
+// and the body reads as one.
+Matrix4 RagdollFrame(const GameObject& root, Part part, const Matrix4& box) {
+  const Vector3 centre(box[3]), up(box[1]);
+  Vector3 toward;
+  switch (part) {
+    case Part::kLegs:
+      if (!PartAt(root, {"Spine", "Chest"}, toward)) return box;
+      break;
+    case Part::kTorso:
+      if (!PartAt(root, {"NeckHead", "Head"}, toward)) return box;
+      break;
+    case Part::kHead: {
+      Vector3 chest;
+      if (!PartAt(root, {"Spine", "Chest"}, chest) || glm::distance(chest, centre) < 1e-3f) return box;
+      return LimbFrame(centre, chest, Vector3(box[2]));
+    }
+    default: return box;
+  }
+  return glm::dot(toward - centre, up) < 0.0f ? box * RotZ(180.0f) : box;
+}
+
 }  // namespace
 
 bool IsFigurePart(const GameObject& go) {
@@ -597,7 +634,8 @@ void AppendFigure(const GameObject& go, std::vector<FigureShape>& out, GroundHei
   // The frame the part's skeleton hangs in: the figure's soles, found from the part's own hit
   // box (its rest height over them) so the figure goes wherever the game moves the box; a death
   // clip plays about the spot where the soldier stood.
-  const Matrix4 box = go.transform().localToWorldMatrix();
+  Matrix4 box = go.transform().localToWorldMatrix();
+  if (state.mode == FigureState::Mode::kRagdoll) box = RagdollFrame(*root, part, box);
   Matrix4 soles(1.0f);
   switch (part) {
     case Part::kLegs: soles = box * Move({0, -(go.name() == "Pelvis" ? 0.6f : kHipsRest), 0}); break;
@@ -904,7 +942,7 @@ void Blast(std::vector<FigureShape>& out, const Vector3& at, float diameter, flo
   const float grow = Smooth(age / 0.25f);
   if (age < 0.15f) {
     const float f = 1.0f - age / 0.15f;
-    Ball(out, at, r * (0.55f + 0.4f * f), {1.0f, 1.0f, 0.85f, 1.0f});
+    Ball(out, at, r * (0.6f + 0.8f * f), {1.0f, 1.0f, 0.85f, 1.0f});  // wider than the fireball
   }
   // The fireball: yellow inside, orange lumps out of it, darkening and thinning with age.
   const float heat = Clamp01(age / 0.6f);

@@ -97,6 +97,28 @@ TEST_F(Figure, TheLegsFollowTheHipBoxWhenTheRagdollLiesDown) {
   EXPECT_GT(furthest, 0.4f) << "the boots reach along the fallen body";
 }
 
+// A ragdoll's boxes tumble on their own: the hip box come to rest end for end still hangs the
+// legs away from the chest, and the head's helmet stays on the side away from it.
+TEST_F(Figure, ATumbledRagdollKeepsItsLegsAndHeadOnTheRightSideOfTheChest) {
+  health->health = 0.0f;
+  spine->transform().SetPosition({2, 0.15f, 0});
+  spine->transform().SetEulerAngles({-90, 0, 0});     // lying, the chest's top towards -z
+  hips->transform().SetPosition({2, 0.15f, 0.75f});
+  hips->transform().SetEulerAngles({90, 0, 0});       // its top end away from the chest
+  head->transform().SetPosition({2, 0.15f, -0.45f});
+  head->transform().SetEulerAngles({180, 0, 0});      // upside down
+  Step();
+  int boots = 0;
+  for (const auto& s : ShapesOf(hips)) {
+    if (s.color.r > 0.15f || s.color.a < 1.0f) continue;  // the boots' dark leather
+    ++boots;
+    EXPECT_GT(At(s).z, 1.0f) << "the boots lie beyond the hips, away from the chest";
+  }
+  EXPECT_EQ(boots, 2);
+  const auto headShapes = ShapesOf(head);
+  EXPECT_LT(At(headShapes[1]).z, -0.46f) << "the helmet on the far side from the chest";
+}
+
 float SlopedGround(float x, float z) { return 2.0f + 0.1f * x - 0.05f * z; }
 
 // The shadow of a figure in the air lies on the ground straight below him, fainter the higher
@@ -441,6 +463,55 @@ TEST_F(Effects, BulletsTrailTracersFlashesAreStarsAndBlastsHaveSmokeAndDebris) {
       EXPECT_GE(longest, c.longest * 0.99f) << c.go->name();
     }
   }
+}
+
+// The game's blast is one sphere of fixed size for its life; drawn frame after frame it
+// flashes white, its fire dies down, its smoke climbs and its debris flies out; the pooled
+// sphere switched on again somewhere else is a new blast.
+TEST_F(Effects, ABlastFlashesThenBurnsOutWhileItsSmokeClimbsAndDebrisFliesOut) {
+  using namespace platform;
+  GameObject* blast = CreateGameObject("Grenadeexplosion");
+  blast->SetTag("Explosion");
+  blast->transform().SetPosition({5, 1, 5});
+  struct Look {
+    bool flash = false;    // a white shape wider than the fireball
+    float fire = 0.0f;     // the yellowest of the fire: it dulls to red as it burns out
+    float smokeTop = 0.0f;
+    float debrisOut = 0.0f;  // the farthest dark chunk from the centre, across
+  };
+  auto look = [&] {
+    std::vector<desktop::FigureShape> shapes;
+    EXPECT_TRUE(desktop::AppendEffect(*blast, Vector3(4.0f), {1, 0.55f, 0.1f, 0.8f}, shapes));
+    Look l;
+    const Vector3 centre = blast->transform().position();
+    for (const auto& s : shapes) {
+      const Vector3 at(s.model[3]);
+      const float width = glm::length(Vector3(s.model[0]));
+      const Color& c = s.color;
+      if (c.r > 0.95f && c.g > 0.95f && c.b > 0.8f && width > 4.0f) l.flash = true;
+      if (c.r > 0.6f && c.g < 0.9f && c.b < 0.35f) l.fire = std::max(l.fire, c.g);
+      if (c.r < 0.5f && std::fabs(c.r - c.g) < 0.05f && c.a < 1.0f) l.smokeTop = std::max(l.smokeTop, at.y);
+      if (c.r < 0.2f && c.a == 1.0f) {
+        l.debrisOut = std::max(l.debrisOut, glm::length(Vector2(at.x - centre.x, at.z - centre.z)));
+      }
+    }
+    return l;
+  };
+  Look first = look(), later;
+  for (int frame = 0; frame < 25; ++frame) {  // half a second, drawn every frame
+    Step();
+    later = look();
+  }
+  EXPECT_TRUE(first.flash);
+  EXPECT_FALSE(later.flash);
+  EXPECT_GT(first.fire, 0.8f);
+  EXPECT_LT(later.fire, first.fire - 0.3f);
+  EXPECT_GT(later.smokeTop, first.smokeTop + 1.0f);
+  EXPECT_GT(later.debrisOut, first.debrisOut + 2.0f);
+  // Switched on again far away, the pooled sphere flashes anew.
+  blast->transform().SetPosition({40, 1, 5});
+  Step();
+  EXPECT_TRUE(look().flash);
 }
 
 // A hit seen where the game placed it: every shape of it lies near the point struck, and the
