@@ -147,8 +147,8 @@ void BuildGallery(Engine& engine) {
     if (frame == 40) kill(row[9], 4);
     engine.Frame(kFrame);
   }
-  // The shot's flash at the muzzle.
-  const Vector3 muzzle(row[4].root->transform().localToWorldMatrix() * Vector4(0.12f, 1.57f, 0.85f, 1));
+  // The shot's flash where the game puts it: at the bot's bullet spawn.
+  const Vector3 muzzle(row[4].root->transform().localToWorldMatrix() * Vector4(0.22f, 1.35f, 0.75f, 1));
   Shape("Botmuzzleflash", nullptr, muzzle, PrimitiveType::kSphere, Vector3(0.15f), {1, 0.8f, 0.3f, 1});
   Look({0.0f, 4.6f, -6.6f}, {0.0f, 1.6f, 3.0f});
 }

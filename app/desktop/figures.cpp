@@ -154,7 +154,9 @@ FigurePose PoseFigure(const FigureState& s) {
 
   // The gun in both hands: low before the chest, raised to the eye when aiming.
   if (s.aim) {
-    gunOnChest = Move({0.12f, 0.28f, 0.2f});
+    // The stock in the shoulder, the sights by the cheek, the muzzle by the point the game's
+    // bullets and flashes leave from.
+    gunOnChest = Move({0.14f, 0.2f, 0.12f});
   } else {
     gunOnChest = Move({0.12f, -0.1f, 0.16f}) * Yaw(-30.0f) * RotX(22.0f);
   }

@@ -119,8 +119,10 @@ void AppendCanopy(const platform::GameObject& go, const platform::Vector3& size,
 
 // Effects drawn bigger and brighter than the small shapes the game keeps for them: a flying
 // bullet (an object with a bot bullet) trails a tracer 3 m long; a muzzle flash (a name with
-// "uzzle") is a star of bright blades; an explosion (tag "Explosion") a white core in its
-// fireball under a smoke cloud, with debris thrown out. Where a shot struck: a puff of dust
+// "uzzle") is a star of bright blades; an explosion (tag "Explosion") flashes white, its lumpy
+// fireball dulls from yellow to red and dies away under smoke that climbs and spreads, debris and
+// sparks fly out on falling paths and dust rolls out along the ground, over the seconds since
+// the blast was first drawn. Where a shot struck: a puff of dust
 // with chips off the ground or a wall, sparks fanned off a bot's armour, a spray of blood, a
 // dark mark flat on the surface; spent cases as brass, larger than life; the final-kill bullet
 // as case, nose and wake for its camera. False: not an effect; drawn as it is.
