@@ -347,7 +347,7 @@ void DrawTorso(std::vector<FigureShape>& out, const Matrix4& body, const FigureP
   }
 }
 
-// Head frame: the head, the helmet in the squad's shade, the neck.
+// Head frame: the head and the helmet in the squad's shade (the collar hides the neck).
 void DrawHead(std::vector<FigureShape>& out, const Matrix4& body, const FigurePose& p,
               const FigureColors& c) {
   const Matrix4 head = body * p.head;
@@ -357,16 +357,14 @@ void DrawHead(std::vector<FigureShape>& out, const Matrix4& body, const FigurePo
   } else {
     Box(out, head, {0, 0.08f, -0.02f}, {0.24f, 0.14f, 0.26f}, c.team, Shape::kBall);  // hair
   }
-  Box(out, head, {0, -0.16f, 0}, {0.1f, 0.1f, 0.1f}, c.skin);  // neck
 }
 
 // Gun frame: origin at the grip, the barrel along +z.
 void DrawGun(std::vector<FigureShape>& out, const Matrix4& body, const FigurePose& p) {
   const Matrix4 gun = body * p.gun;
-  Box(out, gun, {0, 0.04f, 0.14f}, {0.07f, 0.1f, 0.5f}, kGunmetal);                     // receiver
-  Box(out, gun, {0, 0.05f, 0.5f}, {0.035f, 0.035f, 0.28f}, kGunmetal);                  // barrel
-  Box(out, gun, {0, 0.02f, -0.2f}, {0.06f, 0.11f, 0.2f}, {0.3f, 0.22f, 0.14f, 1.0f});  // stock
-  Box(out, gun, {0, -0.06f, 0.12f}, {0.05f, 0.14f, 0.07f}, kGunmetal);                  // clip
+  // Two boxes only, as every soldier carries one: the metal from clip to muzzle, the stock.
+  Box(out, gun, {0, 0.03f, 0.24f}, {0.06f, 0.09f, 0.72f}, kGunmetal);
+  Box(out, gun, {0, 0.02f, -0.2f}, {0.06f, 0.11f, 0.2f}, {0.3f, 0.22f, 0.14f, 1.0f});
 }
 
 // The owner of a body part: the soldier's root object.
