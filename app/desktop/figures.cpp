@@ -447,7 +447,8 @@ FigureState ReadState(const GameObject& root, const GameObject& anyPart, GroundH
     s.mode = s.deadClip ? FigureState::Mode::kDead : FigureState::Mode::kRagdoll;
     return s;
   }
-  // A diver: the player's model or a bot from the helicopter.
+  // A diver: the player's model or a bot from the helicopter, his gun stowed.
+  s.armed = false;
   if (anyPart.name() != "Skydivermodel" && Loose(anyPart)) {
     s.mode = FigureState::Mode::kRagdoll;  // shot down
     return s;
@@ -457,8 +458,8 @@ FigureState ReadState(const GameObject& root, const GameObject& anyPart, GroundH
   if (open) {
     s.mode = FigureState::Mode::kCanopy;
   } else if (player) {
-    s.mode = animator && (animator->GetBool("Fly") || animator->GetBool("Downlean") ||
-                          animator->GetBool("Uplean"))
+    s.mode = animator && (animator->GetBool("Jump") || animator->GetBool("Fly") ||
+                          animator->GetBool("Downlean") || animator->GetBool("Uplean"))
                  ? FigureState::Mode::kDive
                  : FigureState::Mode::kGround;
     s.headDown = animator && animator->GetBool("Downlean");

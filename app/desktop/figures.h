@@ -89,7 +89,7 @@ using GroundHeight = float (*)(float x, float z);
 // a blob shadow under a soldier standing on the ground; with `ground`, one on the ground below a
 // figure in the air too, smaller and fainter the higher he is. The pose comes from the game's
 // state of the soldier (his animator's "Speed" and "Aim", its "Shoot" and "Dead1" to
-// "Dead4" triggers, his health's last damage, the diver's "Fly" and "Downlean", his open
+// "Dead4" triggers, his health's last damage, the diver's "Jump", "Fly" and "Downlean", his open
 // canopy, his sideways speed for the turn, the ground's nearness for the flare), read and posed
 // once per soldier per frame and shared by his parts. Each part hangs its piece of the skeleton
 // from its own hit box, so a ragdoll's parts go where their bodies fall; a death clip plays

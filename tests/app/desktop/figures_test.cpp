@@ -119,6 +119,51 @@ TEST_F(Figure, ATumbledRagdollKeepsItsLegsAndHeadOnTheRightSideOfTheChest) {
   EXPECT_LT(At(headShapes[1]).z, -0.46f) << "the helmet on the far side from the chest";
 }
 
+// The player's diver is one capsule the game moves; the figure in it stands in the helicopter
+// with empty hands, lies belly down once the game says he flies, dives head down when it leans
+// him down, and hangs under his open canopy with his hands up on the toggles.
+TEST_F(Figure, ThePlayersDiverStandsThenSpreadsDivesAndHangsUnderHisCanopy) {
+  GameObject* diver = Make("Skydiver");
+  diver->transform().SetPosition({20, 300, 0});
+  auto* anim = diver->AddComponent<Animator>();
+  GameObject* model = Make("Skydivermodel", &diver->transform());
+  model->AddComponent<MeshRenderer>()->SetShape(PrimitiveType::kCapsule, {0.8f, 1.8f, 0.8f});
+  GameObject* chute = Make("Parachute", &diver->transform());
+  chute->transform().SetLocalScale(Vector3(0.0f));
+  ASSERT_TRUE(desktop::IsFigurePart(*model));
+  struct Look {
+    Vector3 head{0.0f};
+    std::vector<Vector3> hands;
+  };
+  auto look = [&] {
+    Step();
+    Look l;
+    for (const auto& s : ShapesOf(model)) {
+      if (s.shape != Shape::kBall || s.color.r != 0.8f) continue;  // skin
+      const Vector3 at = At(s) - diver->transform().position();
+      if (glm::length(Vector3(s.model[0])) > 0.15f) l.head = at;
+      else l.hands.push_back(at);
+    }
+    return l;
+  };
+  const Look standing = look();
+  EXPECT_GT(standing.head.y, 0.6f);
+  ASSERT_EQ(standing.hands.size(), 2u);
+  for (const Vector3& h : standing.hands) EXPECT_LT(h.y, 0.0f) << "empty hands hang by the hips";
+  anim->SetBool("Fly", true);
+  const Look flying = look();
+  EXPECT_LT(std::fabs(flying.head.y), 0.3f) << "lying flat on the air";
+  EXPECT_GT(flying.head.z, 0.5f) << "head first along his heading";
+  anim->SetBool("Fly", false);
+  anim->SetBool("Downlean", true);
+  EXPECT_LT(look().head.y, -0.3f) << "head down";
+  anim->SetBool("Downlean", false);
+  chute->transform().SetLocalScale(Vector3(1.0f));
+  const Look hanging = look();
+  EXPECT_GT(hanging.head.y, 0.6f);
+  for (const Vector3& h : hanging.hands) EXPECT_GT(h.y, hanging.head.y - 0.1f) << "hands up on the toggles";
+}
+
 float SlopedGround(float x, float z) { return 2.0f + 0.1f * x - 0.05f * z; }
 
 // The shadow of a figure in the air lies on the ground straight below him, fainter the higher
@@ -197,6 +242,7 @@ TEST_F(Figure, TheSquadsWearDifferentColours) {
 }
 
 TEST_F(Figure, NothingIsDrawnForADestroyedSoldier) {
+  ASSERT_GT(desktop::BuildWorld().cameras[0].instanceCount, 0);  // posed and kept for the frame
   Destroy(root);
   Step();
   const desktop::World world = desktop::BuildWorld();
