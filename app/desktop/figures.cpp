@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -20,22 +21,357 @@ using namespace platform;
 
 namespace {
 
-enum class Part { kLegs, kTorso, kHead, kWhole };
-enum class Pose { kStand, kDead, kFly, kCanopy };
-
-struct Look {
-  Pose pose = Pose::kStand;
-  Color uniform{0.35f, 0.4f, 0.3f, 1.0f};
-  Color team{0.95f, 0.75f, 0.2f, 1.0f};  // the player's own: a yellow band
-  float speed = 0.0f;                    // metres per second
-  bool aim = false;
-  float phase = 0.0f;  // radians into the walk cycle
-};
+enum class Part { kLegs, kTorso, kHead, kGun, kWhole };
 
 const Color kSkin{0.8f, 0.65f, 0.5f, 1.0f};
 const Color kBoots{0.12f, 0.1f, 0.08f, 1.0f};
+const Color kGunmetal{0.13f, 0.13f, 0.14f, 1.0f};
 
 Color Shade(const Color& c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+
+Matrix4 Pitch(float degrees) { return glm::rotate(Matrix4(1.0f), glm::radians(-degrees), {1, 0, 0}); }
+Matrix4 Roll(float degrees) { return glm::rotate(Matrix4(1.0f), glm::radians(degrees), {0, 0, 1}); }
+Matrix4 Yaw(float degrees) { return glm::rotate(Matrix4(1.0f), glm::radians(degrees), {0, 1, 0}); }
+// Turns about the frame's own axes by `degrees`: RotX(+) tips +y towards +z (leaning forward),
+// RotZ(+) tips +y towards -x.
+Matrix4 RotX(float degrees) { return glm::rotate(Matrix4(1.0f), glm::radians(degrees), {1, 0, 0}); }
+Matrix4 RotZ(float degrees) { return glm::rotate(Matrix4(1.0f), glm::radians(degrees), {0, 0, 1}); }
+Matrix4 Move(Vector3 by) { return glm::translate(Matrix4(1.0f), by); }
+// A turn of `degrees` about `axis` through `pivot`.
+Matrix4 TurnAbout(Vector3 pivot, Vector3 axis, float degrees) {
+  return Move(pivot) * glm::rotate(Matrix4(1.0f), glm::radians(degrees), glm::normalize(axis)) *
+         Move(-pivot);
+}
+
+float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float Smooth(float v) {
+  v = Clamp01(v);
+  return v * v * (3.0f - 2.0f * v);
+}
+Vector3 Mix(Vector3 a, Vector3 b, float t) { return a + (b - a) * t; }
+
+void Box(std::vector<FigureShape>& out, const Matrix4& frame, Vector3 at, Vector3 size,
+         const Color& color, Shape shape = Shape::kCube) {
+  out.push_back({shape, glm::scale(glm::translate(frame, at), size), color});
+}
+
+// The skeleton's rest: where each hit box's centre sits over the soles of a standing soldier,
+// and the lengths of the limbs (metres).
+constexpr float kHipsRest = 0.5f, kChestRest = 1.25f, kHeadRest = 1.68f;
+constexpr float kPelvisHeight = 0.92f;
+constexpr float kThigh = 0.45f, kShin = 0.43f, kUpperArm = 0.32f, kForeArm = 0.32f;
+constexpr float kAnkle = 0.05f;  // sole to ankle
+const Vector3 kChestOnPelvis{0, kChestRest - kPelvisHeight, 0};
+const Vector3 kHeadOnChest{0, kHeadRest - kChestRest, 0};
+
+// A limb's frame from joint `from` to `to`: the limb runs down its -y, its +z turned to `side`.
+Matrix4 LimbFrame(Vector3 from, Vector3 to, Vector3 side) {
+  Vector3 y = from - to;
+  y = glm::length(y) > 1e-5f ? glm::normalize(y) : Vector3(0, 1, 0);
+  Vector3 z = side - y * glm::dot(side, y);
+  if (glm::length(z) < 1e-4f) z = glm::cross(y, std::fabs(y.x) < 0.9f ? Vector3(1, 0, 0) : Vector3(0, 0, 1));
+  z = glm::normalize(z);
+  const Vector3 x = glm::cross(y, z);
+  Matrix4 m(1.0f);
+  m[0] = Vector4(x, 0.0f);
+  m[1] = Vector4(y, 0.0f);
+  m[2] = Vector4(z, 0.0f);
+  m[3] = Vector4(from, 1.0f);
+  return m;
+}
+
+// A two-part limb from `root` reaching for `target` (out of reach: as far as it goes), its
+// middle joint bent towards `hint`. Returns where its end is.
+Vector3 Reach(Vector3 root, Vector3 target, Vector3 hint, float upperLength, float lowerLength,
+              Matrix4& upper, Matrix4& lower) {
+  Vector3 to = target - root;
+  float distance = glm::length(to);
+  const Vector3 dir = distance > 1e-5f ? to / distance : Vector3(0, -1, 0);
+  distance = std::clamp(distance, 0.1f * (upperLength + lowerLength),
+                        0.999f * (upperLength + lowerLength));
+  const float along =
+      (upperLength * upperLength - lowerLength * lowerLength + distance * distance) /
+      (2.0f * distance);
+  const float out = std::sqrt(std::max(upperLength * upperLength - along * along, 0.0f));
+  Vector3 side = hint - dir * glm::dot(hint, dir);
+  side = glm::length(side) > 1e-4f ? glm::normalize(side)
+                                   : glm::normalize(glm::cross(dir, Vector3(1, 0, 0)) + Vector3(0, 0, 1e-3f));
+  const Vector3 joint = root + dir * along + side * out;
+  const Vector3 end = root + dir * distance;
+  upper = LimbFrame(root, joint, side);
+  lower = LimbFrame(joint, end, side);
+  return end;
+}
+
+}  // namespace
+
+FigurePose PoseFigure(const FigureState& s) {
+  FigurePose p;
+  const bool dead = s.mode == FigureState::Mode::kDead;
+  const bool ragdoll = s.mode == FigureState::Mode::kRagdoll;
+  const bool dive = s.mode == FigureState::Mode::kDive;
+  const bool canopy = s.mode == FigureState::Mode::kCanopy;
+  const bool ground = s.mode == FigureState::Mode::kGround;
+
+  // Where the pelvis sits and how the spine and head bend (degrees), where the soles and hands
+  // go (body frame), and the gun's frame on the chest.
+  Vector3 pelvis{0, kPelvisHeight, 0};
+  float lean = 0.0f, twist = 0.0f, tilt = 0.0f, nod = 0.0f;
+  Vector3 foot[2] = {{-0.12f, 0, 0.02f}, {0.12f, 0, 0.02f}};
+  Vector3 hand[2];        // filled below; on the chest when `handOnChest`
+  bool handOnChest = true;
+  Vector3 elbowHint[2] = {{-1, -1, -0.4f}, {1, -1, -0.4f}};
+  Vector3 kneeHint{0, 0, 1};
+  Matrix4 gunOnChest(1.0f);
+  bool gripGun = s.armed;
+
+  // Idle breathing under everything alive.
+  const float breath = std::sin(s.clock * 1.7f);
+  if (ground) {
+    pelvis.y += 0.004f * breath;
+    lean += 1.2f * breath;
+    nod -= 1.5f * breath;
+    // Walk and run: the soles swing along the heading, the swinging one lifted; a run leans in.
+    const float walk = Clamp01(s.speed / 1.2f);
+    const bool run = s.speed > 3.5f;
+    const float stride = (run ? 0.42f : 0.26f) * walk * (s.crouch ? 0.6f : 1.0f);
+    const float lift = (run ? 0.22f : 0.1f) * walk;
+    for (int side = 0; side < 2; ++side) {
+      const float phase = s.phase + (side == 0 ? 0.0f : mathf::kPi);
+      foot[side].z += stride * std::sin(phase);
+      foot[side].y += lift * std::max(0.0f, std::cos(phase));
+    }
+    pelvis.y -= (run ? 0.06f : 0.025f) * walk * std::fabs(std::sin(s.phase));
+    lean += run ? 8.0f : 3.0f * walk;  // the head stays within its hit box
+    if (s.crouch) {
+      // Down on the haunches: one sole ahead, one behind, the back bent over.
+      pelvis.y -= 0.34f;
+      foot[0].z += 0.22f;
+      foot[1].z -= 0.18f;
+      lean += 14.0f;
+    }
+  }
+
+  // The gun in both hands: low before the chest, raised to the eye when aiming.
+  if (s.aim) {
+    // The stock in the shoulder, the sights by the cheek, the muzzle by the point the game's
+    // bullets and flashes leave from.
+    gunOnChest = Move({0.14f, 0.2f, 0.12f});
+  } else {
+    gunOnChest = Move({0.12f, -0.1f, 0.16f}) * Yaw(-30.0f) * RotX(22.0f);
+  }
+  if (s.reload >= 0.0f && s.reload <= 1.0f && ground) {
+    // Reloading: the gun lowered and rolled over, the eyes on it.
+    gunOnChest = Move({0.06f, 0.0f, 0.2f}) * RotX(28.0f) * RotZ(-35.0f);
+    nod += 22.0f;
+  }
+  // The shot's kick: the gun jumps back and up, the shoulders rock back.
+  const float kick = ground && s.sinceShot >= 0.0f ? Clamp01(1.0f - s.sinceShot / 0.15f) : 0.0f;
+  gunOnChest = Move({0, 0, -0.07f * kick}) * gunOnChest * RotX(-9.0f * kick);
+  lean -= 4.0f * kick;
+  // A hit: a flinch away, the head thrown back, that eases off.
+  if (ground && s.sinceHit >= 0.0f && s.sinceHit < 0.35f) {
+    const float f = std::sin(mathf::kPi * s.sinceHit / 0.35f);
+    lean -= 8.0f * f;
+    twist += 12.0f * f;
+    nod -= 15.0f * f;
+    pelvis.y -= 0.03f * f;
+  }
+  if (gripGun) {
+    hand[1] = Vector3(gunOnChest * Vector4(0, -0.03f, 0.0f, 1.0f));  // the grip
+    hand[0] = Vector3(gunOnChest * Vector4(0, -0.03f, 0.26f, 1.0f));  // the fore-end
+    if (s.reload >= 0.0f && s.reload <= 1.0f && ground) {
+      // The free hand goes to the clip, pulls it down and out, then pushes the new one home.
+      const Vector3 clip(gunOnChest * Vector4(0, -0.1f, 0.12f, 1.0f));
+      const float out = std::sin(mathf::kPi * Clamp01(s.reload));
+      hand[0] = clip + Vector3(-0.04f, -0.16f, -0.04f) * out;
+    }
+  } else {
+    // Unarmed arms swing against the legs.
+    const float swing = ground ? 0.22f * Clamp01(s.speed / 1.2f) : 0.0f;
+    hand[0] = {-0.3f, -0.5f, swing * std::sin(s.phase + mathf::kPi)};
+    hand[1] = {0.3f, -0.5f, swing * std::sin(s.phase)};
+  }
+
+  if (dive) {
+    // Belly to the wind, arms and legs spread and bent; head down it tracks, arms swept back.
+    gripGun = false;
+    const float pitch = s.headDown ? 135.0f : 90.0f;
+    p.body = TurnAbout({0, 0.9f, 0}, {0, 0, 1}, -28.0f * s.bank) *
+             TurnAbout({0, 0.9f, 0}, {1, 0, 0}, pitch);
+    if (s.headDown) {
+      hand[0] = {-0.35f, -0.55f, -0.2f};
+      hand[1] = {0.35f, -0.55f, -0.2f};
+      foot[0] = {-0.12f, 0.0f, -0.05f};
+      foot[1] = {0.12f, 0.0f, -0.05f};
+    } else {
+      // The arms out to the sides, the hands up by the head (the back arches them upwards).
+      hand[0] = {-0.6f, 0.35f, -0.15f};
+      hand[1] = {0.6f, 0.35f, -0.15f};
+      elbowHint[0] = {-0.3f, -0.2f, -1};
+      elbowHint[1] = {0.3f, -0.2f, -1};
+      foot[0] = {-0.3f, 0.25f, -0.25f};
+      foot[1] = {0.3f, 0.25f, -0.25f};
+      kneeHint = {0, 0, 1};
+      lean = -12.0f;  // arched
+      nod = -25.0f;
+    }
+    // Steering: the inside arm dips and the body twists into the turn.
+    hand[s.bank > 0.0f ? 1 : 0].y -= 0.25f * std::fabs(s.bank);
+    twist += 10.0f * s.bank;
+  }
+  if (canopy) {
+    // Hanging in the harness, hands up on the toggles by the risers, legs a little forward;
+    // turning pulls the inside toggle down, the flare both.
+    gripGun = false;
+    Vector3 toggle[2] = {{-0.3f, 0.58f, 0.05f}, {0.3f, 0.58f, 0.05f}};
+    for (int side = 0; side < 2; ++side) {
+      const float turn = (side == 1 ? s.bank : -s.bank);
+      float pull = std::max(Clamp01(turn), Clamp01(s.flare));
+      hand[side] = toggle[side] + Vector3(0, -0.8f * pull, 0.12f * pull);
+      elbowHint[side] = {side == 0 ? -1.0f : 1.0f, 0.0f, -0.2f};
+    }
+    foot[0] = {-0.1f, 0.04f, 0.18f + 0.15f * s.flare};
+    foot[1] = {0.1f, 0.04f, 0.12f + 0.15f * s.flare};
+    pelvis.y -= 0.02f;
+    p.body = TurnAbout({0, 1.3f, 0}, {0, 0, 1}, -12.0f * s.bank);
+  }
+  if (ragdoll) {
+    // Limp: each part lies where its body went; the limbs fall slack.
+    gripGun = false;
+    hand[0] = {-0.45f, -0.35f, 0.1f};
+    hand[1] = {0.45f, -0.35f, 0.1f};
+    foot[0] = {-0.18f, 0.0f, 0.0f};
+    foot[1] = {0.18f, 0.0f, 0.0f};
+  }
+  if (dead) {
+    // The death clips: the body goes down about its soles in the clip's own way over 0.9 s and
+    // lies there; the gun falls from the hands.
+    gripGun = false;
+    const float t = std::max(s.sinceDeath, 0.0f);
+    const float u = Smooth(t / 0.9f);
+    switch (s.deadClip) {
+      case 1:  // backward, onto the back, arms flung out
+        p.body = TurnAbout({0, 0, -0.2f}, {1, 0, 0}, -90.0f * u);
+        hand[0] = Mix({-0.3f, -0.45f, 0.1f}, {-0.6f, 0.35f, 0.0f}, u);
+        hand[1] = Mix({0.3f, -0.45f, 0.1f}, {0.6f, 0.35f, 0.0f}, u);
+        nod = -20.0f * u;
+        break;
+      case 2:  // forward, onto the face, arms reaching ahead
+        p.body = TurnAbout({0, 0, 0.16f}, {1, 0, 0}, 90.0f * u);
+        hand[0] = Mix({-0.3f, -0.45f, 0.1f}, {-0.32f, 0.55f, -0.02f}, u);
+        hand[1] = Mix({0.3f, -0.45f, 0.1f}, {0.32f, 0.55f, -0.02f}, u);
+        break;
+      case 3:  // to the side, onto the right, one knee drawn up
+        p.body = TurnAbout({0.24f, 0, 0}, {0, 0, 1}, -90.0f * u);
+        hand[0] = Mix({-0.3f, -0.45f, 0.1f}, {-0.2f, -0.1f, 0.4f}, u);
+        hand[1] = Mix({0.3f, -0.45f, 0.1f}, {0.1f, 0.45f, 0.2f}, u);
+        foot[0] = Mix(foot[0], {-0.1f, 0.35f, 0.35f}, u);
+        tilt = 10.0f * u;
+        break;
+      default: {  // to the knees, then down forward and to the left
+        const float knees = Smooth(t / 0.45f), down = Smooth((t - 0.45f) / 0.6f);
+        pelvis.y -= 0.42f * knees * (1.0f - down);
+        pelvis.z -= 0.05f * knees;
+        for (int side = 0; side < 2; ++side) {
+          foot[side] = Mix(foot[side], {side == 0 ? -0.12f : 0.12f, 0.0f, -0.45f}, knees * (1.0f - down));
+        }
+        hand[0] = {-0.28f, -0.4f, 0.15f};
+        hand[1] = {0.28f, -0.4f, 0.15f};
+        lean = 25.0f * knees * (1.0f - down);
+        const Vector3 axis{std::cos(glm::radians(30.0f)), 0.0f, std::sin(glm::radians(30.0f))};
+        p.body = TurnAbout({0, 0, 0.18f}, axis, 88.0f * down);
+        break;
+      }
+    }
+  }
+  handOnChest = true;
+
+  // The skeleton from the pelvis up and down.
+  p.pelvis = Move(pelvis) * Yaw(0.3f * twist);
+  p.chest = p.pelvis * RotX(lean) * Yaw(0.7f * twist) * RotZ(tilt) * Move(kChestOnPelvis);
+  p.head = p.chest * Move(kHeadOnChest) * RotX(nod);
+  p.gun = p.chest * gunOnChest;
+  p.gunHeld = gripGun;
+  if (!gripGun && (dead || ragdoll)) {
+    // Dropped: it lies along the body by the right hand.
+    p.gun = p.chest * Move({0.45f, -0.35f, 0.1f}) * RotX(70.0f);
+  } else if (!gripGun && s.armed) {
+    // Slung across the back.
+    p.gun = p.chest * Move({0.0f, 0.05f, -0.2f}) * RotZ(40.0f) * RotX(90.0f);
+  }
+  for (int side = 0; side < 2; ++side) {
+    const float sx = side == 0 ? -1.0f : 1.0f;
+    const Vector3 shoulder(p.chest * Vector4(0.27f * sx, 0.2f, 0.0f, 1.0f));
+    const Vector3 target = handOnChest ? Vector3(p.chest * Vector4(hand[side], 1.0f)) : hand[side];
+    const Vector3 hint = Vector3(p.chest * Vector4(elbowHint[side], 0.0f));
+    p.hand[side] = Reach(shoulder, target, hint, kUpperArm, kForeArm, p.upperArm[side], p.foreArm[side]);
+    const Vector3 hip(p.pelvis * Vector4(0.11f * sx, -0.02f, 0.0f, 1.0f));
+    const Vector3 ankle = foot[side] + Vector3(0, kAnkle, 0);
+    p.foot[side] =
+        Reach(hip, ankle, kneeHint, kThigh, kShin, p.thigh[side], p.shin[side]) - Vector3(0, kAnkle, 0);
+  }
+  return p;
+}
+
+namespace {
+
+// Hips frame: the pelvis with the belt, the legs and boots.
+void DrawLegs(std::vector<FigureShape>& out, const Matrix4& body, const FigurePose& p,
+              const FigureColors& c) {
+  Box(out, body * p.pelvis, {0, 0.0f, 0}, {0.4f, 0.16f, 0.26f}, Shade(c.uniform, 0.6f));  // belt
+  const Color trousers = c.legs.a > 0.0f ? c.legs : Shade(c.uniform, 0.85f);
+  for (int side = 0; side < 2; ++side) {
+    Box(out, body * p.thigh[side], {0, -0.5f * kThigh, 0}, {0.18f, kThigh + 0.04f, 0.2f}, trousers);
+    Box(out, body * p.shin[side], {0, -0.5f * kShin, 0}, {0.16f, kShin + 0.02f, 0.18f}, trousers);
+    // The boot stays level with the shin's end, its toe forward along the knee's side.
+    Box(out, body * p.shin[side], {0, -kShin - 0.03f, 0.05f}, {0.17f, 0.11f, 0.29f}, kBoots);
+  }
+}
+
+// Chest frame: the torso with vest and pack, the arms with squad bands and the hands.
+void DrawTorso(std::vector<FigureShape>& out, const Matrix4& body, const FigurePose& p,
+               const FigureColors& c) {
+  const Matrix4 chest = body * p.chest;
+  Box(out, chest, {0, 0, 0}, {0.42f, 0.55f, 0.24f}, c.uniform);
+  if (c.soldier) {
+    Box(out, chest, {0, -0.02f, 0}, {0.45f, 0.36f, 0.28f}, Shade(c.uniform, 0.7f));   // vest
+    Box(out, chest, {0, 0.0f, -0.17f}, {0.32f, 0.38f, 0.12f}, Shade(c.uniform, 0.55f));  // pack
+  }
+  for (int side = 0; side < 2; ++side) {
+    const Matrix4 upper = body * p.upperArm[side], fore = body * p.foreArm[side];
+    Box(out, upper, {0, -0.5f * kUpperArm, 0}, {0.12f, kUpperArm + 0.03f, 0.12f}, c.uniform);
+    if (c.soldier) Box(out, upper, {0, -0.08f, 0}, {0.13f, 0.07f, 0.13f}, c.team);  // armband
+    Box(out, fore, {0, -0.5f * kForeArm, 0}, {0.11f, kForeArm, 0.11f}, Shade(c.uniform, 0.9f));
+    Box(out, fore, {0, -kForeArm, 0}, {0.1f, 0.1f, 0.1f}, c.skin, Shape::kBall);  // hand
+  }
+}
+
+// Head frame: the head and the helmet in the squad's shade (the collar hides the neck).
+void DrawHead(std::vector<FigureShape>& out, const Matrix4& body, const FigurePose& p,
+              const FigureColors& c) {
+  const Matrix4 head = body * p.head;
+  Box(out, head, {0, 0, 0.01f}, {0.22f, 0.26f, 0.24f}, c.skin, Shape::kBall);
+  if (c.soldier) {
+    Box(out, head, {0, 0.06f, -0.01f}, {0.3f, 0.2f, 0.32f}, Shade(c.team, 0.55f), Shape::kBall);
+  } else {
+    Box(out, head, {0, 0.08f, -0.02f}, {0.24f, 0.14f, 0.26f}, c.team, Shape::kBall);  // hair
+  }
+}
+
+// Gun frame: origin at the grip, the barrel along +z.
+void DrawGun(std::vector<FigureShape>& out, const Matrix4& body, const FigurePose& p) {
+  const Matrix4 gun = body * p.gun;
+  // Two boxes only, as every soldier carries one: the metal from clip to muzzle, the stock.
+  Box(out, gun, {0, 0.03f, 0.24f}, {0.06f, 0.09f, 0.72f}, kGunmetal);
+  Box(out, gun, {0, 0.02f, -0.2f}, {0.06f, 0.11f, 0.2f}, {0.3f, 0.22f, 0.14f, 1.0f});
+}
+
+// The owner of a body part: the soldier's root object.
+GameObject* Owner(const GameObject& go) {
+  Transform* parent = go.transform().parent();
+  return parent ? parent->gameObject() : nullptr;
+}
 
 bool PartOf(const GameObject& go, Part& part) {
   const std::string& name = go.name();
@@ -43,13 +379,9 @@ bool PartOf(const GameObject& go, Part& part) {
   else if (name == "Hips" || name == "Pelvis") part = Part::kLegs;
   else if (name == "Spine" || name == "Chest") part = Part::kTorso;
   else if (name == "NeckHead" || name == "Head") part = Part::kHead;
+  else if (name == "Gun" && go.GetComponent<AIGun>()) part = Part::kGun;
   else return false;
   return true;
-}
-
-GameObject* Owner(const GameObject& go) {
-  Transform* parent = go.transform().parent();
-  return parent ? parent->gameObject() : nullptr;
 }
 
 // An open canopy: the object named "parachute" or "Parachute" under the figure, grown to size.
@@ -64,117 +396,143 @@ bool CanopyOpen(const GameObject& root) {
   return false;
 }
 
-Look LookOf(const GameObject& go, const GameObject& root, const Color& paint) {
-  Look look;
-  look.uniform = paint;
-  const Vector3 at = root.transform().position();
-  look.phase = 0.37f * (at.x + at.z);
-  if (auto* target = root.GetComponent<AITarget>()) {
-    if (target->teamNumber == 1) look.team = {0.8f, 0.18f, 0.12f, 1.0f};
-    else if (target->teamNumber == 2) look.team = {0.15f, 0.35f, 0.85f, 1.0f};
+// The latest of the named triggers the animator was given ("" for none); the history is read
+// from its end, where the game's latest calls are.
+std::string_view LatestTrigger(const Animator& animator, std::initializer_list<std::string_view> names,
+                               uint64_t* frame = nullptr) {
+  const auto& history = animator.triggerHistory();
+  for (auto it = history.rbegin(); it != history.rend(); ++it) {
+    for (std::string_view n : names) {
+      if (it->name == n) {
+        if (frame) *frame = it->frame;
+        return n;
+      }
+    }
   }
+  return {};
+}
+
+// Whether the game let the body part fall as a free body.
+bool Loose(const GameObject& part) {
+  const Rigidbody* body = part.GetComponent<Rigidbody>();
+  return body && !body->isKinematic();
+}
+
+FigureState ReadState(const GameObject& root, const GameObject& anyPart, GroundHeight ground) {
+  FigureState s;
+  s.clock = Time::time();
   const Animator* animator = root.GetComponent<Animator>();
-  if (auto* health = root.GetComponent<AIHealth>()) {
-    look.pose = health->health <= 0.0f ? Pose::kDead : Pose::kStand;
-    if (animator) {
-      look.speed = animator->GetFloat("Speed");
-      look.aim = animator->GetBool("Aim");
-    }
-  } else if (CanopyOpen(root)) {
-    look.pose = Pose::kCanopy;
-  } else if (go.name() == "Skydivermodel") {
-    look.pose = animator && animator->GetBool("Fly") ? Pose::kFly : Pose::kStand;
-  } else {
-    look.pose = Pose::kFly;  // a bot falling from the helicopter
-  }
-  look.phase += Time::time() * std::min(look.speed, 6.0f) * 2.2f;
-  return look;
-}
-
-void Box(std::vector<FigureShape>& out, const Matrix4& frame, Vector3 at, Vector3 size,
-         const Color& color, Shape shape = Shape::kCube) {
-  out.push_back({shape, glm::scale(glm::translate(frame, at), size), color});
-}
-
-// A limb hanging from `pivot` along the frame's -y, turned by `turn`: `length` long.
-Matrix4 Limb(const Matrix4& frame, Vector3 pivot, const Matrix4& turn) {
-  return glm::translate(frame, pivot) * turn;
-}
-
-Matrix4 Pitch(float degrees) { return glm::rotate(Matrix4(1.0f), glm::radians(-degrees), {1, 0, 0}); }
-Matrix4 Roll(float degrees) { return glm::rotate(Matrix4(1.0f), glm::radians(degrees), {0, 0, 1}); }
-Matrix4 Yaw(float degrees) { return glm::rotate(Matrix4(1.0f), glm::radians(degrees), {0, 1, 0}); }
-
-// Hips frame: centre of a box 1 m tall whose bottom is the soles.
-void Legs(std::vector<FigureShape>& out, const Matrix4& frame, const Look& look) {
-  Box(out, frame, {0, 0.44f, 0}, {0.4f, 0.16f, 0.26f}, Shade(look.uniform, 0.6f));  // belt
-  const float stride = std::min(look.speed / 3.0f, 1.0f) * 32.0f * std::sin(look.phase);
-  for (int side : {-1, 1}) {
-    Matrix4 turn(1.0f);
-    switch (look.pose) {
-      case Pose::kStand: turn = Pitch(stride * static_cast<float>(side)); break;
-      case Pose::kDead: turn = Roll(8.0f * static_cast<float>(side)); break;
-      case Pose::kFly: turn = Roll(14.0f * static_cast<float>(side)) * Pitch(-25.0f); break;
-      case Pose::kCanopy: turn = Roll(4.0f * static_cast<float>(side)) * Pitch(12.0f); break;
-    }
-    const Matrix4 leg = Limb(frame, {0.11f * static_cast<float>(side), 0.42f, 0}, turn);
-    Box(out, leg, {0, -0.42f, 0}, {0.17f, 0.84f, 0.2f}, Shade(look.uniform, 0.85f));
-    Box(out, leg, {0, -0.88f, 0.04f}, {0.18f, 0.1f, 0.3f}, kBoots);
-  }
-}
-
-// Chest frame: centre of a box 0.55 m tall from the waist to the shoulders.
-void Torso(std::vector<FigureShape>& out, const Matrix4& frame, const Look& look) {
-  Box(out, frame, {0, 0, 0}, {0.42f, 0.55f, 0.24f}, look.uniform);
-  Box(out, frame, {0, -0.02f, 0}, {0.45f, 0.36f, 0.28f}, Shade(look.uniform, 0.7f));  // vest
-  Box(out, frame, {0, 0.0f, -0.17f}, {0.32f, 0.38f, 0.12f}, Shade(look.uniform, 0.55f));  // pack
-  for (int side : {-1, 1}) {
-    const float s = static_cast<float>(side);
-    Matrix4 upper(1.0f), lower(1.0f);
-    switch (look.pose) {
-      case Pose::kStand:
-        // Both hands on the gun before the right shoulder; higher when aiming.
-        if (side > 0) {
-          upper = Yaw(-10.0f) * Pitch(look.aim ? 60.0f : 30.0f);
-          lower = Pitch(look.aim ? 40.0f : 60.0f);
-        } else {
-          upper = Yaw(30.0f) * Pitch(look.aim ? 70.0f : 45.0f);
-          lower = Yaw(20.0f) * Pitch(look.aim ? 25.0f : 45.0f);
+  const float frameSeconds = std::max(Time::deltaTime(), 1.0f / 240.0f);
+  if (const auto* health = root.GetComponent<AIHealth>()) {
+    s.armed = true;
+    if (health->health > 0.0f && !health->Isdead) {
+      if (animator) {
+        s.speed = std::max(animator->GetFloat("Speed"), 0.0f);
+        s.aim = animator->GetBool("Aim");
+        uint64_t shot = 0;
+        if (!LatestTrigger(*animator, {"Shoot"}, &shot).empty()) {
+          s.sinceShot = static_cast<float>(Time::frameCount() - shot) * frameSeconds;
         }
-        break;
-      case Pose::kDead:
-        upper = Roll(20.0f * s);
-        lower = Pitch(10.0f);
-        break;
-      case Pose::kFly:
-        upper = Roll(95.0f * s);
-        lower = Roll(45.0f * s);
-        break;
-      case Pose::kCanopy:
-        upper = Roll(150.0f * s);
-        lower = Roll(15.0f * s);
-        break;
+      }
+      s.sinceHit = health->SinceLastDamage();
+      return s;
     }
-    const Matrix4 shoulder = Limb(frame, {0.27f * s, 0.2f, 0}, upper);
-    Box(out, shoulder, {0, -0.15f, 0}, {0.12f, 0.32f, 0.12f}, look.uniform);
-    Box(out, shoulder, {0, -0.08f, 0}, {0.13f, 0.07f, 0.13f}, look.team);  // armband
-    const Matrix4 elbow = glm::translate(shoulder, {0, -0.3f, 0}) * lower;
-    Box(out, elbow, {0, -0.14f, 0}, {0.11f, 0.28f, 0.11f}, Shade(look.uniform, 0.9f));
-    Box(out, elbow, {0, -0.31f, 0}, {0.1f, 0.1f, 0.1f}, kSkin, Shape::kBall);  // hand
+    // Dead: the clip the game picked, else the ragdoll's bodies.
+    s.sinceDeath = health->SinceLastDamage();
+    if (animator && health->deathAnimated) {
+      for (int clip = 1; clip <= 4; ++clip) {
+        if (animator->IsTriggerSet("Dead" + std::to_string(clip))) s.deadClip = clip;
+      }
+    }
+    s.mode = s.deadClip ? FigureState::Mode::kDead : FigureState::Mode::kRagdoll;
+    return s;
   }
+  // A diver: the player's model or a bot from the helicopter, his gun stowed.
+  s.armed = false;
+  if (anyPart.name() != "Skydivermodel" && Loose(anyPart)) {
+    s.mode = FigureState::Mode::kRagdoll;  // shot down
+    return s;
+  }
+  const bool open = CanopyOpen(root);
+  const bool player = anyPart.name() == "Skydivermodel";
+  if (open) {
+    s.mode = FigureState::Mode::kCanopy;
+  } else if (player) {
+    s.mode = animator && (animator->GetBool("Jump") || animator->GetBool("Fly") ||
+                          animator->GetBool("Downlean") || animator->GetBool("Uplean"))
+                 ? FigureState::Mode::kDive
+                 : FigureState::Mode::kGround;
+    s.headDown = animator && animator->GetBool("Downlean");
+  } else {
+    s.mode = FigureState::Mode::kDive;
+    s.headDown = animator && LatestTrigger(*animator, {"Fly", "Downlean"}) == "Downlean";
+  }
+  // The turn: how fast he slides sideways, from his body's velocity.
+  if (const Rigidbody* body = root.GetComponent<Rigidbody>()) {
+    const Vector3 right = root.transform().right();
+    s.bank = std::clamp(glm::dot(body->velocity(), right) / 5.0f, -1.0f, 1.0f);
+  }
+  if (s.mode == FigureState::Mode::kCanopy && ground) {
+    // The flare: both toggles come down over the last metres.
+    const Vector3 at = root.transform().position();
+    const float height = at.y - ground(at.x, at.z);
+    s.flare = Clamp01((9.0f - height) / 5.0f);
+  }
+  return s;
 }
 
-// Head frame: centre of the head.
-void Head(std::vector<FigureShape>& out, const Matrix4& frame, const Look& look) {
-  Box(out, frame, {0, 0, 0.01f}, {0.22f, 0.26f, 0.24f}, kSkin, Shape::kBall);
-  Box(out, frame, {0, 0.06f, -0.01f}, {0.3f, 0.2f, 0.32f}, Shade(look.team, 0.55f), Shape::kBall);
-  Box(out, frame, {0, -0.16f, 0}, {0.1f, 0.1f, 0.1f}, kSkin);  // neck
+// The pose cache: each soldier's state is read and posed once a frame, however many of his
+// parts are drawn; the stride's phase runs on from frame to frame with his speed.
+struct Cached {
+  Ref<GameObject> root;
+  uint64_t frame = 0;
+  float time = -1.0f;
+  float phase = 0.0f;
+  float offset = 0.0f;  // seconds: neighbours breathe out of step
+  FigureState state;
+  FigurePose pose;
+};
+
+std::unordered_map<const GameObject*, Cached>& Cache() {
+  static std::unordered_map<const GameObject*, Cached> cache;
+  return cache;
+}
+
+const Cached& PoseOf(GameObject& root, const GameObject& part, GroundHeight ground) {
+  auto& cache = Cache();
+  const uint64_t frame = Time::frameCount();
+  const float now = Time::time();
+  Cached& c = cache[&root];
+  if (c.root.get() != &root) {
+    c = Cached{};
+    c.root = &root;
+    const Vector3 at = root.transform().position();
+    c.phase = std::fmod(std::fabs(0.37f * (at.x + at.z)), 6.2832f);  // neighbours out of step
+    c.offset = c.phase;
+  } else if (c.frame == frame && c.time == now) {
+    return c;
+  }
+  const float dt = c.time >= 0.0f ? std::clamp(now - c.time, 0.0f, 0.25f) : 0.0f;
+  c.state = ReadState(root, part, ground);
+  // A stride of about 1.4 m (walking) to 2.2 m (running) per cycle.
+  const float strideLength = c.state.speed > 3.5f ? 2.2f : 1.4f;
+  c.phase = std::fmod(c.phase + dt * c.state.speed * 6.2832f / strideLength, 6.2832f);
+  c.state.phase = c.phase;
+  c.state.clock += c.offset;
+  c.pose = PoseFigure(c.state);
+  c.frame = frame;
+  c.time = now;
+  if (cache.size() > 512) {
+    // Soldiers come and go all level long: forget the ones gone.
+    for (auto it = cache.begin(); it != cache.end();) {
+      it = it->second.root ? std::next(it) : cache.erase(it);
+    }
+  }
+  return c;
 }
 
 // A soft dark disc on the ground under a standing or fallen soldier.
-void Blob(std::vector<FigureShape>& out, const GameObject& hips, const GameObject& root) {
-  const Vector3 centre = hips.transform().position();
-  const float ground = root.transform().position().y;
+void Blob(std::vector<FigureShape>& out, const Vector3& centre, float ground) {
   const float height = std::clamp(centre.y - ground, 0.0f, 3.0f);
   const float width = 0.9f + 0.3f * (1.0f - std::min(height, 1.0f));
   const Matrix4 m = glm::scale(glm::translate(Matrix4(1.0f), {centre.x, ground + 0.03f, centre.z}),
@@ -202,6 +560,43 @@ void AirShadow(std::vector<FigureShape>& out, const Vector3& centre, const Vecto
   out.push_back({Shape::kCylinder, m, {0.0f, 0.0f, 0.0f, alpha}});
 }
 
+// Where the body part of that name lies (the first of `names` under the root); false if none.
+bool PartAt(const GameObject& root, std::initializer_list<const char*> names, Vector3& at) {
+  for (Transform* child : root.transform().children()) {
+    for (const char* n : names) {
+      if (child->gameObject()->name() == n) {
+        at = child->position();
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// A ragdoll's parts are free boxes that tumble on their own: each part's box turned end for end
+// where needed so its piece of the figure hangs on from the next part (the legs from the end
+// of the hip box nearer the chest, the torso up towards the head, the head away from the chest),
+// and the body reads as one.
+Matrix4 RagdollFrame(const GameObject& root, Part part, const Matrix4& box) {
+  const Vector3 centre(box[3]), up(box[1]);
+  Vector3 toward;
+  switch (part) {
+    case Part::kLegs:
+      if (!PartAt(root, {"Spine", "Chest"}, toward)) return box;
+      break;
+    case Part::kTorso:
+      if (!PartAt(root, {"NeckHead", "Head"}, toward)) return box;
+      break;
+    case Part::kHead: {
+      Vector3 chest;
+      if (!PartAt(root, {"Spine", "Chest"}, chest) || glm::distance(chest, centre) < 1e-3f) return box;
+      return LimbFrame(centre, chest, Vector3(box[2]));
+    }
+    default: return box;
+  }
+  return glm::dot(toward - centre, up) < 0.0f ? box * RotZ(180.0f) : box;
+}
+
 }  // namespace
 
 bool IsFigurePart(const GameObject& go) {
@@ -211,43 +606,78 @@ bool IsFigurePart(const GameObject& go) {
   return owner && owner->GetComponent<Animator>();
 }
 
+void AppendPosedFigure(const Matrix4& soles, const FigurePose& pose, const FigureColors& colors,
+                       std::vector<FigureShape>& out) {
+  const Matrix4 body = soles * pose.body;
+  DrawLegs(out, body, pose, colors);
+  DrawTorso(out, body, pose, colors);
+  DrawHead(out, body, pose, colors);
+  if (colors.gun) DrawGun(out, body, pose);
+}
+
 void AppendFigure(const GameObject& go, std::vector<FigureShape>& out, GroundHeight ground) {
   Part part;
   if (!PartOf(go, part)) return;
   GameObject* root = Owner(go);
-  if (!root) return;
+  if (!root || !root->GetComponent<Animator>()) return;
+  const Cached& cached = PoseOf(*root, go, ground);
+  const FigurePose& pose = cached.pose;
+  const FigureState& state = cached.state;
+  FigureColors colors;
   const Renderer* renderer = go.GetComponent<Renderer>();
-  const Color paint = renderer && renderer->sharedMaterial() && part != Part::kHead
-                          ? renderer->sharedMaterial()->color
-                          : Color{0.35f, 0.4f, 0.3f, 1.0f};
-  Look look = LookOf(go, *root, paint);
-  const Matrix4 frame = go.transform().localToWorldMatrix();
+  if (renderer && renderer->sharedMaterial() && part != Part::kHead && part != Part::kGun) {
+    colors.uniform = renderer->sharedMaterial()->color;
+  }
+  if (auto* target = root->GetComponent<AITarget>()) {
+    if (target->teamNumber == 1) colors.team = {0.8f, 0.18f, 0.12f, 1.0f};
+    else if (target->teamNumber == 2) colors.team = {0.15f, 0.35f, 0.85f, 1.0f};
+  }
+  // The frame the part's skeleton hangs in: the figure's soles, found from the part's own hit
+  // box (its rest height over them) so the figure goes wherever the game moves the box; a death
+  // clip plays about the spot where the soldier stood.
+  Matrix4 box = go.transform().localToWorldMatrix();
+  if (state.mode == FigureState::Mode::kRagdoll) box = RagdollFrame(*root, part, box);
+  Matrix4 soles(1.0f);
   switch (part) {
-    case Part::kLegs:
-      Legs(out, frame, look);
+    case Part::kLegs: soles = box * Move({0, -(go.name() == "Pelvis" ? 0.6f : kHipsRest), 0}); break;
+    case Part::kTorso: soles = box * Move({0, -(go.name() == "Chest" ? 1.3f : kChestRest), 0}); break;
+    case Part::kHead: soles = box * Move({0, -(go.name() == "Head" ? 1.75f : kHeadRest), 0}); break;
+    case Part::kGun: soles = root->transform().localToWorldMatrix(); break;
+    case Part::kWhole: soles = box * Move({0, -0.9f, 0}); break;
+  }
+  if (state.mode == FigureState::Mode::kDead || (part == Part::kGun && state.mode != FigureState::Mode::kRagdoll)) {
+    soles = root->transform().localToWorldMatrix();
+  } else if (part == Part::kGun) {
+    // A ragdoll's gun falls with his chest.
+    for (Transform* child : root->transform().children()) {
+      const GameObject* c = child->gameObject();
+      if (c->name() == "Spine" || c->name() == "Chest") {
+        soles = child->localToWorldMatrix() * Move({0, -kChestRest, 0});
+      }
+    }
+  }
+  const Matrix4 body = soles * pose.body;
+  switch (part) {
+    case Part::kLegs: {
+      DrawLegs(out, body, pose, colors);
       if (root->GetComponent<AIHealth>()) {
-        Blob(out, go, *root);
+        const Vector3 hips(body * pose.pelvis * Vector4(0, 0, 0, 1));
+        Blob(out, hips, root->transform().position().y);
       } else if (ground) {
-        AirShadow(out, Vector3(frame[3]), Vector3(frame[2]), 0.9f, 0.9f, 60.0f, ground);
+        AirShadow(out, Vector3(box[3]), Vector3(box[2]), 0.9f, 0.9f, 60.0f, ground);
       }
       break;
-    case Part::kTorso: Torso(out, frame, look); break;
-    case Part::kHead: {
-      // The head's own paint is skin; the helmet takes the squad's colour.
-      Head(out, frame, look);
-      break;
     }
+    case Part::kTorso: DrawTorso(out, body, pose, colors); break;
+    case Part::kHead: DrawHead(out, body, pose, colors); break;
+    case Part::kGun: DrawGun(out, body, pose); break;
     case Part::kWhole: {
-      // The diver's model is a 1.8 m capsule about his centre; belly down in the dive.
-      const Matrix4 body = look.pose == Pose::kFly ? frame * Pitch(80.0f) : frame;
-      Legs(out, glm::translate(body, {0, -0.4f, 0}), look);
-      Torso(out, glm::translate(body, {0, 0.38f, 0}), look);
-      Head(out, glm::translate(body, {0, 0.8f, 0}), look);
-      if (ground && (look.pose == Pose::kFly || look.pose == Pose::kCanopy)) {
+      colors.gun = false;  // his gun is drawn with his ground self
+      AppendPosedFigure(soles, pose, colors, out);
+      if (ground && (state.mode == FigureState::Mode::kDive || state.mode == FigureState::Mode::kCanopy)) {
         // Belly down he is long along his heading; under the canopy a round blot.
-        const bool flat = look.pose == Pose::kFly;
-        AirShadow(out, Vector3(frame[3]), Vector3(frame[2]), 0.9f, flat ? 1.8f : 0.9f, 60.0f,
-                  ground);
+        const bool flat = state.mode == FigureState::Mode::kDive;
+        AirShadow(out, Vector3(box[3]), Vector3(box[2]), 0.9f, flat ? 1.8f : 0.9f, 60.0f, ground);
       }
       break;
     }
@@ -480,6 +910,87 @@ bool AppendHitEffect(const GameObject& go, const Matrix4& frame, const Vector3& 
   return false;
 }
 
+// Seconds since the blast was first drawn: the game's explosion is one sphere of fixed size for
+// its life, pooled and switched on again for the next blast, so its age is kept here; a blast not
+// drawn for a while or moved is a new one.
+float BlastAge(const GameObject& go) {
+  struct Seen {
+    Ref<GameObject> go;
+    float first = 0.0f, last = -1.0f;
+    Vector3 at{0.0f};
+  };
+  static std::unordered_map<const GameObject*, Seen> seen;
+  const float now = Time::time();
+  const Vector3 at = go.transform().position();
+  Seen& s = seen[&go];
+  if (s.go.get() != &go || now - s.last > 0.25f || now < s.last || glm::distance(at, s.at) > 0.5f) {
+    s.go = const_cast<GameObject*>(&go);
+    s.first = now;
+    s.at = at;
+  }
+  s.last = now;
+  if (seen.size() > 256) {
+    for (auto it = seen.begin(); it != seen.end();) it = it->second.go ? std::next(it) : seen.erase(it);
+  }
+  return now - s.first;
+}
+
+// A blast `diameter` across, `age` seconds old: the white flash of the first moments, a lumpy
+// fireball that swells from yellow to a dull red and dies away, dark smoke boiling up over it,
+// debris and sparks thrown out on falling paths, and dust rolling out along the ground.
+void Blast(std::vector<FigureShape>& out, const Vector3& at, float diameter, float age) {
+  const float r = diameter;
+  const float grow = Smooth(age / 0.25f);
+  if (age < 0.15f) {
+    const float f = 1.0f - age / 0.15f;
+    Ball(out, at, r * (0.6f + 0.8f * f), {1.0f, 1.0f, 0.85f, 1.0f});  // wider than the fireball
+  }
+  // The fireball: yellow inside, orange lumps out of it, darkening and thinning with age.
+  const float heat = Clamp01(age / 0.6f);
+  const float fire = 1.0f - Smooth((age - 0.35f) / 0.5f);
+  if (fire > 0.02f) {
+    for (int k = 0; k < 6; ++k) {
+      const float a = 6.2832f * (static_cast<float>(k) + Scatter(at, k)) / 6.0f;
+      const float up = (Scatter(at, k + 20) - 0.3f) * 0.3f;
+      const Vector3 lump = at + Vector3(std::cos(a) * 0.28f, up + 0.1f * heat, std::sin(a) * 0.28f) * r * grow;
+      const float size = r * (0.5f + 0.25f * Scatter(at, k + 30)) * (0.5f + 0.5f * grow) * (0.7f + 0.3f * fire);
+      const Color c = k % 2 == 0 ? Color{1.0f, 0.85f - 0.5f * heat, 0.3f - 0.25f * heat, std::min(1.0f, fire * 1.4f)}
+                                 : Color{1.0f - 0.4f * heat, 0.5f - 0.35f * heat, 0.08f, std::min(1.0f, fire * 1.4f)};
+      Ball(out, lump, size, c);
+    }
+    Ball(out, at + Vector3(0, 0.05f * r, 0), r * 0.5f * grow * fire, {1.0f, 0.95f, 0.6f, 1.0f});
+  }
+  // The smoke climbs and spreads over the fire.
+  for (int k = 0; k < 6; ++k) {
+    const float a = 6.2832f * (static_cast<float>(k) + Scatter(at, k + 40)) / 6.0f;
+    const float rise = r * (0.45f + 0.6f * age + 0.12f * static_cast<float>(k % 3));
+    const Vector3 puff = at + Vector3(std::cos(a) * r * 0.3f * (0.5f + age), rise, std::sin(a) * r * 0.3f * (0.5f + age));
+    const float size = r * (0.2f + 0.7f * Clamp01(age / 0.8f)) * (0.8f + 0.3f * Scatter(at, k + 50));
+    const float shade = 0.22f + 0.12f * Scatter(at, k + 60) + 0.15f * Clamp01(age);
+    Ball(out, puff, size, {shade, shade * 0.95f, shade * 0.9f, 0.75f * (1.0f - Smooth((age - 0.6f) / 0.8f))});
+  }
+  // Dust rolling out over the ground it stands on.
+  Box(out, Move(at - Vector3(0, 0.3f * r, 0)), {0, 0, 0}, {r * (0.8f + 1.1f * grow), r * 0.2f, r * (0.8f + 1.1f * grow)},
+      {0.5f, 0.45f, 0.36f, 0.55f * (1.0f - Clamp01(age))}, Shape::kBall);
+  // Debris and sparks on falling paths, thrown up and out.
+  for (int k = 0; k < 16; ++k) {
+    const float a = 6.2832f * (static_cast<float>(k) + 0.6f * Scatter(at, k + 70)) / 16.0f;
+    const float climb = glm::radians(25.0f + 50.0f * Scatter(at, k + 80));
+    const float speed = r * (1.8f + 1.6f * Scatter(at, k + 90));
+    const Vector3 v{std::cos(a) * std::cos(climb) * speed, std::sin(climb) * speed, std::sin(a) * std::cos(climb) * speed};
+    const float t = std::min(age, 1.2f) + 0.06f;
+    const Vector3 p = at + v * t + Vector3(0, -4.9f * t * t, 0);
+    if (p.y < at.y - 0.3f * r) continue;  // landed
+    if (k % 2 == 0 && age < 0.5f) {
+      const Vector3 tail = at + v * (t - 0.06f) + Vector3(0, -4.9f * (t - 0.06f) * (t - 0.06f), 0);
+      Line(out, tail - (p - tail) * 2.0f, p, 0.06f, {1.0f, 0.85f, 0.4f, 1.0f});
+    } else {
+      Box(out, glm::translate(Matrix4(1.0f), p) * Yaw(97.0f * static_cast<float>(k)) * Roll(53.0f * static_cast<float>(k)),
+          {0, 0, 0}, Vector3(0.14f + 0.1f * Scatter(at, k + 100)) * (r / 4.0f + 0.5f), {0.16f, 0.13f, 0.1f, 1.0f});
+    }
+  }
+}
+
 }  // namespace
 
 bool AppendEffect(const GameObject& go, const Vector3& size, const Color& paint,
@@ -502,20 +1013,7 @@ bool AppendEffect(const GameObject& go, const Vector3& size, const Color& paint,
     return true;
   }
   if (go.CompareTag("Explosion")) {
-    const float r = std::max(size.x, 1.0f);
-    const Vector3 at(frame[3]);
-    const Matrix4 place = glm::translate(Matrix4(1.0f), at);
-    Box(out, place, {0, 0, 0}, Vector3(r * 0.45f), {1.0f, 0.95f, 0.7f, 1.0f}, Shape::kBall);
-    Box(out, place, {0, 0, 0}, Vector3(r), paint, Shape::kSphere);
-    Box(out, place, {0, r * 0.55f, 0}, {r * 1.3f, r * 0.8f, r * 1.3f}, {0.25f, 0.24f, 0.22f, 0.55f},
-        Shape::kSphere);
-    for (int k = 0; k < 8; ++k) {
-      const float a = glm::radians(45.0f * static_cast<float>(k) + 10.0f);
-      const float out1 = r * (0.6f + 0.1f * static_cast<float>(k % 3));
-      const Vector3 piece{std::cos(a) * out1, r * 0.15f * static_cast<float>(k % 4), std::sin(a) * out1};
-      Box(out, place * Yaw(37.0f * static_cast<float>(k)), piece, Vector3(0.12f + 0.04f * static_cast<float>(k % 2)),
-          {0.2f, 0.17f, 0.12f, 1.0f});
-    }
+    Blast(out, Vector3(frame[3]), std::max(size.x, 1.0f), BlastAge(go));
     return true;
   }
   return AppendHitEffect(go, frame, size, paint, out);
@@ -616,16 +1114,18 @@ void TrafficLamp(std::vector<FigureShape>& out, const Matrix4& frame, const Colo
 // A person of the town: the soldier's figure in everyday clothes, a shirt of the game's colour
 // over dark trousers, bare-headed; centred on the 1.8 m capsule the game keeps.
 void Civilian(std::vector<FigureShape>& out, const Matrix4& frame, const Color& paint) {
-  Look look;
-  look.uniform = paint;
-  look.team = {0.2f, 0.14f, 0.08f, 1.0f};  // hair
+  FigureState state;
+  state.armed = false;
   const Vector3 at(frame[3]);
-  look.phase = 0.37f * (at.x + at.z);
-  Look trousers = look;
-  trousers.uniform = {0.2f, 0.22f, 0.3f, 1.0f};
-  Legs(out, glm::translate(frame, {0, -0.4f, 0}), trousers);
-  Torso(out, glm::translate(frame, {0, 0.38f, 0}), look);
-  Head(out, glm::translate(frame, {0, 0.8f, 0}), look);
+  state.phase = 0.37f * (at.x + at.z);
+  state.clock = Time::time() + state.phase;
+  FigureColors colors;
+  colors.uniform = paint;
+  colors.legs = {0.2f, 0.22f, 0.3f, 1.0f};
+  colors.team = {0.2f, 0.14f, 0.08f, 1.0f};  // hair
+  colors.soldier = false;
+  colors.gun = false;
+  AppendPosedFigure(frame * Move({0, -0.9f, 0}), PoseFigure(state), colors, out);
 }
 
 bool IsTownPerson(const std::string& name) {

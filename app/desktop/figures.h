@@ -1,8 +1,9 @@
 // The soldiers as a person sees them: a low-poly figure (legs and boots, belt, torso and vest,
-// arms with squad armbands, head and helmet) built around each body part's hit box, so it
-// follows the box wherever the game moves it (walking, aiming, falling as a ragdoll, the dive).
-// The pose comes from the animator's parameters the game already sets; nothing here changes the
-// game's objects.
+// arms with squad armbands, head and helmet, the gun in his hands) built around each body
+// part's hit box, so it follows the box wherever the game moves it, and posed in code (joint
+// angles over time, no clip files) from the animation state the game already sets: idle, walk,
+// run, crouch, aim, the shot's kick, a flinch when hit, reload, four death falls, the ragdoll,
+// the dive and its turns, the canopy and the flare. Nothing here changes the game's objects.
 #pragma once
 
 #include <vector>
@@ -21,8 +22,64 @@ struct FigureShape {
   platform::Color color;
 };
 
+// What a figure is doing, as the game's objects say it (read by AppendFigure each frame) or as
+// a caller drawing a figure of its own sets it. Times are seconds, speeds metres per second.
+struct FigureState {
+  enum class Mode {
+    kGround,   // standing, walking, running, crouching, fighting
+    kDead,     // falling and lying in one of the death clips (deadClip)
+    kRagdoll,  // dead or shot down, each part where its free body went
+    kDive,     // free fall, belly to the wind
+    kCanopy,   // hanging under the open canopy
+  };
+  Mode mode = Mode::kGround;
+  bool armed = true;       // a gun in the hands (else the arms swing free)
+  float speed = 0.0f;      // over the ground: a walk up to 3.5, a run above
+  float phase = 0.0f;      // radians into the stride
+  float clock = 0.0f;      // the breathing's clock
+  bool crouch = false;
+  bool aim = false;        // the gun raised to the eye
+  float sinceShot = 1e6f;  // since the last shot: its kick lasts 0.15 s
+  float sinceHit = 1e6f;   // since the last damage: the flinch lasts 0.35 s
+  float reload = -1.0f;    // 0..1 through a reload; negative: not reloading
+  int deadClip = 0;        // 1..4 for "Dead1".."Dead4" (backward, forward, side, knees)
+  float sinceDeath = 0.0f;  // the death clip's time; it lies still after 1.05 s
+  bool headDown = false;   // the dive's head-down lean
+  float bank = 0.0f;       // -1..1 steering, positive to the right
+  float flare = 0.0f;      // 0..1: both toggles pulled down before landing
+};
+
+// A posed skeleton. Every frame is in the figure's own space: origin between the soles of the
+// standing figure, +y up, +z the way it faces; `body` carries the whole figure over its soles
+// (a fall, the dive's belly-down). Limb frames start at their joint and run down their -y;
+// index 0 is the left side, 1 the right.
+struct FigurePose {
+  platform::Matrix4 body{1.0f};
+  platform::Matrix4 pelvis{1.0f}, chest{1.0f}, head{1.0f};
+  platform::Matrix4 gun{1.0f};  // origin at the grip, the barrel along +z
+  bool gunHeld = false;         // both hands on it
+  platform::Matrix4 upperArm[2], foreArm[2], thigh[2], shin[2];
+  platform::Vector3 hand[2], foot[2];  // where the hands and soles ended up, before `body`
+};
+
+// The pose for a state: a pure function, the same state giving the same pose.
+FigurePose PoseFigure(const FigureState& state);
+
+struct FigureColors {
+  platform::Color uniform{0.35f, 0.4f, 0.3f, 1.0f};
+  platform::Color legs{0.0f, 0.0f, 0.0f, 0.0f};  // transparent: the uniform's, darker
+  platform::Color team{0.95f, 0.75f, 0.2f, 1.0f};  // armbands and helmet; the player's is yellow
+  platform::Color skin{0.8f, 0.65f, 0.5f, 1.0f};
+  bool soldier = true;  // vest, pack, armbands and helmet (else bare-headed, `team` the hair)
+  bool gun = true;
+};
+
+// Appends a whole posed figure standing on `soles` (a world frame at the point between them).
+void AppendPosedFigure(const platform::Matrix4& soles, const FigurePose& pose,
+                       const FigureColors& colors, std::vector<FigureShape>& out);
+
 // Whether the object is a body part drawn as part of a figure rather than as its own box: the
-// hip, chest and head hit boxes of a soldier, and the player's skydiver model.
+// hip, chest and head hit boxes of a soldier, his gun, and the player's skydiver model.
 bool IsFigurePart(const platform::GameObject& go);
 
 // The height of the ground at a point of the map, for shadows cast from the air.
@@ -30,7 +87,13 @@ using GroundHeight = float (*)(float x, float z);
 
 // Appends the figure's shapes that belong to the body part `go` (one of IsFigurePart's), and
 // a blob shadow under a soldier standing on the ground; with `ground`, one on the ground below a
-// figure in the air too, smaller and fainter the higher he is.
+// figure in the air too, smaller and fainter the higher he is. The pose comes from the game's
+// state of the soldier (his animator's "Speed" and "Aim", its "Shoot" and "Dead1" to
+// "Dead4" triggers, his health's last damage, the diver's "Jump", "Fly" and "Downlean", his open
+// canopy, his sideways speed for the turn, the ground's nearness for the flare), read and posed
+// once per soldier per frame and shared by his parts. Each part hangs its piece of the skeleton
+// from its own hit box, so a ragdoll's parts go where their bodies fall; a death clip plays
+// about the spot where the soldier stood.
 void AppendFigure(const platform::GameObject& go, std::vector<FigureShape>& out,
                   GroundHeight ground = nullptr);
 
@@ -56,8 +119,10 @@ void AppendCanopy(const platform::GameObject& go, const platform::Vector3& size,
 
 // Effects drawn bigger and brighter than the small shapes the game keeps for them: a flying
 // bullet (an object with a bot bullet) trails a tracer 3 m long; a muzzle flash (a name with
-// "uzzle") is a star of bright blades; an explosion (tag "Explosion") a white core in its
-// fireball under a smoke cloud, with debris thrown out. Where a shot struck: a puff of dust
+// "uzzle") is a star of bright blades; an explosion (tag "Explosion") flashes white, its lumpy
+// fireball dulls from yellow to red and dies away under smoke that climbs and spreads, debris and
+// sparks fly out on falling paths and dust rolls out along the ground, over the seconds since
+// the blast was first drawn. Where a shot struck: a puff of dust
 // with chips off the ground or a wall, sparks fanned off a bot's armour, a spray of blood, a
 // dark mark flat on the surface; spent cases as brass, larger than life; the final-kill bullet
 // as case, nose and wake for its camera. False: not an effect; drawn as it is.

@@ -13,6 +13,7 @@
 #include "platform/squadai/ai_gun.h"
 #include "platform/squadai/ai_health.h"
 #include "platform/squadai/ai_target.h"
+#include "platform/squadai/hit_box.h"
 #include "support/test_world.h"
 
 namespace {
@@ -96,6 +97,73 @@ TEST_F(Figure, TheLegsFollowTheHipBoxWhenTheRagdollLiesDown) {
   EXPECT_GT(furthest, 0.4f) << "the boots reach along the fallen body";
 }
 
+// A ragdoll's boxes tumble on their own: the hip box come to rest end for end still hangs the
+// legs away from the chest, and the head's helmet stays on the side away from it.
+TEST_F(Figure, ATumbledRagdollKeepsItsLegsAndHeadOnTheRightSideOfTheChest) {
+  health->health = 0.0f;
+  spine->transform().SetPosition({2, 0.15f, 0});
+  spine->transform().SetEulerAngles({-90, 0, 0});     // lying, the chest's top towards -z
+  hips->transform().SetPosition({2, 0.15f, 0.75f});
+  hips->transform().SetEulerAngles({90, 0, 0});       // its top end away from the chest
+  head->transform().SetPosition({2, 0.15f, -0.45f});
+  head->transform().SetEulerAngles({180, 0, 0});      // upside down
+  Step();
+  int boots = 0;
+  for (const auto& s : ShapesOf(hips)) {
+    if (s.color.r > 0.15f || s.color.a < 1.0f) continue;  // the boots' dark leather
+    ++boots;
+    EXPECT_GT(At(s).z, 1.0f) << "the boots lie beyond the hips, away from the chest";
+  }
+  EXPECT_EQ(boots, 2);
+  const auto headShapes = ShapesOf(head);
+  EXPECT_LT(At(headShapes[1]).z, -0.46f) << "the helmet on the far side from the chest";
+}
+
+// The player's diver is one capsule the game moves; the figure in it stands in the helicopter
+// with empty hands, lies belly down once the game says he flies, dives head down when it leans
+// him down, and hangs under his open canopy with his hands up on the toggles.
+TEST_F(Figure, ThePlayersDiverStandsThenSpreadsDivesAndHangsUnderHisCanopy) {
+  GameObject* diver = Make("Skydiver");
+  diver->transform().SetPosition({20, 300, 0});
+  auto* anim = diver->AddComponent<Animator>();
+  GameObject* model = Make("Skydivermodel", &diver->transform());
+  model->AddComponent<MeshRenderer>()->SetShape(PrimitiveType::kCapsule, {0.8f, 1.8f, 0.8f});
+  GameObject* chute = Make("Parachute", &diver->transform());
+  chute->transform().SetLocalScale(Vector3(0.0f));
+  ASSERT_TRUE(desktop::IsFigurePart(*model));
+  struct Look {
+    Vector3 head{0.0f};
+    std::vector<Vector3> hands;
+  };
+  auto look = [&] {
+    Step();
+    Look l;
+    for (const auto& s : ShapesOf(model)) {
+      if (s.shape != Shape::kBall || s.color.r != 0.8f) continue;  // skin
+      const Vector3 at = At(s) - diver->transform().position();
+      if (glm::length(Vector3(s.model[0])) > 0.15f) l.head = at;
+      else l.hands.push_back(at);
+    }
+    return l;
+  };
+  const Look standing = look();
+  EXPECT_GT(standing.head.y, 0.6f);
+  ASSERT_EQ(standing.hands.size(), 2u);
+  for (const Vector3& h : standing.hands) EXPECT_LT(h.y, 0.0f) << "empty hands hang by the hips";
+  anim->SetBool("Fly", true);
+  const Look flying = look();
+  EXPECT_LT(std::fabs(flying.head.y), 0.3f) << "lying flat on the air";
+  EXPECT_GT(flying.head.z, 0.5f) << "head first along his heading";
+  anim->SetBool("Fly", false);
+  anim->SetBool("Downlean", true);
+  EXPECT_LT(look().head.y, -0.3f) << "head down";
+  anim->SetBool("Downlean", false);
+  chute->transform().SetLocalScale(Vector3(1.0f));
+  const Look hanging = look();
+  EXPECT_GT(hanging.head.y, 0.6f);
+  for (const Vector3& h : hanging.hands) EXPECT_GT(h.y, hanging.head.y - 0.1f) << "hands up on the toggles";
+}
+
 float SlopedGround(float x, float z) { return 2.0f + 0.1f * x - 0.05f * z; }
 
 // The shadow of a figure in the air lies on the ground straight below him, fainter the higher
@@ -153,6 +221,7 @@ TEST_F(Figure, PoseFollowsTheAnimatorsSpeedAndAim) {
   for (const Case& c : cases) {
     const auto before = ShapesOf(c.part);
     c.set(*animator);
+    Step();  // the figure reads the game's state once a frame
     const auto after = ShapesOf(c.part);
     ASSERT_EQ(before.size(), after.size()) << c.what;
     float moved = 0.0f;
@@ -173,11 +242,206 @@ TEST_F(Figure, TheSquadsWearDifferentColours) {
 }
 
 TEST_F(Figure, NothingIsDrawnForADestroyedSoldier) {
+  ASSERT_GT(desktop::BuildWorld().cameras[0].instanceCount, 0);  // posed and kept for the frame
   Destroy(root);
   Step();
   const desktop::World world = desktop::BuildWorld();
   ASSERT_EQ(world.cameras.size(), 1u);
   EXPECT_EQ(world.cameras[0].instanceCount, 0);
+}
+
+// The game's states of a soldier, set the way the game sets them, and what each does to his
+// figure; the head never leaves the head's hit box while he lives.
+TEST_F(Figure, TheGamesAnimationStateDrivesThePoseAndTheHeadStaysInItsHitBox) {
+  auto* box = head->AddComponent<HitBox>();
+  // The shapes of each part: [0] of the hips is the belt, [0] of the head the head itself, [0]
+  // of the gun its receiver.
+  GameObject* gun = Make("Gun", &root->transform());
+  gun->transform().SetLocalPosition({0.22f, 1.35f, 0.3f});
+  gun->AddComponent<AIGun>()->SetEnabled(false);
+  gun->AddComponent<MeshRenderer>()->SetShape(PrimitiveType::kCube, {0.08f, 0.12f, 0.7f});
+  ASSERT_TRUE(desktop::IsFigurePart(*gun));
+  Step();
+  const Vector3 headRest = At(ShapesOf(head)[0]);
+  const Vector3 gunRest = At(ShapesOf(gun)[0]);
+  const float beltRest = At(ShapesOf(hips)[0]).y;
+  struct Case {
+    const char* what;
+    std::function<void()> set;
+    int frames;
+    std::function<void(const Vector3& head, const Vector3& gun, float belt)> check;
+  };
+  const Case cases[] = {
+      {"aiming raises the gun to the eye", [&] { animator->SetBool("Aim", true); }, 1,
+       [&](const Vector3&, const Vector3& g, float) {
+         EXPECT_GT(g.y, gunRest.y + 0.25f);
+         EXPECT_NEAR(g.y, headRest.y, 0.25f);
+       }},
+      {"a shot kicks the gun back towards him", [&] { animator->SetTrigger("Shoot"); }, 1,
+       [&](const Vector3&, const Vector3& g, float) { EXPECT_LT(g.z, gunRest.z - 0.04f); }},
+      {"a hit throws the head back", [&] { health->OnHitBoxDamage(*box, {10.0f, 0, {0, 0, 1}}); }, 8,
+       [&](const Vector3& h, const Vector3&, float) { EXPECT_LT(h.z, headRest.z - 0.05f); }},
+      {"running bobs the hips and leans him in", [&] { animator->SetFloat("Speed", 6.0f); }, 7,
+       [&](const Vector3& h, const Vector3&, float belt) {
+         EXPECT_GT(h.z, headRest.z + 0.04f);
+         EXPECT_LT(belt, beltRest + 0.01f);
+       }},
+  };
+  for (const Case& c : cases) {
+    // Back to standing still, then the state.
+    animator->Rebind();
+    animator->ClearTriggerHistory();
+    Step(30);
+    c.set();
+    Step(c.frames);
+    const Vector3 h = At(ShapesOf(head)[0]);
+    c.check(h, At(ShapesOf(gun)[0]), At(ShapesOf(hips)[0]).y);
+    EXPECT_LT(glm::distance(h, head->transform().position()), 0.15f)
+        << c.what << ": the head stays in its hit box";
+    SCOPED_TRACE(c.what);
+  }
+}
+
+// Killed with a death clip picked, the soldier falls in that clip's way about where he stood
+// and lies there, each clip facing another way; without one he is a ragdoll (another test).
+TEST_F(Figure, EachDeathClipFallsItsOwnWayAndEndsLying) {
+  auto* box = hips->AddComponent<HitBox>();
+  struct Case {
+    int clip;
+    Vector3 headWay;  // where the head ends, from the soles, roughly
+  };
+  const Case cases[] = {{1, {0, 0, -1}}, {2, {0, 0, 1}}, {3, {1, 0, 0}}, {4, {-0.5f, 0, 0.87f}}};
+  std::vector<Vector3> ends;
+  for (const Case& c : cases) {
+    health->health = 50.0f;
+    health->Isdead = false;
+    health->SetEnabled(true);
+    animator->Rebind();
+    health->deathAnimated = true;
+    animator->SetTrigger("Dead" + std::to_string(c.clip));
+    health->OnHitBoxDamage(*box, {100.0f, 0, {0, 0, 1}});
+    Step();
+    const Vector3 falling = At(ShapesOf(head)[0]) - root->transform().position();
+    EXPECT_GT(falling.y, 1.3f) << "Dead" << c.clip << " starts from standing";
+    Step(60);
+    const Vector3 lying = At(ShapesOf(head)[0]) - root->transform().position();
+    EXPECT_LT(lying.y, 0.4f) << "Dead" << c.clip << " ends lying";
+    const Vector3 way = glm::normalize(Vector3(lying.x, 0.0f, lying.z));
+    EXPECT_GT(glm::dot(way, c.headWay), 0.9f) << "Dead" << c.clip;
+    for (const Vector3& other : ends) EXPECT_LT(glm::dot(way, other), 0.9f) << "Dead" << c.clip;
+    ends.push_back(way);
+    for (const auto& s : ShapesOf(spine)) {
+      if (s.color.a == 1.0f) {
+        EXPECT_GT(At(s).y, -0.1f) << "Dead" << c.clip << " stays above the ground";
+      }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The poses themselves, state by state.
+using desktop::FigurePose;
+using desktop::FigureState;
+
+Vector3 Point(const FigurePose& p, const Matrix4& frame, Vector3 at = Vector3(0.0f)) {
+  return Vector3(p.body * frame * Vector4(at, 1.0f));
+}
+
+TEST(FigurePose, EachClipShowsWhatItIsFor) {
+  const FigureState standing;
+  const FigurePose rest = desktop::PoseFigure(standing);
+  const float shoulders = Point(rest, rest.chest, {0, 0.2f, 0}).y;
+  struct Case {
+    const char* what;
+    std::function<void(FigureState&)> set;
+    std::function<void(const FigurePose&)> check;
+  };
+  const Case cases[] = {
+      {"standing, both hands are on the gun", [](FigureState&) {},
+       [](const FigurePose& p) {
+         EXPECT_LT(glm::distance(p.hand[1], Point(p, p.gun, {0, -0.03f, 0})), 0.03f);
+         EXPECT_LT(glm::distance(p.hand[0], Point(p, p.gun, {0, -0.03f, 0.26f})), 0.03f);
+         EXPECT_NEAR(p.foot[0].y, 0.0f, 0.01f) << "the soles on the ground";
+       }},
+      {"crouching lowers the hips, the soles still on the ground",
+       [](FigureState& s) { s.crouch = true; },
+       [&](const FigurePose& p) {
+         EXPECT_LT(p.pelvis[3].y, rest.pelvis[3].y - 0.25f);
+         EXPECT_NEAR(p.foot[0].y, 0.0f, 0.01f);
+         EXPECT_NEAR(p.foot[1].y, 0.0f, 0.01f);
+       }},
+      {"reloading takes the free hand to the clip and the gun lowered and rolled",
+       [](FigureState& s) { s.reload = 0.1f; },
+       [&](const FigurePose& p) {
+         EXPECT_LT(glm::distance(p.hand[0], Point(p, p.gun, {0, -0.1f, 0.12f})), 0.1f);
+         EXPECT_GT(std::fabs(Vector3(p.gun[0]).y), 0.3f) << "rolled over";
+         const auto drop = [](const FigurePose& q) {
+           return Vector3(q.gun * Vector4(0, 0, 0.6f, 1)).y - q.gun[3].y;
+         };
+         EXPECT_LT(drop(p), drop(rest) - 0.05f) << "the muzzle lowered";
+       }},
+      {"mid-reload the clip is pulled out below the gun", [](FigureState& s) { s.reload = 0.5f; },
+       [](const FigurePose& p) {
+         EXPECT_LT(p.hand[0].y, Point(p, p.gun, {0, -0.1f, 0.12f}).y - 0.1f);
+       }},
+      {"breathing moves the chest", [](FigureState& s) { s.clock = 0.9f; },
+       [&](const FigurePose& p) {
+         EXPECT_GT(glm::distance(Vector3(p.head[3]), Vector3(rest.head[3])), 0.005f);
+       }},
+      {"belly to the wind in the dive, limbs spread", [](FigureState& s) { s.mode = FigureState::Mode::kDive; },
+       [](const FigurePose& p) {
+         EXPECT_LT(Vector3(p.body * p.chest[2]).y, -0.8f) << "the chest faces the ground";
+         EXPECT_GT(std::fabs(p.hand[1].x - p.hand[0].x), 0.9f);
+         EXPECT_GT(std::fabs(p.foot[1].x - p.foot[0].x), 0.4f);
+       }},
+      {"head down the head is below the hips",
+       [](FigureState& s) { s.mode = FigureState::Mode::kDive; s.headDown = true; },
+       [](const FigurePose& p) { EXPECT_LT(Point(p, p.head).y, Point(p, p.pelvis).y - 0.4f); }},
+      {"turning right in the dive banks him and dips the right arm",
+       [](FigureState& s) { s.mode = FigureState::Mode::kDive; s.bank = 1.0f; },
+       [](const FigurePose& p) {
+         EXPECT_LT(Vector3(p.body * p.chest[0]).y, -0.3f) << "rolled to the right";
+       }},
+      {"under the canopy the hands are up on the toggles",
+       [](FigureState& s) { s.mode = FigureState::Mode::kCanopy; },
+       [&](const FigurePose& p) {
+         for (const Vector3& h : p.hand) EXPECT_GT(Point(p, Matrix4(1.0f), h).y, shoulders + 0.2f);
+       }},
+      {"a turn under the canopy pulls the inside toggle down",
+       [](FigureState& s) { s.mode = FigureState::Mode::kCanopy; s.bank = -1.0f; },
+       [](const FigurePose& p) { EXPECT_LT(p.hand[0].y, p.hand[1].y - 0.5f); }},
+      {"the flare pulls both hands down",
+       [](FigureState& s) { s.mode = FigureState::Mode::kCanopy; s.flare = 1.0f; },
+       [&](const FigurePose& p) {
+         for (const Vector3& h : p.hand) EXPECT_LT(Point(p, Matrix4(1.0f), h).y, shoulders - 0.2f);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FigureState s;
+    c.set(s);
+    c.check(desktop::PoseFigure(s));
+  }
+}
+
+TEST(FigurePose, WalkingSwingsTheSolesApartAndRunningFurther) {
+  auto stride = [](float speed) {
+    float widest = 0.0f;
+    for (float phase = 0.0f; phase < 6.3f; phase += 0.1f) {
+      FigureState s;
+      s.speed = speed;
+      s.phase = phase;
+      const FigurePose p = desktop::PoseFigure(s);
+      widest = std::max(widest, std::fabs(p.foot[0].z - p.foot[1].z));
+    }
+    return widest;
+  };
+  EXPECT_LT(stride(0.0f), 0.01f);
+  EXPECT_GT(stride(1.5f), 0.4f);
+  EXPECT_GT(stride(6.0f), stride(1.5f) + 0.2f);
 }
 
 }  // namespace
@@ -245,6 +509,55 @@ TEST_F(Effects, BulletsTrailTracersFlashesAreStarsAndBlastsHaveSmokeAndDebris) {
       EXPECT_GE(longest, c.longest * 0.99f) << c.go->name();
     }
   }
+}
+
+// The game's blast is one sphere of fixed size for its life; drawn frame after frame it
+// flashes white, its fire dies down, its smoke climbs and its debris flies out; the pooled
+// sphere switched on again somewhere else is a new blast.
+TEST_F(Effects, ABlastFlashesThenBurnsOutWhileItsSmokeClimbsAndDebrisFliesOut) {
+  using namespace platform;
+  GameObject* blast = CreateGameObject("Grenadeexplosion");
+  blast->SetTag("Explosion");
+  blast->transform().SetPosition({5, 1, 5});
+  struct Look {
+    bool flash = false;    // a white shape wider than the fireball
+    float fire = 0.0f;     // the yellowest of the fire: it dulls to red as it burns out
+    float smokeTop = 0.0f;
+    float debrisOut = 0.0f;  // the farthest dark chunk from the centre, across
+  };
+  auto look = [&] {
+    std::vector<desktop::FigureShape> shapes;
+    EXPECT_TRUE(desktop::AppendEffect(*blast, Vector3(4.0f), {1, 0.55f, 0.1f, 0.8f}, shapes));
+    Look l;
+    const Vector3 centre = blast->transform().position();
+    for (const auto& s : shapes) {
+      const Vector3 at(s.model[3]);
+      const float width = glm::length(Vector3(s.model[0]));
+      const Color& c = s.color;
+      if (c.r > 0.95f && c.g > 0.95f && c.b > 0.8f && width > 4.0f) l.flash = true;
+      if (c.r > 0.6f && c.g < 0.9f && c.b < 0.35f) l.fire = std::max(l.fire, c.g);
+      if (c.r < 0.5f && std::fabs(c.r - c.g) < 0.05f && c.a < 1.0f) l.smokeTop = std::max(l.smokeTop, at.y);
+      if (c.r < 0.2f && c.a == 1.0f) {
+        l.debrisOut = std::max(l.debrisOut, glm::length(Vector2(at.x - centre.x, at.z - centre.z)));
+      }
+    }
+    return l;
+  };
+  Look first = look(), later;
+  for (int frame = 0; frame < 25; ++frame) {  // half a second, drawn every frame
+    Step();
+    later = look();
+  }
+  EXPECT_TRUE(first.flash);
+  EXPECT_FALSE(later.flash);
+  EXPECT_GT(first.fire, 0.8f);
+  EXPECT_LT(later.fire, first.fire - 0.3f);
+  EXPECT_GT(later.smokeTop, first.smokeTop + 1.0f);
+  EXPECT_GT(later.debrisOut, first.debrisOut + 2.0f);
+  // Switched on again far away, the pooled sphere flashes anew.
+  blast->transform().SetPosition({40, 1, 5});
+  Step();
+  EXPECT_TRUE(look().flash);
 }
 
 // A hit seen where the game placed it: every shape of it lies near the point struck, and the
