@@ -344,6 +344,7 @@ void Engine::Impl::KillComponent(Component* c) {
   }
   EngineAccess::MarkDead(c);
   ++EngineAccess::componentsVersion(c->gameObject());
+  ++EngineAccess::componentChanges();
   needsCompaction = true;
 }
 
