@@ -182,6 +182,8 @@ struct PhysicsWorld::Impl {
   uint64_t bodyBuilds = 0;  // Bullet bodies made and added to the world
   std::vector<detail::QueryRecord>* queryLog = nullptr;  // when set, every query is appended
   std::unordered_map<uint64_t, detail::PairRecord> scratchPairs;  // reused each step
+  // Per body during a step: its Bullet body when it slept untouched with its pose written.
+  std::vector<btRigidBody*> resting;
 };
 
 // Broadphase filter words: the group holds the layer bits (a compound: all its children's),

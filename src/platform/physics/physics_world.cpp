@@ -658,7 +658,9 @@ void PhysicsWorld::Impl::Step(float dt) {
   if (!(dt > 0)) return;
   lastDt = dt;
   Sync(/*beforeStep=*/true);
-  for (Rigidbody* rb : bodies) {
+  resting.assign(bodies.size(), nullptr);
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    Rigidbody* rb = bodies[i];
     BodyState& bs = rb->state();
     if (rb->isKinematic()) {
       if (bs.hasMovePosition || bs.hasMoveRotation) {
@@ -685,6 +687,7 @@ void PhysicsWorld::Impl::Step(float dt) {
       if (bs.pendingLinear == zero && bs.pendingAngular == zero && bs.pendingTorqueForce == zero &&
           bs.pendingTorqueImpulse == zero) {
         bs.velocityBeforeStep = zero;
+        if (bs.wroteAsleep) resting[i] = bs.body.get();
         continue;  // at rest and nothing pushes it: Bullet leaves it where it is
       }
       bs.body->activate(true);
@@ -731,7 +734,11 @@ void PhysicsWorld::Impl::Step(float dt) {
     return;
   }
   world->stepSimulation(dt, 0, dt);
-  for (Rigidbody* rb : bodies) {
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    // Asleep before and after with its pose already written: nothing to do, and its component
+    // need not come back into the cache.
+    if (resting[i] && resting[i]->getActivationState() == ISLAND_SLEEPING) continue;
+    Rigidbody* rb = bodies[i];
     BodyState& bs = rb->state();
     if (!bs.body || rb->isKinematic()) continue;
     const bool asleep = bs.body->getActivationState() == ISLAND_SLEEPING;
