@@ -35,6 +35,7 @@ Engine::Engine(EngineSettings settings) : impl_(std::make_unique<Impl>()) {
   gCurrent = this;
   impl_->settings = settings;
   impl_->fixedDeltaTime = settings.fixedDeltaTime;
+  Time::deltaTime_ = 0.0f;
   impl_->random.Seed(settings.seed);
   impl_->active = Scene{"Untitled", -1, ++impl_->lastSceneHandle};
 }
@@ -55,6 +56,7 @@ Engine::~Engine() {
   impl_->objects.clear();
   while (!impl_->systems.empty()) impl_->systems.pop_back();
   gCurrent = nullptr;
+  Time::deltaTime_ = 0.0f;
 }
 
 Engine& Engine::Current() {
@@ -105,6 +107,7 @@ void Engine::Frame(float realDelta) {
   m.unscaledTime += realDelta;
   float clamped = std::min(realDelta, m.settings.maximumDeltaTime);
   m.deltaTime = clamped * m.timeScale;
+  Time::deltaTime_ = m.deltaTime;
   m.time += m.deltaTime;
 
   for (size_t i = 0; i < m.systems.size(); ++i) m.systems[i].second->FrameStart(realDelta);
@@ -142,10 +145,12 @@ void Engine::Frame(float realDelta) {
     ++steps;
     m.fixedTime += m.fixedDeltaTime;
     m.inFixedStep = true;
+    Time::deltaTime_ = m.fixedDeltaTime;
     m.RunPendingStarts();
     m.RunPhase<Impl::kFixedUpdatePhase>();
     for (size_t i = 0; i < m.systems.size(); ++i) m.systems[i].second->PhysicsStep(m.fixedDeltaTime);
     m.inFixedStep = false;
+    Time::deltaTime_ = m.deltaTime;
   }
   if (steps == m.settings.maxFixedStepsPerFrame) m.accumulator = 0;  // drop what cannot be caught up
   // (5) Update.
@@ -344,6 +349,7 @@ void Engine::Impl::KillComponent(Component* c) {
   }
   EngineAccess::MarkDead(c);
   ++EngineAccess::componentsVersion(c->gameObject());
+  ++EngineAccess::componentChanges();
   needsCompaction = true;
 }
 
@@ -560,14 +566,12 @@ float Time::time() {
   auto& m = Engine::Current().impl();
   return static_cast<float>(m.inFixedStep ? m.fixedTime : m.time);
 }
-float Time::deltaTime() {
-  auto& m = Engine::Current().impl();
-  return m.inFixedStep ? m.fixedDeltaTime : m.deltaTime;
-}
 float Time::fixedDeltaTime() { return Engine::Current().impl().fixedDeltaTime; }
 void Time::SetFixedDeltaTime(float seconds) {
   assert(seconds > 0.0f && "the physics step must be positive");
-  Engine::Current().impl().fixedDeltaTime = seconds;
+  auto& m = Engine::Current().impl();
+  m.fixedDeltaTime = seconds;
+  if (m.inFixedStep) deltaTime_ = seconds;
 }
 float Time::timeScale() { return Engine::Current().impl().timeScale; }
 void Time::SetTimeScale(float scale) {

@@ -148,6 +148,7 @@ struct EngineAccess {
   static bool& objectDestroyPending(GameObject* g) { return g->destroyPending_; }
   static bool& hasDeadComponents(GameObject* g) { return g->hasDeadComponents_; }
   static uint64_t& componentsVersion(GameObject* g) { return g->componentsVersion_; }
+  static uint64_t& componentChanges() { return GameObject::componentChanges_; }
   static bool& activeInHierarchy(GameObject* g) { return g->activeInHierarchy_; }
   static int& sceneHandle(GameObject* g) { return g->sceneHandle_; }
   static std::vector<std::unique_ptr<Component>>& components(GameObject* g) {

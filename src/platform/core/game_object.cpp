@@ -41,6 +41,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   c->SetName(name());  // a component goes by its object's name, as in the engine
   components_.push_back(std::move(component));
   ++componentsVersion_;
+  ++componentChanges_;
   auto& impl = Engine::Current().impl();
   impl.Register(c);
   if (impl.buildDepth > 0) {

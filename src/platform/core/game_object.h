@@ -107,6 +107,9 @@ class GameObject final : public Object {
   // Bumped whenever a component is added to this object or dies, so systems can cache what
   // they learn from the component list (physics: whether anything takes contact calls).
   uint64_t componentsVersion() const { return componentsVersion_; }
+  // Bumped with every object's componentsVersion(): a cache over many objects' component lists
+  // stays valid while this holds still.
+  static uint64_t ComponentChangeCount() { return componentChanges_; }
 
   // Calls the handler named `message` on every live component of this object that declares one.
   // No receiver is not an error.
@@ -187,6 +190,7 @@ class GameObject final : public Object {
   int sceneHandle_ = 0;  // meaningful on roots only
   uint64_t componentsVersion_ = 0;
   static inline uint64_t sceneChanges_ = 0;
+  static inline uint64_t componentChanges_ = 0;
 };
 
 // Creates an empty active object in the active scene (or under `parent`, in its scene).

@@ -11,7 +11,7 @@ class Time {
   // time of the step.
   static float time();
   // Seconds of this frame (scaled, 0 while paused); the step length inside FixedUpdate.
-  static float deltaTime();
+  static float deltaTime() { return deltaTime_; }
   static float fixedDeltaTime();
   static void SetFixedDeltaTime(float seconds);
   // Multiplier of game time; 0 pauses every physics step, delayed call and game-time wait.
@@ -24,6 +24,12 @@ class Time {
   static float fixedTime();
   // True while the engine runs FixedUpdate and the physics step.
   static bool inFixedTimeStep();
+
+ private:
+  friend class Engine;
+  // deltaTime()'s answer, kept by the running engine as its frame and fixed steps begin and
+  // end (0 without one): nearly every update reads it, so it is a single load.
+  static inline float deltaTime_ = 0.0f;
 };
 
 }  // namespace platform

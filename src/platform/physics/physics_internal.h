@@ -171,11 +171,19 @@ struct PhysicsWorld::Impl {
   bool OnlyScenery();
   bool onlyScenery = false;
   bool sceneryKnown = false;
+  // Moved on by every structural change (a collider or body placed, rebuilt or taken out).
+  uint64_t structureChanges = 0;
+  // Which contact interest the proxies may keep: moves on when any object's components or the
+  // structure changed since the last step's contacts.
+  uint64_t interestGeneration = 1;
+  uint64_t interestComponents = ~0ull, interestStructure = ~0ull;
   // GameObject::SceneChangeCount() when Sync last walked the colliders and bodies.
   uint64_t syncedChanges = ~0ull;
   uint64_t bodyBuilds = 0;  // Bullet bodies made and added to the world
   std::vector<detail::QueryRecord>* queryLog = nullptr;  // when set, every query is appended
   std::unordered_map<uint64_t, detail::PairRecord> scratchPairs;  // reused each step
+  // Per body during a step: its Bullet body when it slept untouched with its pose written.
+  std::vector<btRigidBody*> resting;
 };
 
 // Broadphase filter words: the group holds the layer bits (a compound: all its children's),

@@ -176,6 +176,7 @@ void PhysicsWorld::Impl::RegisterCollider(Collider& c) {
 void PhysicsWorld::Impl::UnregisterCollider(Collider& c) {
   ColliderState& s = c.state();
   sceneryKnown = false;
+  ++structureChanges;
   if (s.world != this) return;
   RemovePlacement(c);
   ForgetPairs(c.id());
@@ -207,6 +208,7 @@ void PhysicsWorld::Impl::RegisterBody(Rigidbody& rb) {
 void PhysicsWorld::Impl::UnregisterBody(Rigidbody& rb) {
   BodyState& bs = rb.state();
   sceneryKnown = false;
+  ++structureChanges;
   if (bs.world != this) return;
   if (bs.body) {
     bs.linearVelocity = FromBt(bs.body->getLinearVelocity());
@@ -244,6 +246,7 @@ void PhysicsWorld::Impl::UnregisterBody(Rigidbody& rb) {
 void PhysicsWorld::Impl::MarkColliderDirty(Collider& c) {
   ColliderState& s = c.state();
   sceneryKnown = false;
+  ++structureChanges;
   anyDirty = true;
   if (s.dirty) return;
   s.dirty = true;
@@ -253,6 +256,7 @@ void PhysicsWorld::Impl::MarkColliderDirty(Collider& c) {
 void PhysicsWorld::Impl::MarkBodyDirty(Rigidbody& rb) {
   BodyState& bs = rb.state();
   sceneryKnown = false;
+  ++structureChanges;
   anyDirty = true;
   if (bs.dirty) return;
   bs.dirty = true;
@@ -262,6 +266,7 @@ void PhysicsWorld::Impl::MarkBodyDirty(Rigidbody& rb) {
 void PhysicsWorld::Impl::RemovePlacement(Collider& c) {
   ColliderState& s = c.state();
   sceneryKnown = false;
+  ++structureChanges;
   if (!s.placed) return;
   if (s.object) {
     if (s.proxy.kind == Kind::kStatic && !s.proxy.trigger) WakeBodiesNear(*s.object);  // what rested on it falls
@@ -304,6 +309,7 @@ void PhysicsWorld::Impl::RemovePlacement(Collider& c) {
 void PhysicsWorld::Impl::PlaceStandalone(Collider& c, Rigidbody* owner) {
   ColliderState& s = c.state();
   sceneryKnown = false;
+  ++structureChanges;
   if (!detail::EnsureShape(c)) return;
   s.object = std::make_unique<btCollisionObject>();
   s.object->setCollisionShape(detail::UsedShape(s));
@@ -652,7 +658,9 @@ void PhysicsWorld::Impl::Step(float dt) {
   if (!(dt > 0)) return;
   lastDt = dt;
   Sync(/*beforeStep=*/true);
-  for (Rigidbody* rb : bodies) {
+  resting.assign(bodies.size(), nullptr);
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    Rigidbody* rb = bodies[i];
     BodyState& bs = rb->state();
     if (rb->isKinematic()) {
       if (bs.hasMovePosition || bs.hasMoveRotation) {
@@ -679,6 +687,7 @@ void PhysicsWorld::Impl::Step(float dt) {
       if (bs.pendingLinear == zero && bs.pendingAngular == zero && bs.pendingTorqueForce == zero &&
           bs.pendingTorqueImpulse == zero) {
         bs.velocityBeforeStep = zero;
+        if (bs.wroteAsleep) resting[i] = bs.body.get();
         continue;  // at rest and nothing pushes it: Bullet leaves it where it is
       }
       bs.body->activate(true);
@@ -725,7 +734,11 @@ void PhysicsWorld::Impl::Step(float dt) {
     return;
   }
   world->stepSimulation(dt, 0, dt);
-  for (Rigidbody* rb : bodies) {
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    // Asleep before and after with its pose already written: nothing to do, and its component
+    // need not come back into the cache.
+    if (resting[i] && resting[i]->getActivationState() == ISLAND_SLEEPING) continue;
+    Rigidbody* rb = bodies[i];
     BodyState& bs = rb->state();
     if (!bs.body || rb->isKinematic()) continue;
     const bool asleep = bs.body->getActivationState() == ISLAND_SLEEPING;
@@ -851,6 +864,32 @@ void Deliver(const ContactEvent& e, std::vector<Ref<Component>>& receivers) {
   }
 }
 
+// Whether a contact call on any collider behind Bullet's object `o` would reach a component.
+// Worked out once per `generation` (see PhysicsWorld::Impl::interestGeneration) and kept in the
+// object's spare user indices, which the step has just brought into the cache: index 2 the
+// generation (low 31 bits; a new object's -1 never matches), index 3 the answer.
+bool Listened(const btCollisionObject* o, uint64_t generation) {
+  const int tag = static_cast<int>(generation & 0x7FFFFFFFull);
+  if (o->getUserIndex2() == tag) return o->getUserIndex3() != 0;
+  bool any = false;
+  if (const Proxy* p = ProxyOf(o)) {
+    if (p->collider) {
+      any = Interested(*p->collider);
+    } else if (p->body) {
+      for (const Collider* c : p->body->state().children) {
+        if (Interested(*c)) {
+          any = true;
+          break;
+        }
+      }
+    }
+  }
+  auto* mutableObject = const_cast<btCollisionObject*>(o);  // ours: every object in the world is
+  mutableObject->setUserIndex2(tag);
+  mutableObject->setUserIndex3(any ? 1 : 0);
+  return any;
+}
+
 std::vector<ContactPoint> Flipped(const std::vector<ContactPoint>& in) {
   std::vector<ContactPoint> out = in;
   for (ContactPoint& p : out) {
@@ -865,17 +904,26 @@ std::vector<ContactPoint> Flipped(const std::vector<ContactPoint>& in) {
 void PhysicsWorld::Impl::DeliverContacts() {
   std::unordered_map<uint64_t, PairRecord>& current = scratchPairs;
   current.clear();
+  const uint64_t components = GameObject::ComponentChangeCount();
+  if (components != interestComponents || structureChanges != interestStructure) {
+    interestComponents = components;
+    interestStructure = structureChanges;
+    ++interestGeneration;  // what each proxy knew about its listeners may be out of date
+  }
   const int n = dispatcher->getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
     const int points = m->getNumContacts();
     if (points == 0) continue;
+    // Pairs no component listens to cost nothing more (scenery against bare bodies).
+    if (!Listened(m->getBody0(), interestGeneration) && !Listened(m->getBody1(), interestGeneration)) {
+      continue;
+    }
     const Proxy* p0 = ProxyOf(m->getBody0());
     const Proxy* p1 = ProxyOf(m->getBody1());
     if (!p0 || !p1 || !PairAllowed(*p0, *p1)) continue;
     const bool trigger = p0->trigger || p1->trigger;
     {
-      // Pairs no component listens to cost nothing more (scenery against bare bodies).
       const btManifoldPoint& first = m->getContactPoint(0);
       Collider* c0 = Resolve(m->getBody0(), first.m_index0);
       Collider* c1 = Resolve(m->getBody1(), first.m_index1);

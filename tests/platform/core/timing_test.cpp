@@ -219,6 +219,49 @@ TEST_F(Timing, FixedStepsFollowScaledTimeWithABoundPerFrame) {
   EXPECT_NEAR(Time::deltaTime(), 1.0f / 3.0f, 1e-4f);
 }
 
+// Records deltaTime() in each hook; its step shortens the fixed step from inside FixedUpdate.
+class DeltaReader : public Component {
+ public:
+  std::vector<float> fixed, updates;
+  bool shorten = false;
+  float afterShortening = 0.0f;
+
+ protected:
+  void FixedUpdate() override {
+    if (shorten) {
+      shorten = false;
+      Time::SetFixedDeltaTime(0.01f);
+      afterShortening = Time::deltaTime();
+    }
+    fixed.push_back(Time::deltaTime());
+  }
+  void Update() override { updates.push_back(Time::deltaTime()); }
+};
+
+TEST_F(Timing, DeltaTimeFollowsTheFrameItsStepsAndAStepLengthChangedInsideOne) {
+  auto* r = Make("r")->AddComponent<DeltaReader>();
+  Time::SetTimeScale(2.0f);
+  Step(2);
+  r->shorten = true;
+  Step();
+  ASSERT_FALSE(r->fixed.empty());
+  EXPECT_FLOAT_EQ(r->fixed.front(), 0.02f);
+  EXPECT_FLOAT_EQ(r->afterShortening, 0.01f) << "read right after the step length changed";
+  EXPECT_FLOAT_EQ(r->fixed.back(), 0.01f);
+  for (float d : r->updates) EXPECT_FLOAT_EQ(d, 2.0f * testing_support::kFrame) << "the scaled frame, after its steps";
+  EXPECT_FLOAT_EQ(Time::deltaTime(), 2.0f * testing_support::kFrame) << "outside any hook: the last frame";
+}
+
+TEST(TimingWithoutEngine, DeltaTimeIsZeroBeforeAndAfterAnEngineRuns) {
+  EXPECT_EQ(Time::deltaTime(), 0.0f);
+  {
+    Engine engine;
+    engine.Frame(0.05f);
+    EXPECT_FLOAT_EQ(Time::deltaTime(), 0.05f);
+  }
+  EXPECT_EQ(Time::deltaTime(), 0.0f) << "a finished engine leaves no frame length behind";
+}
+
 TEST_F(Timing, MainThreadQueueRunsWorkPostedFromOtherThreadsAtTheNextFrame) {
   int ran = 0;
   auto queue = engine.mainThread();

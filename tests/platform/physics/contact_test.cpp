@@ -132,6 +132,54 @@ TEST_F(PhysicsTest, AListenerAddedToAPairNobodyHeardHearsItFromTheNextStep) {
   EXPECT_EQ(botLog->Count("CollisionEnter:Floor"), 1) << testing::PrintToString(botLog->calls);
 }
 
+// Where a listener for a sleeping, so far unheard pair arrives.
+enum class Arrival { kOnTheCollidersObject, kOnTheBodysObject, kWithANewColliderOfTheBody };
+
+std::ostream& operator<<(std::ostream& os, Arrival a) {
+  switch (a) {
+    case Arrival::kOnTheCollidersObject: return os << "on the collider's object";
+    case Arrival::kOnTheBodysObject: return os << "on the body's object";
+    case Arrival::kWithANewColliderOfTheBody: return os << "with a new collider of the body";
+  }
+  return os;
+}
+
+class LateListener : public PhysicsTest, public ::testing::WithParamInterface<Arrival> {};
+
+TEST_P(LateListener, HearsASleepingPairFromTheNextStep) {
+  Floor();
+  GameObject* bot = Make("Bot");
+  bot->transform().SetPosition({0, 0.3f, 0});
+  auto* rb = bot->AddComponent<Rigidbody>();
+  GameObject* foot = Make("Foot", &bot->transform());
+  foot->AddComponent<SphereCollider>()->SetRadius(0.3f);
+  // A listening part of the body whose collider is still switched off.
+  GameObject* hand = Make("Hand", &bot->transform());
+  hand->transform().SetLocalPosition({1.0f, 0, 0});
+  auto* handLog = hand->AddComponent<ContactLog>();
+  auto* handCollider = hand->AddComponent<SphereCollider>();
+  handCollider->SetRadius(0.3f);
+  handCollider->SetEnabled(false);
+  for (int i = 0; i < 500 && !rb->IsSleeping(); ++i) Step();
+  ASSERT_TRUE(rb->IsSleeping());
+  Step(5);  // the unheard pair has been looked at asleep
+  ContactLog* log = handLog;
+  switch (GetParam()) {
+    case Arrival::kOnTheCollidersObject: log = foot->AddComponent<ContactLog>(); break;
+    case Arrival::kOnTheBodysObject: log = bot->AddComponent<ContactLog>(); break;
+    case Arrival::kWithANewColliderOfTheBody:
+      ASSERT_TRUE(handLog->calls.empty());
+      handCollider->SetEnabled(true);  // no component comes or goes: only the body's shape changes
+      break;
+  }
+  Step();
+  EXPECT_GE(log->Count("CollisionEnter:Floor"), 1) << testing::PrintToString(log->calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arrivals, LateListener,
+                         ::testing::Values(Arrival::kOnTheCollidersObject, Arrival::kOnTheBodysObject,
+                                           Arrival::kWithANewColliderOfTheBody));
+
 TEST_F(PhysicsTest, IgnoredLayerPairsNeitherCollideNorReport) {
   Floor();
   Physics::IgnoreLayerCollision(0, 27);

@@ -100,6 +100,18 @@ TEST_F(Sleeping, BodyAsleepInTheAirFallsWhenItsGravityIsSwitchedOn) {
   EXPECT_LT(floater->transform().position().y, 1.0f);
 }
 
+TEST_F(Sleeping, SleeperKnockedAwakeByAFallingBallFollowsItsBodyEveryStep) {
+  ASSERT_TRUE(rb->IsSleeping());
+  Ball("Falling", {0.3f, 2.0f, 0}, 0.5f);
+  const Vector3 rest = ball->transform().position();
+  for (int i = 0; i < 60; ++i) {
+    Step();
+    const Vector3 body = rb->position(), object = ball->transform().position();
+    ASSERT_LT(SqrMagnitude(object - body), 1e-10f) << "step " << i << ": its object lags its body";
+  }
+  EXPECT_GT(SqrMagnitude(ball->transform().position() - rest), 1e-4f) << "knocked off centre, it moved";
+}
+
 TEST_F(Sleeping, SleeperStillReportsItsContactWithTheFloor) {
   auto* log = ball->AddComponent<ContactLog>();
   Step(3);
