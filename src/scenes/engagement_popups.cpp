@@ -46,7 +46,8 @@ GameObject* Bind(GameObject* parent, const std::string& name, const Place& place
   Button* button = MakeButton(parent, name, place, [ref, action] {
     if (ref) action(*ref);
   });
-  MakeText(button->gameObject(), name + "label", {kMid, {0, 0}, place.size}, label);
+  MakeLabel(button->gameObject(), name + "label", {kMid, {0, 0}, place.size}, label,
+            place.size.x < 100 ? 26 : 22);
   return button->gameObject();
 }
 

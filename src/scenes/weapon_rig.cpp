@@ -85,12 +85,12 @@ weapons::Purchasegrenades* BuildShop(Ingame1Refs& refs) {
 
   // The pause page carries the two shop buttons (the game stands still while buying).
   if (Transform* pause = refs.hud->transform().Find("Pauseset")) {
-    LabelControl(MakeButton(pause->gameObject(), "Grenadeshopbutton", {mid, {-160, -180}, {260, 70}},
+    LabelControl(MakeButton(pause->gameObject(), "Grenadeshopbutton", {mid, {-150, -140}, {260, 70}},
                             [shopRef] {
                               if (shopRef) shopRef->OpenGreandepoupup();
                             }),
                  "BUY GRENADES", 22);
-    LabelControl(MakeButton(pause->gameObject(), "Rocketshopbutton", {mid, {160, -180}, {260, 70}},
+    LabelControl(MakeButton(pause->gameObject(), "Rocketshopbutton", {mid, {150, -140}, {260, 70}},
                             [shopRef] {
                               if (shopRef) shopRef->OpenLauncherpoupup();
                             }),
