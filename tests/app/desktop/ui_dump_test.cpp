@@ -194,4 +194,18 @@ TEST_F(LevelPages, EveryPageFitsEveryWindowShapeWithoutOverlapsOrSmallTexts) {
   }
 }
 
+TEST_F(LevelPages, TheKeyHintsOfTheFirstLevelHideWhileOneOfItsPagesIsOpen) {
+  Load(1);
+  EXPECT_TRUE(desktop::HintsWanted());
+  for (const char* name : {"Pauseset", "Resumepageset", "Levelcompleteset"}) {
+    SCOPED_TRACE(name);
+    GameObject* page = Named(name);
+    ASSERT_NE(page, nullptr);
+    page->SetActive(true);
+    EXPECT_FALSE(desktop::HintsWanted());
+    page->SetActive(false);
+    EXPECT_TRUE(desktop::HintsWanted());
+  }
+}
+
 }  // namespace
