@@ -17,6 +17,7 @@
 #include "desktop/ui_dump.h"
 #include "desktop/window.h"
 #include "menus/settings_page.h"
+#include "scenes/page_opener.h"
 #include "platform/core/core.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
@@ -92,6 +93,7 @@ class FrontEnd : public EngineSystem {
       settingsOpened_ = true;
       menus::Settingsmenu::Open();
     }
+    if (!options_.page.empty() && !pageOpened_) pageOpened_ = scenes::OpenPage(options_.page);
     std::vector<UiItem> ui = BuildInterface();
     if (HintsWanted()) AppendHints(ui, window_.width(), window_.height());
     frameCounter_.Frame(Clock::now());
@@ -157,6 +159,7 @@ class FrontEnd : public EngineSystem {
   bool followedFullScreen_ = false;
   bool followedVsync_ = true;  // as the window opens; a stored "off" applies at the first frame
   bool settingsOpened_ = false;
+  bool pageOpened_ = false;
   menus::WindowSize followedSize_;  // the default size, as the window opens without --windowed
   FrameCounter frameCounter_;
   int frames_ = 0;

@@ -19,6 +19,7 @@ struct PlayOptions {
   std::string screenshot;  // PNG of the last frame of a --frames run
   int frames = 0;          // frames to run, 0 for no limit
   bool openSettings = false;  // the settings page opens over the first scene (to look at it)
+  std::string page;           // a page of the first scene that has it, opened (to look at it)
   std::string uiDump;      // file for the last drawn frame's interface as JSON lines; empty none
   std::filesystem::path storeFile;
   std::string fontFile;    // empty: the font the build names

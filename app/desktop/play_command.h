@@ -37,6 +37,7 @@ class PlayCommand {
   int frames_ = 0;
   bool fullScreen_ = false;
   bool openSettings_ = false;
+  std::string page_;
   bool autopilot_ = false;
 };
 

@@ -339,11 +339,11 @@ Ingame1Refs BuildIngame1() {
   MakeTitle(revive, "Revivetitle", "YOU ARE DOWN");
   MakeLabel(revive, "Reviveoffer", {top, {0, -110}, {900, 40}},
             "Watch a video to get back up and keep fighting", 22);
-  // The countdown: the bar drains over the seconds the offer stays.
-  MakeImage(revive, "Resumefillback", {mid, {0, 60}, {160, 160}}, {1, 1, 1, 0.15f});
-  ui->Resumefillimg = MakeImage(revive, "Resumefillimg", {mid, {0, 60}, {160, 160}}, {0.95f, 0.75f, 0.2f, 1});
+  // The countdown: the bar under its caption drains over the seconds the offer stays.
+  MakeImage(revive, "Resumefillback", {mid, {0, 50}, {320, 26}}, {1, 1, 1, 0.15f});
+  ui->Resumefillimg = MakeImage(revive, "Resumefillimg", {mid, {0, 50}, {320, 26}}, {0.95f, 0.75f, 0.2f, 1});
   ui->Resumefillimg->SetType(ImageType::kFilled);
-  MakeLabel(revive, "Resumefilllabel", {mid, {0, 60}, {160, 40}}, "TIME LEFT", 20, {0.1f, 0.1f, 0.1f, 1});
+  MakeLabel(revive, "Resumefilllabel", {mid, {0, 90}, {320, 34}}, "TIME LEFT", 22);
   Button* reviveButton = MakeButton(revive, "Revivebutton", {mid, {0, -80}, {300, 90}},
                                     call(&UIcontrol::Watchvideobuttonclicked));
   reviveButton->targetGraphic()->SetColor(kGoColor);
