@@ -120,7 +120,7 @@ void BuildMenu() {
 
   // Shared background, drawn under every page.
   Image* bg = MakeCoverImage(canvas, "Bgimage", {1, 1, 1, 1});
-  Image* bganimImage = MakeCoverImage(canvas, "Bganim", {1, 1, 1, 0.3f});
+  Image* bganimImage = MakeCoverImage(canvas, "Bganim", {1, 1, 1, 0.1f});
   auto* bganim = bganimImage->gameObject()->AddComponent<Animator>();
 
   // The main menu: created first, so the progress defaults exist before any page reads them.
@@ -133,7 +133,7 @@ void BuildMenu() {
   menu->Levelsbg = MakeSprite("levels_background", {0.25f, 0.35f, 0.25f, 1});
   menu->Upgradebg = MakeSprite("upgrade_background", {0.3f, 0.3f, 0.3f, 1});
   menu->Teamselecitonbg = MakeSprite("mode_background", {0.4f, 0.3f, 0.2f, 1});
-  menu->Colorvalue = {0.6f, 0.8f, 1.0f, 0.3f};
+  menu->Colorvalue = {0.6f, 0.8f, 1.0f, 0.1f};
   menu->AudiosourceMenu = Music(menuObj, "menu_music", 60.0f);
   menu->Selectionaudiosource = Music(menuObj, "selection_music", 60.0f);
   {
