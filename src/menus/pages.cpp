@@ -434,6 +434,13 @@ int Levelsgrid::Firstcolumn() const {
                     hidden);
 }
 
+int Levelsgrid::Columnholding(const std::string& name) const {
+  for (size_t k = 0; k < Columns.size(); ++k) {
+    if (Columns[k] && Columns[k]->transform().Find(name)) return static_cast<int>(k);
+  }
+  return -1;
+}
+
 void Levelsgrid::Scrollby(int columns) {
   const int hidden = Hiddencolumns();
   if (hidden <= 0 || !Bar) return;

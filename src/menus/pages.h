@@ -209,6 +209,8 @@ class Levelsgrid : public platform::Component,
   // The whole columns the grid's width holds (1 to the column count), and the leftmost shown.
   int Visiblecolumns() const;
   int Firstcolumn() const;
+  // The column holding the element called `name` (a level's button or lock), -1 for none.
+  int Columnholding(const std::string& name) const;
 
   void OnBeginDrag(platform::PointerEventData& data) override;
   void OnDrag(platform::PointerEventData& data) override;

@@ -337,8 +337,8 @@ void BuildMenu() {
     lock->AddComponent<Button>()->onClick.Add(
         [lockedWhyRef, k] {
           if (lockedWhyRef) {
-            lockedWhyRef->SetText("Level " + std::to_string(k) + " is locked: win level " +
-                                  std::to_string(k - 1) + " to open it");
+            lockedWhyRef->SetText("Level " + std::to_string(k) + " opens when you win level " +
+                                  std::to_string(k - 1));
           }
         },
         lock);
