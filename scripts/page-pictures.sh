@@ -26,8 +26,8 @@ off page-complete --autopilot --levels 1 --frames 3000 &
 off menu-800x600 --windowed 800x600 --scene Menu --frames 120 &
 off menu-1920x1080 --windowed 1920x1080 --scene Menu --frames 120 &
 wait
-off level-800x600 --windowed 800x600 --autopilot --levels 1 --frames 2500 &
-off level-1920x1080 --windowed 1920x1080 --autopilot --levels 1 --frames 2500 &
+off level-800x600 --windowed 800x600 --autopilot --levels 1 --frames 2400 &
+off level-1920x1080 --windowed 1920x1080 --autopilot --levels 1 --frames 2400 &
 wait
 if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
   D=${PICTURES_DISPLAY:-:74}
