@@ -305,6 +305,16 @@ int RunAutoplay(const AutoplayOptions& options, std::ostream& out, std::ostream&
     int unlocked = 0;  // the buttons the list shows
     while (GameObject::Find(fmt::format("Levelbutton{}", unlocked + 1))) ++unlocked;
     const std::string button = fmt::format("Levelbutton{}", level);
+    // A level in a column scrolled out of view: the arrows bring it in, as a player's taps would.
+    GameObject* gridObject = GameObject::Find("Levelsgrid");
+    if (auto* grid = gridObject ? gridObject->GetComponent<menus::Levelsgrid>() : nullptr) {
+      const int column = grid->Columnholding(button);
+      for (int taps = 0; column >= 0 && taps < 2 * static_cast<int>(grid->Columns.size()); ++taps) {
+        const int first = grid->Firstcolumn();
+        if (column >= first && column < first + grid->Visiblecolumns()) break;
+        if (!click(hand, column < first ? "Levelsprevbutton" : "Levelsnextbutton")) break;
+      }
+    }
     RunUntil(frame, [&] { return still(button); }, 2.0f);
     if (click(hand, button)) return true;
     GameObject* lock = GameObject::Find(fmt::format("Levellock{}", level));

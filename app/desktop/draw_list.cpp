@@ -491,8 +491,15 @@ std::vector<UiItem> BuildInterface() {
 }
 
 bool HintsWanted() {
-  return Engine::HasCurrent() && SceneManager::GetActiveScene().name == scenes::kIngame1 &&
-         battle::UIcontrol::Obj && battle::UIcontrol::Levelselected == 1;
+  if (!Engine::HasCurrent() || SceneManager::GetActiveScene().name != scenes::kIngame1) return false;
+  const battle::UIcontrol* ui = battle::UIcontrol::Obj.get();
+  if (!ui || battle::UIcontrol::Levelselected != 1) return false;
+  // A page of the level (pause with its shops and settings, revive, result) hides the HUD, and
+  // the hints with it.
+  for (const auto* page : {&ui->Pauseset, &ui->Resumepageset, &ui->Levelcompleteset}) {
+    if (*page && (*page)->activeInHierarchy()) return false;
+  }
+  return true;
 }
 
 void AppendHints(std::vector<UiItem>& items, int viewWidth, int viewHeight) {

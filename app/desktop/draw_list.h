@@ -128,7 +128,8 @@ bool ScaleCanvasesToWindow();
 // The control hints: a panel of the bindings at the left of a view of this size.
 void AppendHints(std::vector<UiItem>& items, int viewWidth, int viewHeight);
 
-// Whether the hints belong on screen now: the first level's scene is running.
+// Whether the hints belong on screen now: the first level's scene is running and none of its
+// pages is open.
 bool HintsWanted();
 
 }  // namespace desktop

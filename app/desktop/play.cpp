@@ -17,6 +17,7 @@
 #include "desktop/ui_dump.h"
 #include "desktop/window.h"
 #include "menus/settings_page.h"
+#include "scenes/page_opener.h"
 #include "platform/core/core.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"
@@ -91,6 +92,7 @@ class FrontEnd : public EngineSystem {
       menus::Settingsmenu::Open();
       if (options_.openKeys) menus::Settingsmenu::Obj->Toggletab();
     }
+    if (!options_.page.empty() && !pageOpened_) pageOpened_ = scenes::OpenPage(options_.page);
     std::vector<UiItem> ui = BuildInterface();
     if (HintsWanted()) AppendHints(ui, window_.width(), window_.height());
     frameCounter_.Frame(Clock::now());
@@ -156,6 +158,7 @@ class FrontEnd : public EngineSystem {
   FullScreenFollower fullScreen_;
   bool followedVsync_ = true;  // as the window opens; a stored "off" applies at the first frame
   bool settingsOpened_ = false;
+  bool pageOpened_ = false;
   menus::WindowSize followedSize_;  // the default size, as the window opens without --windowed
   FrameCounter frameCounter_;
   int frames_ = 0;

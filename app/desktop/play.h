@@ -20,6 +20,7 @@ struct PlayOptions {
   int frames = 0;          // frames to run, 0 for no limit
   bool openSettings = false;  // the settings page opens over the first scene (to look at it)
   bool openKeys = false;      // ... on its KEYS tab
+  std::string page;           // a page of the first scene that has it, opened (to look at it)
   std::string uiDump;      // file for the last drawn frame's interface as JSON lines; empty none
   std::filesystem::path storeFile;
   std::string fontFile;    // empty: the font the build names

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <ostream>
 
@@ -10,6 +11,7 @@
 #include "command_line.h"
 #include "desktop/bindings.h"
 #include "platform/services/printable.h"
+#include "scenes/page_opener.h"
 
 #ifdef SKYDIVE_HAS_DESKTOP
 #include "desktop/play.h"
@@ -25,6 +27,13 @@ bool ParseSide(std::string_view text, int& value) {
   }
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   return ec == std::errc() && end == text.data() + text.size();
+}
+
+// "mode, upgrade, ..., failed": the names --page takes.
+std::string PageList() {
+  std::string list;
+  for (const char* name : scenes::PageNames()) list += (list.empty() ? "" : ", ") + std::string(name);
+  return list;
 }
 
 }  // namespace
@@ -68,6 +77,10 @@ PlayCommand::PlayCommand(CLI::App& app) {
                      "Open the settings page over the first scene that has one");
   command_->add_flag("--settings-keys", openKeys_,
                      "Open the settings page on its KEYS tab over the first scene that has one");
+  command_->add_option("--page", page_,
+                       "Open this page of the first scene that has it, as its button would: " +
+                           PageList())
+      ->type_name("NAME");
   command_->add_option("--screenshot", screenshot_,
                        "Write the last frame of a --frames run to FILE as a PNG")
       ->type_name("FILE");
@@ -110,6 +123,14 @@ int PlayCommand::Run(const std::filesystem::path& storeFile, int levelCount, std
     err << "skydive: --scene and --autopilot exclude each other: the pilot starts at start-up\n";
     return 2;
   }
+  if (!page_.empty()) {
+    const auto names = scenes::PageNames();
+    if (std::find(names.begin(), names.end(), page_) == names.end()) {
+      err << "skydive: --page: '" << platform::Printable(page_) << "' is not a page; the pages are "
+          << PageList() << "\n";
+      return 2;
+    }
+  }
   if (levelsOption_->count() > 0 && !autopilot_) {
     err << "skydive: --levels is for --autopilot; a person chooses levels in the menu\n";
     return 2;
@@ -140,6 +161,8 @@ int PlayCommand::Run(const std::filesystem::path& storeFile, int levelCount, std
   options.uiDump = uiDump_;
   options.openSettings = openSettings_ || openKeys_;
   options.openKeys = openKeys_;
+  options.openSettings = openSettings_;
+  options.page = page_;
   options.storeFile = storeFile;
   return RunPlay(options, out, err);
 #else

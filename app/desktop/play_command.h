@@ -38,6 +38,7 @@ class PlayCommand {
   bool fullScreen_ = false;
   bool openSettings_ = false;
   bool openKeys_ = false;
+  std::string page_;
   bool autopilot_ = false;
 };
 

@@ -43,8 +43,14 @@ bool TakesInput(const GameObject& go, const Graphic& g, const Canvas& root) {
   return false;
 }
 
-void Walk(std::string& out, GameObject& go, const Canvas& root, const std::string& page) {
+bool IsControl(const GameObject& go) {
+  return !go.GetComponents<Selectable>().empty() || go.GetComponent<EventTrigger>() != nullptr;
+}
+
+void Walk(std::string& out, GameObject& go, const Canvas& root, const std::string& page,
+          std::string control) {
   if (!go.activeInHierarchy()) return;
+  if (IsControl(go)) control = go.name();
   if (auto* sub = go.GetComponent<Canvas>(); sub && sub != &root && !sub->enabled()) return;
   const float viewHeight = static_cast<float>(ViewSize::height());
   for (Graphic* g : go.GetComponents<Graphic>()) {
@@ -71,14 +77,14 @@ void Walk(std::string& out, GameObject& go, const Canvas& root, const std::strin
       shown = R"("kind":"graphic")";
     }
     out += fmt::format(
-        R"({{"page":{},"name":{},"x":{:.1f},"y":{:.1f},"w":{:.1f},"h":{:.1f},{},"input":{},"visible":{}}})",
+        R"({{"page":{},"name":{},"x":{:.1f},"y":{:.1f},"w":{:.1f},"h":{:.1f},{},"input":{},"visible":{},"control":{}}})",
         Quoted(page), Quoted(go.name()), left, viewHeight - top, right - left, top - bottom, shown,
-        TakesInput(go, *g, root) ? "true" : "false", visible ? "true" : "false");
+        TakesInput(go, *g, root) ? "true" : "false", visible ? "true" : "false", Quoted(control));
     out += '\n';
   }
   for (Transform* child : go.transform().children()) {
     GameObject& next = *child->gameObject();
-    Walk(out, next, root, &go == root.gameObject() ? next.name() : page);
+    Walk(out, next, root, &go == root.gameObject() ? next.name() : page, control);
   }
 }
 
@@ -96,7 +102,7 @@ std::string DumpInterface() {
     return a->sortingOrder() < b->sortingOrder();
   });
   std::string out;
-  for (Canvas* c : roots) Walk(out, *c->gameObject(), *c, c->gameObject()->name());
+  for (Canvas* c : roots) Walk(out, *c->gameObject(), *c, c->gameObject()->name(), "");
   return out;
 }
 

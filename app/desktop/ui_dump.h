@@ -14,7 +14,9 @@ namespace desktop {
 // group right under the root canvas that holds the element (the canvas itself for its own
 // graphics). Texts carry "text" and "px", the pixel height of their font; images their sprite
 // as "icon". "input": a control that takes touches now (enabled, interactable, hit-tested);
-// "visible": drawn with some colour.
+// "visible": drawn with some colour. "control": the nearest control (a button, slider, scroll bar
+// or touch area) that holds the element or is the element itself, empty for none: a label on a
+// button names that button.
 std::string DumpInterface();
 
 }  // namespace desktop

@@ -371,6 +371,15 @@ void UIcontrol::Nextbuttonclicked() {
   SetActive(Levelloadingset, true);
 }
 
+void UIcontrol::Restartlevel() {
+  if (leaving_) return;  // a second tap, or home or the next level already loading
+  leaving_ = true;
+  Hidepauseset();  // the reloaded level must not start paused
+  Levelselected = playedlevel_;
+  Loadinganim::Levelname = "Ingame1";
+  SetActive(Levelloadingset, true);
+}
+
 void UIcontrol::CheckSlidervalue() {
   if (Sensitivityslider) platform::log::Info("Sensitivityvalue{}", Sensitivityslider->value());
 }

@@ -102,6 +102,10 @@ class UIcontrol : public platform::Component {
   // "RETRY" this level again. The page's buttons (this one and home) act once: taps while the
   // next scene loads are ignored.
   void Nextbuttonclicked();
+  // The pause page's restart: the level being played loads again from its start, through the
+  // loading overlay, with the game running again. Nothing is paid or taken: coins, guns and
+  // unlocked levels stay as they are. Ignored once a result or home button is loading.
+  void Restartlevel();
   // Bound to Sensitivityslider's value change: logs the value; stores nothing.
   void CheckSlidervalue();
 

@@ -1,6 +1,7 @@
 #include "menus/pages.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "battle/links.h"
 #include "battle/loadinganim.h"
@@ -15,6 +16,7 @@
 #include "platform/services/screen.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/widgets.h"
 
 namespace menus {
@@ -409,6 +411,115 @@ void Settingspage::CheckSoundStatus() {
     Soundoff->SetActive(true);
   }
   Menupage::Playbuttonsound();
+}
+
+// ---------------------------------------------------------------- level grid scroll
+
+int Levelsgrid::Visiblecolumns() const {
+  const int count = static_cast<int>(Columns.size());
+  if (count == 0) return 0;
+  const float width = RectTransform::Of(gameObject())->rect().width;
+  const int fits = static_cast<int>(std::floor(width / Columnwidth + 1e-3f));
+  return std::clamp(fits, 1, count);
+}
+
+int Levelsgrid::Hiddencolumns() const {
+  return static_cast<int>(Columns.size()) - Visiblecolumns();
+}
+
+int Levelsgrid::Firstcolumn() const {
+  const int hidden = Hiddencolumns();
+  if (hidden <= 0 || !Bar) return 0;
+  return std::clamp(static_cast<int>(std::lround(Bar->value() * static_cast<float>(hidden))), 0,
+                    hidden);
+}
+
+int Levelsgrid::Columnholding(const std::string& name) const {
+  for (size_t k = 0; k < Columns.size(); ++k) {
+    if (Columns[k] && Columns[k]->transform().Find(name)) return static_cast<int>(k);
+  }
+  return -1;
+}
+
+void Levelsgrid::Scrollby(int columns) {
+  const int hidden = Hiddencolumns();
+  if (hidden <= 0 || !Bar) return;
+  const int first = std::clamp(Firstcolumn() + columns, 0, hidden);
+  Bar->SetValue(static_cast<float>(first) / static_cast<float>(hidden));
+  Arrange();
+}
+
+void Levelsgrid::OnBeginDrag(PointerEventData& data) {
+  (void)data;
+  dragStart_ = Firstcolumn();
+  dragPixels_ = 0.0f;
+}
+
+void Levelsgrid::OnDrag(PointerEventData& data) {
+  const int hidden = Hiddencolumns();
+  if (hidden <= 0 || !Bar) return;
+  dragPixels_ += data.delta.x;
+  // Pixels on the screen per reference pixel of the grid: the canvas's scale.
+  RectTransform* rect = RectTransform::Of(gameObject());
+  const auto corners = rect->GetWorldCorners();
+  const float width = rect->rect().width;
+  const float scale = width > 0.0f ? (corners[2].x - corners[0].x) / width : 1.0f;
+  // The strip follows the finger: dragging to the left brings later levels in.
+  const float moved = -dragPixels_ / (Columnwidth * std::max(scale, 1e-3f));
+  const int first = std::clamp(dragStart_ + static_cast<int>(std::lround(moved)), 0, hidden);
+  Bar->SetValue(static_cast<float>(first) / static_cast<float>(hidden));
+  Arrange();
+}
+
+void Levelsgrid::OnEndDrag(PointerEventData& data) { (void)data; }
+
+void Levelsgrid::LateUpdate() {
+  const float wheel = Input::mouseScrollDelta().y;
+  if (wheel > 0.0f) Scrollby(-1);  // the wheel turned up: back towards level 1
+  if (wheel < 0.0f) Scrollby(1);
+  Arrange();
+}
+
+void Levelsgrid::Arrange() {
+  const int count = static_cast<int>(Columns.size());
+  const int shown = Visiblecolumns();
+  const int first = Firstcolumn();
+  for (int k = 0; k < count; ++k) {
+    GameObject* column = Columns[static_cast<size_t>(k)].get();
+    if (!column) continue;
+    const bool inside = k >= first && k < first + shown;
+    column->SetActive(inside);
+    const float x = (static_cast<float>(k - first) - static_cast<float>(shown - 1) / 2.0f) * Columnwidth;
+    RectTransform* rect = RectTransform::Of(column);
+    rect->SetAnchoredPosition({x, rect->anchoredPosition().y});
+  }
+  const bool scrolls = shown < count;
+  const float share = count > 0 ? static_cast<float>(shown) / static_cast<float>(count) : 1.0f;
+  if (Bar) Bar->SetSize(share);
+  if (Bar && Barhandle) {
+    const float track = RectTransform::Of(Bar->gameObject())->rect().width;
+    const float width = track * share;
+    const float along = scrolls ? static_cast<float>(first) / static_cast<float>(count - shown) : 0.0f;
+    RectTransform* handle = RectTransform::Of(Barhandle.get());
+    handle->SetSizeDelta({width, handle->sizeDelta().y});
+    handle->SetAnchoredPosition({(along - 0.5f) * (track - width), 0.0f});
+  }
+  if (Previousarrow) Previousarrow->SetActive(scrolls && first > 0);
+  if (Nextarrow) Nextarrow->SetActive(scrolls && first < count - shown);
+}
+
+// ---------------------------------------------------------------- sound switch on a level page
+
+void Soundswitch::OnEnable() { Show(); }
+
+void Soundswitch::Toggle() {
+  Settingspage::IsMute = !Settingspage::IsMute;
+  AudioListener::SetVolume(Settingspage::IsMute ? 0.0f : 1.0f);
+  Show();
+}
+
+void Soundswitch::Show() {
+  if (Label) Label->SetText(Settingspage::IsMute ? "SOUND: OFF" : "SOUND: ON");
 }
 
 // ---------------------------------------------------------------- helpers

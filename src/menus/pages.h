@@ -23,6 +23,7 @@
 
 #include "platform/core/core.h"
 #include "platform/core/math.h"
+#include "platform/ui/event_system.h"
 
 namespace platform {
 class Animator;
@@ -181,6 +182,65 @@ class Settingspage : public platform::Component {
 
  protected:
   void Awake() override;
+};
+
+// The level grid's scroll. The levels stand in columns on a strip that may be wider than the
+// grid's own rectangle; the grid shows the whole columns that fit and hides the others, so no
+// part of the strip lies over the page's other controls. The strip follows the scroll bar's
+// value (0: the first column at the left, 1: the last column at the right), and the bar moves
+// with the mouse wheel (one column a notch), a drag across the grid and the two arrow buttons.
+// The arrows are shown only while some columns are hidden. Works at any window size: the number
+// of columns shown is worked out each frame from the grid's width.
+class Levelsgrid : public platform::Component,
+                   public platform::IBeginDragHandler,
+                   public platform::IDragHandler,
+                   public platform::IEndDragHandler {
+ public:
+  // Left to right; each a group holding one column of level buttons and locks.
+  std::vector<platform::Ref<platform::GameObject>> Columns;
+  platform::Ref<platform::Scrollbar> Bar;
+  platform::Ref<platform::GameObject> Previousarrow, Nextarrow;
+  // Drawn inside the bar where the shown columns lie along the strip (optional).
+  platform::Ref<platform::GameObject> Barhandle;
+  float Columnwidth = 150.0f;  // between the centres of two columns, reference pixels, > 0
+
+  // Moves the strip by `columns` (positive: towards the last level), within its ends.
+  void Scrollby(int columns);
+  // The whole columns the grid's width holds (1 to the column count), and the leftmost shown.
+  int Visiblecolumns() const;
+  int Firstcolumn() const;
+  // The column holding the element called `name` (a level's button or lock), -1 for none.
+  int Columnholding(const std::string& name) const;
+
+  void OnBeginDrag(platform::PointerEventData& data) override;
+  void OnDrag(platform::PointerEventData& data) override;
+  void OnEndDrag(platform::PointerEventData& data) override;
+
+ protected:
+  void LateUpdate() override;
+
+ private:
+  // Places the columns for the bar's value and the grid's width.
+  void Arrange();
+  int Hiddencolumns() const;
+
+  int dragStart_ = 0;     // the first column shown when the drag began
+  float dragPixels_ = 0;  // how far the pointer has moved along x since then
+};
+
+// A switch of the game's sound on a page of the level: its label reads "SOUND: ON" or
+// "SOUND: OFF", and a click turns the sound the other way. It shares the menu's sound choice
+// (Settingspage::IsMute), so it too lasts for the rest of the process.
+class Soundswitch : public platform::Component {
+ public:
+  platform::Ref<platform::Text> Label;
+
+  void Toggle();
+  // Writes the present state on the label.
+  void Show();
+
+ protected:
+  void OnEnable() override;
 };
 
 // Switches the canvas of its object, with its input ray caster and scaler, on and off with the

@@ -111,6 +111,7 @@ void Upgradepage::CheckGuns() {
   if (Nextbutton && i >= GunCount() - 1) Nextbutton->SetAlpha(0.5f);
   // Models of guns seen before stay on; only the rig's position tells which one is shown.
   if (at < Allguns.size() && Allguns[at]) Allguns[at]->SetActive(true);
+  for (size_t k = 0; k < Gunpictures.size(); ++k) SetActive(Gunpictures[k], k == at);
 }
 
 void Upgradepage::CheckCashfunc() { SetText(Availablecahtext, Progress::CheckCash()); }

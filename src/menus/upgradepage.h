@@ -37,6 +37,8 @@ class Upgradepage : public platform::Component {
   platform::Ref<platform::GameObject> Upgradecam;            // on only while the page is up
   platform::Ref<platform::GameObject> Allweapons;            // optional
   std::vector<platform::Ref<platform::GameObject>> Allguns;  // one model per gun index
+  // One drawing per gun index on the page; only the shown gun's is on (optional).
+  std::vector<platform::Ref<platform::GameObject>> Gunpictures;
   std::vector<platform::Vector3> Gunspositions;              // rig position per gun index
   platform::Ref<platform::Transform> Camparentobj;
   std::vector<Weapons> UpgradeWeapons;

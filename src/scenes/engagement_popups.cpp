@@ -46,7 +46,8 @@ GameObject* Bind(GameObject* parent, const std::string& name, const Place& place
   Button* button = MakeButton(parent, name, place, [ref, action] {
     if (ref) action(*ref);
   });
-  MakeText(button->gameObject(), name + "label", {kMid, {0, 0}, place.size}, label);
+  MakeLabel(button->gameObject(), name + "label", {kMid, {0, 0}, place.size}, label,
+            place.size.x < 100 ? 26 : 22);
   return button->gameObject();
 }
 
@@ -54,10 +55,11 @@ void BuildWelcomeGift(GameObject* canvas) {
   GameObject* panel = nullptr;
   auto* page = MakePopup<WelcomeGiftPage>(canvas, "WelcomeGiftPage", panel);
   page->PopUp = panel;
-  MakeText(panel, "Welcometitle", At(0, 150, {600, 60}), "WELCOME, SOLDIER!");
-  page->Desc = MakeText(panel, "Welcomedesc", At(0, 40, {600, 60}),
-                        std::to_string(ShippedEngagementData().WelcomeGiftReward) +
-                            " coins to start your campaign");
+  MakeLabel(panel, "Welcometitle", At(0, 150, {500, 60}), "WELCOME, SOLDIER!", 34);
+  page->Desc = MakeLabel(panel, "Welcomedesc", At(0, 40, {600, 60}),
+                         std::to_string(ShippedEngagementData().WelcomeGiftReward) +
+                             " coins to start your campaign",
+                         26);
   page->ClaimBtn = Bind(
       panel, "Welcomeclaimbutton", At(0, -140), page, [](WelcomeGiftPage& p) { p.claimBtnClick(); },
       "CLAIM");
@@ -67,7 +69,7 @@ void BuildGiftBox(GameObject* canvas) {
   GameObject* panel = nullptr;
   auto* box = MakePopup<GiftBoxPopUp>(canvas, "GiftBoxPopUp", panel);
   box->PopUp = panel;
-  MakeText(panel, "Giftboxtitle", At(0, 150, {600, 60}), "A GIFT FOR YOU");
+  MakeLabel(panel, "Giftboxtitle", At(0, 150, {500, 60}), "A GIFT FOR YOU", 34);
   box->ContinueBtn = Bind(
       panel, "Giftboxvideobutton", At(0, -60, {300, 80}), box,
       [](GiftBoxPopUp& p) { p.ContinueBtnClick(); }, "WATCH AND OPEN");
@@ -80,8 +82,8 @@ void BuildCoinsAdded(GameObject* canvas) {
   GameObject* panel = nullptr;
   auto* coins = MakePopup<CoinsAddedPopUp>(canvas, "CoinsAddedPopUp", panel);
   coins->PopUp = panel;
-  coins->Desc = MakeText(panel, "Coinsaddeddesc", At(0, 150, {600, 60}), "");
-  coins->RewardDesc = MakeText(panel, "Coinsaddedamount", At(0, 60, {600, 60}), "0");
+  coins->Desc = MakeLabel(panel, "Coinsaddeddesc", At(0, 150, {600, 60}), "", 26);
+  coins->RewardDesc = MakeLabel(panel, "Coinsaddedamount", At(0, 60, {600, 60}), "0", 26);
   coins->Claim2XBtn = Bind(
       panel, "Coinsaddeddoublebutton", At(0, -60, {300, 80}), coins,
       [](CoinsAddedPopUp& p) { p.Claim2XBtnClick(); }, "CLAIM 2X");
@@ -94,7 +96,7 @@ void BuildRate(GameObject* canvas) {
   GameObject* panel = nullptr;
   auto* rate = MakePopup<RatePage>(canvas, "RatePage", panel);
   rate->PopUp = panel;
-  MakeText(panel, "Ratetitle", At(0, 160, {600, 60}), "ENJOYING THE GAME?");
+  MakeLabel(panel, "Ratetitle", At(0, 160, {500, 60}), "ENJOYING THE GAME?", 34);
   for (int star = 1; star <= 5; ++star) {
     const float x = -240.0f + 120.0f * static_cast<float>(star - 1);
     const std::string name = star == 5 ? RatePage::kTopStarButton : "Ratestar" + std::to_string(star);
@@ -119,7 +121,7 @@ void BuildShare(GameObject* canvas) {
   GameObject* panel = nullptr;
   auto* share = MakePopup<SharePage>(canvas, "SharePage", panel);
   share->PopUp = panel;
-  MakeText(panel, "Sharetitle", At(0, 150, {600, 60}), "TELL YOUR FRIENDS");
+  MakeLabel(panel, "Sharetitle", At(0, 150, {500, 60}), "TELL YOUR FRIENDS", 34);
   share->ShareBtn = Bind(
       panel, "Sharebutton", At(0, -60, {300, 80}), share, [](SharePage& p) { p.ShareClick(); },
       "SHARE");
@@ -134,13 +136,13 @@ void BuildWatchToUnlock(GameObject* canvas, ads::AdManager* manager) {
   offer->PopUp = panel;
   offer->UnlockUpgradeIndexs = ShippedEngagementData().UnlockUpgradeIndexs;
   GameObject* watch = MakeGroup(panel, "WatchTounlockPop");
-  MakeText(watch, "Watchtounlocktitle", At(0, 170, {600, 50}), "UNLOCK THIS GUN FOR FREE");
+  MakeLabel(watch, "Watchtounlocktitle", At(0, 170, {500, 50}), "UNLOCK THIS GUN FOR FREE", 34);
   offer->WatchBtn = Bind(
       watch, "Watchtounlockbutton", At(0, -120, {300, 80}), offer,
       [](WatchToUnlockPopUp& p) { p.WatchToUnlockBtnClick(); }, "WATCH VIDEO");
   offer->WatchTounlockPop = watch;
   GameObject* congrats = MakeGroup(panel, "CongratulationsPop");
-  MakeText(congrats, "Congratulationstitle", At(0, 170, {600, 50}), "CONGRATULATIONS!");
+  MakeLabel(congrats, "Congratulationstitle", At(0, 170, {500, 50}), "CONGRATULATIONS!", 34);
   offer->ContinueBtn = Bind(
       congrats, "Watchtounlockcontinuebutton", At(0, -120, {300, 80}), offer,
       [](WatchToUnlockPopUp& p) { p.ContinueBtnClick(); }, "CONTINUE");
@@ -174,7 +176,7 @@ void BuildExit(GameObject* canvas) {
   GameObject* panel = MakeImage(shade->gameObject(), "ExitPopUpPanel", At(0, 0, {700, 460}),
                                 {0.15f, 0.18f, 0.25f, 1}, true)
                           ->gameObject();
-  MakeText(panel, "Exittitle", At(0, 120, {600, 60}), "LEAVE THE GAME?")->SetFontSize(36);
+  MakeText(panel, "Exittitle", At(0, 120, {500, 60}), "LEAVE THE GAME?")->SetFontSize(36);
   Bind(panel, "Exityesbutton", At(-150, -60), exit, [](ExitPopUp& p) { p.YesClick(); }, "YES");
   Bind(panel, "Exitnobutton", At(150, -60), exit, [](ExitPopUp& p) { p.NoClick(); }, "NO");
   Bind(panel, "Exitadbutton", At(0, -180, {400, 70}), exit, [](ExitPopUp& p) { p.ExitAdClick(); },
@@ -218,8 +220,8 @@ void BuildMenuEngagement(GameObject* menuPage) {
     GameObject* panel = nullptr;
     auto* daily = MakePopup<DailyGiftPage>(canvas, "DailyGiftPage", panel);
     daily->PopUp = panel;
-    MakeText(panel, "Dailygifttitle", At(0, 170, {600, 50}), "DAILY GIFT");
-    daily->RewardValueTxt = MakeText(panel, "Dailygiftcoins", At(0, 80, {600, 60}), "0");
+    MakeLabel(panel, "Dailygifttitle", At(0, 170, {500, 50}), "DAILY GIFT", 34);
+    daily->RewardValueTxt = MakeLabel(panel, "Dailygiftcoins", At(0, 80, {600, 60}), "0", 26);
     daily->CoinEffect = MakeCoverImage(panel, "Dailygifteffect", {1, 0.85f, 0.1f, 0.3f})->gameObject();
     daily->CoinEffect->SetActive(false);
     daily->ClaimDouble = Bind(
@@ -236,8 +238,8 @@ void BuildMenuEngagement(GameObject* menuPage) {
     GameObject* panel = nullptr;
     auto* offline = MakePopup<OfflineEarningsPage>(canvas, "OfflineEarningsPage", panel);
     offline->PopUp = panel;
-    MakeText(panel, "Offlinetitle", At(0, 170, {600, 50}), "WHILE YOU WERE AWAY");
-    offline->CoinsTxt = MakeText(panel, "Offlinecoins", At(0, 80, {600, 60}), "0");
+    MakeLabel(panel, "Offlinetitle", At(0, 170, {500, 50}), "WHILE YOU WERE AWAY", 34);
+    offline->CoinsTxt = MakeLabel(panel, "Offlinecoins", At(0, 80, {600, 60}), "0", 26);
     offline->CoinsBlastEffect =
         MakeCoverImage(panel, "Offlineeffect", {1, 0.85f, 0.1f, 0.3f})->gameObject();
     offline->CoinsBlastEffect->SetActive(false);
@@ -251,7 +253,7 @@ void BuildMenuEngagement(GameObject* menuPage) {
   canvas->AddComponent<TimedRewardOffer>();
   // The rate button sits in the menu's top row, beside the settings button.
   Button* rate = MakeButton(menuPage, "Menuratebutton", Pinned(450, 300, {90, 90}), [] {});
-  MakeText(rate->gameObject(), "Menuratebuttonlabel", {kMid, {0, 0}, {90, 90}}, "RATE");
+  MakeLabel(rate->gameObject(), "Menuratebuttonlabel", {kMid, {0, 0}, {90, 90}}, "RATE", 17);
   rate->gameObject()->AddComponent<RateBtnHandler>();
 }
 

@@ -12,6 +12,7 @@
 #include "battle/tutorial.h"
 #include "battle/uicontrol.h"
 #include "battle/upgradepage.h"
+#include "menus/pages.h"
 #include "menus/settings_page.h"
 #include "platform/audio/audio.h"
 #include "platform/physics/collider.h"
@@ -303,17 +304,32 @@ Ingame1Refs BuildIngame1() {
   ui->Pauseset = pause;
   MakeBackdrop(pause, "Pausebackdrop");
   MakeTitle(pause, "Pausetitle", "PAUSED");
+  // Two columns under the sensitivity slider: going on (resume, restart), leaving and sound,
+  // the two shops (added with the weapons), and the settings page below them.
   Button* resume =
-      MakeButton(pause, "Continuebutton", {mid, {0, 60}, {260, 80}}, call(&UIcontrol::Hidepauseset));
+      MakeButton(pause, "Continuebutton", {mid, {-150, 55}, {260, 80}}, call(&UIcontrol::Hidepauseset));
   resume->targetGraphic()->SetColor(kGoColor);
   LabelControl(resume, "RESUME", 26);
-  LabelControl(MakeButton(pause, "Homebutton", {mid, {0, -60}, {260, 80}}, [uiRef] {
+  LabelControl(MakeButton(pause, "Restartbutton", {mid, {150, 55}, {260, 80}},
+                          call(&UIcontrol::Restartlevel)),
+               "RESTART", 26);
+  LabelControl(MakeButton(pause, "Homebutton", {mid, {-150, -45}, {260, 80}}, [uiRef] {
                  if (!uiRef) return;
                  uiRef->Hidepauseset();  // the menu must not start paused
                  uiRef->Gotohomenow();
                }),
                "HOME", 26);
-  LabelControl(MakeButton(pause, "Pausesettingsbutton", {mid, {0, -280}, {260, 70}},
+  {
+    auto* sound = pause->AddComponent<menus::Soundswitch>();
+    Ref<menus::Soundswitch> soundRef(sound);
+    Button* button = MakeButton(pause, "Pausesoundbutton", {mid, {150, -45}, {260, 80}}, [soundRef] {
+      if (soundRef) soundRef->Toggle();
+    });
+    MakeIcon(button->gameObject(), "Pausesoundicon", Icon::kSound, {{0, 0.5f}, {14, 0}, {40, 40}});
+    sound->Label = MakeLabel(button->gameObject(), "Pausesoundlabel", {mid, {20, 0}, {200, 80}},
+                             "SOUND: ON", 24);
+  }
+  LabelControl(MakeButton(pause, "Pausesettingsbutton", {mid, {0, -230}, {260, 70}},
                           [] { menus::Settingsmenu::Open(); }),
                "SETTINGS", 26);
 
@@ -323,11 +339,11 @@ Ingame1Refs BuildIngame1() {
   MakeTitle(revive, "Revivetitle", "YOU ARE DOWN");
   MakeLabel(revive, "Reviveoffer", {top, {0, -110}, {900, 40}},
             "Watch a video to get back up and keep fighting", 22);
-  // The countdown: the bar drains over the seconds the offer stays.
-  MakeImage(revive, "Resumefillback", {mid, {0, 80}, {200, 200}}, {1, 1, 1, 0.15f});
-  ui->Resumefillimg = MakeImage(revive, "Resumefillimg", {mid, {0, 80}, {200, 200}}, {0.95f, 0.75f, 0.2f, 1});
+  // The countdown: the bar under its caption drains over the seconds the offer stays.
+  MakeImage(revive, "Resumefillback", {mid, {0, 50}, {320, 26}}, {1, 1, 1, 0.15f});
+  ui->Resumefillimg = MakeImage(revive, "Resumefillimg", {mid, {0, 50}, {320, 26}}, {0.95f, 0.75f, 0.2f, 1});
   ui->Resumefillimg->SetType(ImageType::kFilled);
-  MakeLabel(revive, "Resumefilllabel", {mid, {0, 80}, {200, 40}}, "TIME LEFT", 20, {0.1f, 0.1f, 0.1f, 1});
+  MakeLabel(revive, "Resumefilllabel", {mid, {0, 90}, {320, 34}}, "TIME LEFT", 22);
   Button* reviveButton = MakeButton(revive, "Revivebutton", {mid, {0, -80}, {300, 90}},
                                     call(&UIcontrol::Watchvideobuttonclicked));
   reviveButton->targetGraphic()->SetColor(kGoColor);

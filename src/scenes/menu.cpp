@@ -15,10 +15,12 @@
 #include "platform/render/camera.h"
 #include "platform/render/render_state.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
 #include "scenes/config_objects.h"
 #include "scenes/engagement_popups.h"
 #include "scenes/settings_page.h"
 #include "scenes/ui_kit.h"
+#include "weapons/gun_catalogue.h"
 
 namespace scenes {
 
@@ -53,7 +55,7 @@ Button* Bind(GameObject* parent, const std::string& name, const Place& place, T*
     if (ref) action(*ref);
   });
   if (!label.empty()) {
-    const int size = place.size.x < 100 && label.size() > 3 ? 15 : 24;
+    const int size = place.size.x < 100 && label.size() > 3 ? 17 : 24;
     MakeLabel(button->gameObject(), name + "label", {kMid, {0, 0}, place.size}, label, size);
   }
   return button;
@@ -61,9 +63,16 @@ Button* Bind(GameObject* parent, const std::string& name, const Place& place, T*
 
 Place At(float x, float y, Vector2 size = {220, 70}) { return {kMid, {x, y}, size}; }
 
+// A page's coin count in the top-right corner, read from the left after its coin mark.
+Text* CoinCount(GameObject* page, const std::string& name) {
+  Text* count = MakeLabel(page, name, {{1, 1}, {-20, -16}, {120, 40}}, "", 24);
+  count->SetAlignment(TextAnchor::kMiddleLeft);
+  return count;
+}
+
 // The coin mark left of a page's coin count in the top-right corner.
 void CoinMark(GameObject* page, const std::string& name) {
-  MakeIcon(page, name, Icon::kCoin, {{1, 1}, {-150, -36}, {28, 28}}, {1, 0.8f, 0.15f, 1});
+  MakeIcon(page, name, Icon::kCoin, {{1, 1}, {-146, -22}, {28, 28}}, {1, 0.8f, 0.15f, 1});
 }
 
 // A page heading that slides in from `side` each time its page opens.
@@ -84,15 +93,12 @@ AudioSource* Music(GameObject* owner, const std::string& clip, float length) {
 void BuildShowroom(Upgradepage* page) {
   GameObject* set = CreateGameObject("Allweapons");
   page->Allweapons = set;
-  auto material = std::make_shared<Material>(Material{"gun", {0.25f, 0.27f, 0.3f, 1}, ""});
   const int count = page->GunCount();
   for (int i = 0; i < count; ++i) {
-    // One stand per gun, 3 m apart along x; the camera stands 4 m in front of it.
+    // One stand per gun, 3 m apart along x; the camera stands 4 m in front of it. The page
+    // draws the gun itself over its backdrop, so the stands show nothing.
     GameObject* model = CreateGameObject("Gunmodel" + std::to_string(i), &set->transform());
     model->transform().SetPosition({3.0f * static_cast<float>(i), 1.0f, 0.0f});
-    auto* renderer = model->AddComponent<MeshRenderer>();
-    renderer->SetShape(PrimitiveType::kCube, {0.9f + 0.02f * static_cast<float>(i), 0.25f, 0.1f});
-    renderer->SetSharedMaterial(material);
     model->SetActive(false);  // shown once the page has offered it
     page->Allguns.push_back(model);
     page->Gunspositions.push_back({3.0f * static_cast<float>(i), 1.3f, -4.0f});
@@ -114,7 +120,7 @@ void BuildMenu() {
 
   // Shared background, drawn under every page.
   Image* bg = MakeCoverImage(canvas, "Bgimage", {1, 1, 1, 1});
-  Image* bganimImage = MakeCoverImage(canvas, "Bganim", {1, 1, 1, 0.3f});
+  Image* bganimImage = MakeCoverImage(canvas, "Bganim", {1, 1, 1, 0.1f});
   auto* bganim = bganimImage->gameObject()->AddComponent<Animator>();
 
   // The main menu: created first, so the progress defaults exist before any page reads them.
@@ -127,7 +133,7 @@ void BuildMenu() {
   menu->Levelsbg = MakeSprite("levels_background", {0.25f, 0.35f, 0.25f, 1});
   menu->Upgradebg = MakeSprite("upgrade_background", {0.3f, 0.3f, 0.3f, 1});
   menu->Teamselecitonbg = MakeSprite("mode_background", {0.4f, 0.3f, 0.2f, 1});
-  menu->Colorvalue = {0.6f, 0.8f, 1.0f, 0.3f};
+  menu->Colorvalue = {0.6f, 0.8f, 1.0f, 0.1f};
   menu->AudiosourceMenu = Music(menuObj, "menu_music", 60.0f);
   menu->Selectionaudiosource = Music(menuObj, "selection_music", 60.0f);
   {
@@ -156,10 +162,10 @@ void BuildMenu() {
   Bind(
       menuObj, "Menulevelsbutton", At(0, -60), menu, [](Menupage& m) { m.ShowMissionsspage(); },
       "LEVELS");
-  MakeText(MakeButton(menuObj, "Menugamesettingsbutton", At(0, -150),
-                      [] { Settingsmenu::Open(); })
-               ->gameObject(),
-           "Menugamesettingslabel", {kMid, {0, 0}, {220, 70}}, "SETTINGS");
+  MakeLabel(MakeButton(menuObj, "Menugamesettingsbutton", At(0, -150),
+                       [] { Settingsmenu::Open(); })
+                ->gameObject(),
+            "Menugamesettingslabel", {kMid, {0, 0}, {220, 70}}, "SETTINGS", 24);
   // The corner entry opens the small sound switch; the SETTINGS button above holds the rest.
   Bind(menuObj, "Menusettingsbutton", Pinned(560, 300, {90, 90}), menu,
        [](Menupage& m) { m.ShowSettingsnow(); }, "SOUND");
@@ -179,12 +185,12 @@ void BuildMenu() {
 
   // Mode selection.
   GameObject* modeObj = MakeGroup(canvas, "Modeselectionpage");
+  MakeBackdrop(modeObj, "Modebackdrop", {0.24f, 0.18f, 0.12f, 1});
   auto* mode = modeObj->AddComponent<Modeselectionpage>();
   mode->Setanim = AddSlide(modeObj);
-  mode->Storetext = MakeText(modeObj, "Storetext", {{1, 1}, {-40, -30}, {140, 40}});
+  mode->Storetext = CoinCount(modeObj, "Storetext");
   CoinMark(modeObj, "Storetextcoin");
-  SlideIn(MakeLabel(modeObj, "Modetitle", At(0, 250, {600, 80}), "CHOOSE A MODE", 40),
-          MoveTweenAnim::Up);
+  SlideIn(MakeTitle(modeObj, "Modetitle", "CHOOSE A MODE"), MoveTweenAnim::Up);
   Bind(
       modeObj, "Singlemodebutton", At(-200, 0, {300, 200}), mode,
       [](Modeselectionpage& p) { p.Singmodesleected(); }, "SINGLE");
@@ -196,9 +202,11 @@ void BuildMenu() {
 
   // Zone selection: reached only from buttons; its zones hold no logic.
   GameObject* zoneObj = MakeGroup(canvas, "Zoneselectionpage");
+  MakeBackdrop(zoneObj, "Zonebackdrop", {0.12f, 0.2f, 0.14f, 1});
+  MakeTitle(zoneObj, "Zonetitle", "CHOOSE A ZONE");
   auto* zone = zoneObj->AddComponent<Zoneselectionpage>();
   zone->Setanim = AddSlide(zoneObj);
-  zone->Availablecash = MakeText(zoneObj, "Availablecash", {{1, 1}, {-40, -30}, {140, 40}});
+  zone->Availablecash = CoinCount(zoneObj, "Availablecash");
   CoinMark(zoneObj, "Availablecashcoin");
   zone->Colorvalue = {0.7f, 1.0f, 0.7f, 0.3f};
   for (int z = 1; z <= 3; ++z) {
@@ -212,6 +220,7 @@ void BuildMenu() {
 
   // The upgrade page with its showroom.
   GameObject* upObj = MakeGroup(canvas, "Upgradepage");
+  MakeBackdrop(upObj, "Upgradebackdrop", {0.13f, 0.15f, 0.18f, 1});
   auto* up = upObj->AddComponent<Upgradepage>();
   up->Setanim = AddSlide(upObj);
   up->LoadCatalogue();
@@ -242,54 +251,88 @@ void BuildMenu() {
        [](Upgradepage& p) { p.Backbuttonclicked(); }, "BACK");
   Bind(upObj, "Upgrademodebutton", Pinned(-450, 300, {90, 90}), up,
        [](Upgradepage& p) { p.ShowModeselectionpage(); }, "MODE");
-  up->Availablecahtext = MakeText(upObj, "Upgradecoinstext", {{1, 1}, {-40, -30}, {140, 40}});
+  up->Availablecahtext = CoinCount(upObj, "Upgradecoinstext");
   CoinMark(upObj, "Upgradecoinstextcoin");
-  SlideIn(MakeLabel(upObj, "Upgradetitle", At(0, 300, {600, 60}), "ARMOURY", 40), MoveTweenAnim::Up);
+  SlideIn(MakeTitle(upObj, "Upgradetitle", "ARMOURY"), MoveTweenAnim::Up);
   // The statistics come in from the left edge each time the page opens.
-  SlideIn(MakeText(upObj, "Statisticstitle", {{0, 0}, {40, 230}, {200, 40}}, "STATS"),
+  SlideIn(MakeLabel(upObj, "Statisticstitle", {{0, 0}, {40, 180}, {200, 36}}, "STATS", 22),
           MoveTweenAnim::Left);
-  const std::pair<const char*, float> stats[] = {{"POWER", 180}, {"DAMAGE", 130}, {"AMMO", 80}};
+  const std::pair<const char*, float> stats[] = {{"POWER", 140}, {"DAMAGE", 100}, {"AMMO", 60}};
   for (const auto& [stat, y] : stats) {
-    MakeLabel(upObj, std::string("Stat") + stat + "label", {{0, 0}, {40, y}, {120, 40}}, stat, 20,
+    MakeLabel(upObj, std::string("Stat") + stat + "label", {{0, 0}, {40, y}, {120, 36}}, stat, 20,
               {1, 0.85f, 0.3f, 1});
   }
-  up->Assignpower = MakeText(upObj, "Assignpower", {{0, 0}, {160, 180}, {80, 40}});
-  up->Assigndamage = MakeText(upObj, "Assigndamage", {{0, 0}, {160, 130}, {80, 40}});
-  up->Assignbullets = MakeText(upObj, "Assignbullets", {{0, 0}, {160, 80}, {80, 40}});
+  up->Assignpower = MakeText(upObj, "Assignpower", {{0, 0}, {160, 140}, {80, 36}});
+  up->Assigndamage = MakeText(upObj, "Assigndamage", {{0, 0}, {160, 100}, {80, 36}});
+  up->Assignbullets = MakeText(upObj, "Assignbullets", {{0, 0}, {160, 60}, {80, 36}});
   for (Text* value : {up->Assignpower.get(), up->Assigndamage.get(), up->Assignbullets.get()}) {
     value->SetFontSize(22);
   }
-  up->Gunname = MakeLabel(upObj, "Gunname", At(0, 200, {600, 50}), "", 34);
-  up->Buymessage = MakeLabel(upObj, "Buymessage", At(250, -210, {700, 40}), "", 22, {1, 0.6f, 0.5f, 1});
+  up->Gunname = MakeLabel(upObj, "Gunname", {{0.5f, 1}, {0, -115}, {600, 50}}, "", 34,
+                          {1, 0.85f, 0.3f, 1});
+  // Above the buy button, reading towards it.
+  up->Buymessage = MakeLabel(upObj, "Buymessage", {{1, 0}, {-110, 130}, {640, 36}}, "", 22,
+                             {1, 0.6f, 0.5f, 1});
+  up->Buymessage->SetAlignment(TextAnchor::kMiddleRight);
+  {
+    // The shown gun drawn in the middle of the page, one picture per gun of the catalogue.
+    GameObject* stand = MakeEmpty(upObj, "Gunpictures", At(0, 10, {560, 220}));
+    const auto& guns = weapons::ShippedGunCatalogue();
+    for (size_t i = 0; i < guns.size(); ++i) {
+      GameObject* picture = MakeGunPicture(stand, "Gunpicture" + std::to_string(i),
+                                           GunShapeOf(guns[i]), {kMid, {0, 0}, {560, 220}});
+      picture->SetActive(false);
+      up->Gunpictures.emplace_back(picture);
+    }
+  }
   BuildShowroom(up);
 
   // Level selection, drawn over the upgrade page it is opened from.
   GameObject* levelsObj = MakeGroup(canvas, "Missionselectionpage");
+  MakeBackdrop(levelsObj, "Levelsbackdrop", {0.12f, 0.2f, 0.14f, 1});
   auto* levels = levelsObj->AddComponent<Missionselectionpage>();
   levels->Setanim = AddSlide(levelsObj);
   levels->Colorvalue = {0.7f, 1.0f, 0.7f, 0.3f};
-  levels->Availablecash = MakeText(levelsObj, "Levelscoinstext", {{1, 1}, {-40, -30}, {140, 40}});
+  levels->Availablecash = CoinCount(levelsObj, "Levelscoinstext");
   CoinMark(levelsObj, "Levelscoinstextcoin");
-  SlideIn(MakeLabel(levelsObj, "Levelstitle", At(0, 300, {600, 60}), "CHOOSE A LEVEL", 40),
-          MoveTweenAnim::Left);
+  SlideIn(MakeTitle(levelsObj, "Levelstitle", "CHOOSE A LEVEL"), MoveTweenAnim::Left);
   // Why a locked level does not open, shown when one is tapped.
-  Text* lockedWhy = MakeLabel(levelsObj, "Levellockedmessage", At(0, -150, {900, 40}), "", 24,
+  Text* lockedWhy = MakeLabel(levelsObj, "Levellockedmessage", At(0, -215, {800, 36}), "", 22,
                               {1, 0.6f, 0.5f, 1});
   Ref<Text> lockedWhyRef(lockedWhy);
-  for (int k = 1; k <= 30; ++k) {
-    // Ten levels a row, level 1 at the top left; the rows leave room at both sides for the
-    // corner buttons of a narrow window.
-    const int column = (k - 1) % 10, row = (k - 1) / 10;
-    const Place place{
-        kMid,
-        {-450.0f + 100.0f * static_cast<float>(column), 200.0f - 100.0f * static_cast<float>(row)},
-        {86, 70}};
+  // The grid spans the page between the two arrows; its columns scroll sideways when the
+  // window is too narrow for all ten.
+  GameObject* gridObj = CreateGameObject("Levelsgrid", &levelsObj->transform());
+  {
+    RectTransform* rect = RectTransform::Of(gridObj);
+    rect->SetAnchorMin({0, 0.5f});
+    rect->SetAnchorMax({1, 0.5f});
+    rect->SetPivot(kMid);
+    rect->SetSizeDelta({-240, 340});
+    rect->SetAnchoredPosition({0, 0});
+    // Clear, but it takes the presses between the levels so a drag there scrolls too.
+    Image* surface = gridObj->AddComponent<Image>();
+    surface->SetColor({0, 0, 0, 0});
+    surface->SetRaycastTarget(true);
+  }
+  auto* grid = gridObj->AddComponent<Levelsgrid>();
+  constexpr int kRows = 3, kColumns = 10;
+  for (int c = 0; c < kColumns; ++c) {
+    GameObject* column =
+        MakeEmpty(gridObj, "Levelcolumn" + std::to_string(c + 1), {kMid, {0, 0}, {grid->Columnwidth, 340}});
+    grid->Columns.emplace_back(column);
+  }
+  for (int k = 1; k <= kRows * kColumns; ++k) {
+    // Level 1 at the top left, then down the column: the levels read left to right in rows.
+    const int column = (k - 1) % kColumns, row = (k - 1) / kColumns;
+    GameObject* holder = grid->Columns[static_cast<size_t>(column)].get();
+    const Place place{kMid, {0.0f, 110.0f - 110.0f * static_cast<float>(row)}, {130, 96}};
     GameObject* lock =
-        MakeImage(levelsObj, "Levellock" + std::to_string(k), place, {0.3f, 0.3f, 0.3f, 1})->gameObject();
-    MakeIcon(lock, "Levellockicon" + std::to_string(k), Icon::kLock, {{0.5f, 0.5f}, {-20, 0}, {34, 34}},
-             {0.75f, 0.75f, 0.75f, 1});
-    MakeLabel(lock, "Levellocknumber" + std::to_string(k), {{0.5f, 0.5f}, {20, 0}, {40, 40}},
-              std::to_string(k), 22, {0.75f, 0.75f, 0.75f, 1});
+        MakeImage(holder, "Levellock" + std::to_string(k), place, {0.22f, 0.24f, 0.26f, 1})->gameObject();
+    MakeIcon(lock, "Levellockicon" + std::to_string(k), Icon::kLock, {kMid, {-28, 0}, {40, 40}},
+             {0.8f, 0.8f, 0.8f, 1});
+    MakeLabel(lock, "Levellocknumber" + std::to_string(k), {kMid, {24, 0}, {56, 44}},
+              std::to_string(k), 28, {0.8f, 0.8f, 0.8f, 1});
     lock->GetComponent<Image>()->SetRaycastTarget(true);
     lock->AddComponent<Button>()->onClick.Add(
         [lockedWhyRef, k] {
@@ -300,17 +343,32 @@ void BuildMenu() {
         },
         lock);
     levels->Totallocks.push_back(lock);
-    levels->Totalunlocks.push_back(Bind(
-                                       levelsObj, "Levelbutton" + std::to_string(k), place, levels,
-                                       [k](Missionselectionpage& p) { p.Challengeclicked(k); },
-                                       std::to_string(k))
-                                       ->gameObject());
+    Button* open = Bind(
+        holder, "Levelbutton" + std::to_string(k), place, levels,
+        [k](Missionselectionpage& p) { p.Challengeclicked(k); });
+    open->targetGraphic()->SetColor(kGoColor);
+    MakeLabel(open->gameObject(), "Levelbutton" + std::to_string(k) + "label", {kMid, {0, 0}, place.size},
+              std::to_string(k), 34);
+    levels->Totalunlocks.push_back(open->gameObject());
   }
   {
-    Image* track = MakeImage(levelsObj, "Levelscrollbar", {{0.5f, 0}, {0, 60}, {480, 20}},
+    Image* track = MakeImage(levelsObj, "Levelscrollbar", {kMid, {0, -185}, {480, 22}},
                              {0.5f, 0.5f, 0.5f, 1}, true);
     levels->_scrollrectref = track->gameObject()->AddComponent<Scrollbar>();
+    grid->Bar = levels->_scrollrectref;
+    grid->Barhandle = MakeImage(track->gameObject(), "Levelscrollhandle", {kMid, {0, 0}, {160, 22}},
+                                {0.92f, 0.92f, 0.92f, 1})
+                          ->gameObject();
   }
+  Ref<Levelsgrid> gridRef(grid);
+  grid->Previousarrow = MakeButton(levelsObj, "Levelsprevbutton", Pinned(-580, 0, {70, 120}), [gridRef] {
+                          if (gridRef) gridRef->Scrollby(-1);
+                        })->gameObject();
+  MakeLabel(grid->Previousarrow.get(), "Levelsprevlabel", {kMid, {0, 0}, {70, 120}}, "<", 34);
+  grid->Nextarrow = MakeButton(levelsObj, "Levelsnextbutton", Pinned(580, 0, {70, 120}), [gridRef] {
+                      if (gridRef) gridRef->Scrollby(1);
+                    })->gameObject();
+  MakeLabel(grid->Nextarrow.get(), "Levelsnextlabel", {kMid, {0, 0}, {70, 120}}, ">", 34);
   Bind(levelsObj, "Levelsupgradebutton", Pinned(450, -300), levels,
        [](Missionselectionpage& p) { p.ShowUpgradepage(); }, "UPGRADE");
   Bind(levelsObj, "Levelsbackbutton", Pinned(-560, 300, {90, 90}), levels,
@@ -320,7 +378,9 @@ void BuildMenu() {
   GameObject* settingsObj = MakeGroup(canvas, "Settingspage");
   auto* settings = settingsObj->AddComponent<Settingspage>();
   settings->Setanim = AddSlide(settingsObj);
-  MakeImage(settingsObj, "Settingspanel", At(0, 0, {600, 400}), {0.1f, 0.1f, 0.1f, 0.9f}, true);
+  MakeBackdrop(settingsObj, "Settingsshade", {0, 0, 0, 0.9f});
+  MakeImage(settingsObj, "Settingspanel", At(0, 0, {600, 400}), {0.1f, 0.12f, 0.16f, 1}, true);
+  MakeLabel(settingsObj, "Settingstitle", At(0, 140, {500, 60}), "SOUND", 40);
   settings->Soundon = Bind(
                           settingsObj, "Soundon", At(0, 40), settings,
                           [](Settingspage& p) { p.Soundonfunc(); }, "SOUND ON")
@@ -336,9 +396,12 @@ void BuildMenu() {
   // Keyboard help in a corner of the screen.
   GameObject* help = MakeGroup(canvas, "ControlsInfo");
   auto* info = help->AddComponent<ControlsInfo>();
-  info->Text01 =
-      MakeText(help, "Controlstext1", {{0, 0}, {160, 30}, {300, 30}}, "Tab: help")->gameObject();
-  info->Text02 = MakeText(help, "Controlstext2", {{0, 0}, {160, 60}, {300, 30}}, "Mouse: choose")
+  // At the bottom in the middle, where no page keeps a control.
+  info->Text01 = MakeLabel(help, "Controlstext1", {{0.5f, 0}, {0, 8}, {300, 26}}, "Tab: help", 18,
+                           {0.85f, 0.85f, 0.85f, 1})
+                     ->gameObject();
+  info->Text02 = MakeLabel(help, "Controlstext2", {{0.5f, 0}, {0, 36}, {300, 26}},
+                           "Mouse: choose", 18, {0.85f, 0.85f, 0.85f, 1})
                      ->gameObject();
 
   // The fade overlay takes no touches and goes off again by itself.

@@ -315,14 +315,14 @@ void BuildSensitivitySlider(Ingame1Refs& refs) {
   if (!refs.hud) return;
   Transform* pause = refs.hud->transform().Find("Pauseset");
   if (!pause) return;
-  Image* track = MakeImage(pause->gameObject(), "Sensitivityslider", {{0.5f, 0.5f}, {0, 180}, {500, 40}},
+  Image* track = MakeImage(pause->gameObject(), "Sensitivityslider", {{0.5f, 0.5f}, {0, 130}, {500, 40}},
                            {1, 1, 1, 0.5f}, true);
   auto* slider = track->gameObject()->AddComponent<Slider>();
   slider->SetMinValue(0.0f);
   slider->SetMaxValue(10.0f);
-  MakeLabel(pause->gameObject(), "Sensitivitylabel", {{0.5f, 0.5f}, {0, 225}, {500, 30}},
+  MakeLabel(pause->gameObject(), "Sensitivitylabel", {{0.5f, 0.5f}, {0, 172}, {500, 30}},
             "LOOK SENSITIVITY", 20);
-  Text* shown = MakeLabel(pause->gameObject(), "Sensitivityvalue", {{0.5f, 0.5f}, {300, 180}, {80, 40}},
+  Text* shown = MakeLabel(pause->gameObject(), "Sensitivityvalue", {{0.5f, 0.5f}, {300, 130}, {80, 40}},
                           "", 22, {1, 0.85f, 0.3f, 1});
   Ref<Text> shownRef(shown);
   auto show = [shownRef](float value) {

@@ -7,6 +7,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/rect_transform.h"
+#include "weapons/gun_catalogue.h"
 
 namespace scenes {
 
@@ -66,7 +67,8 @@ Image* MakeCoverImage(GameObject* parent, const std::string& name, Color color,
   Image* image = go->AddComponent<Image>();
   image->SetColor(color);
   image->SetRaycastTarget(takesTouches);
-  image->SetSprite(std::make_shared<Sprite>(Sprite{name, {1280, 720}, color}));
+  // A white sprite: the image's own colour is the colour seen (the two multiply).
+  image->SetSprite(std::make_shared<Sprite>(Sprite{name, {1280, 720}, {1, 1, 1, 1}}));
   return image;
 }
 
@@ -77,7 +79,7 @@ Image* MakeImage(GameObject* parent, const std::string& name, const Place& place
   Image* image = go->AddComponent<Image>();
   image->SetColor(color);
   image->SetRaycastTarget(takesTouches);
-  image->SetSprite(std::make_shared<Sprite>(Sprite{name, place.size, color}));
+  image->SetSprite(std::make_shared<Sprite>(Sprite{name, place.size, {1, 1, 1, 1}}));
   return image;
 }
 
@@ -159,16 +161,16 @@ std::vector<Bar> BarsOf(Icon icon) {
   }
   return {};
 }
-}  // namespace
 
-GameObject* MakeIcon(GameObject* parent, const std::string& name, Icon icon, const Place& place,
-                     Color color) {
+// Draws `bars` in the square or box of `place`, each bar an image under one holder.
+GameObject* MakeBars(GameObject* parent, const std::string& name, const std::vector<Bar>& bars,
+                     const Place& place, Color color, float shade) {
   GameObject* go = CreateGameObject(name, &parent->transform());
   Layout(go, place);
   const Vector2 size = place.size;
-  const Color dark{color.r * 0.35f, color.g * 0.35f, color.b * 0.35f, color.a};
+  const Color dark{color.r * shade, color.g * shade, color.b * shade, color.a};
   int i = 0;
-  for (const Bar& bar : BarsOf(icon)) {
+  for (const Bar& bar : bars) {
     const Vector2 barSize{bar.w * size.x, bar.h * size.y};
     const Vector2 centre{(bar.x + bar.w / 2 - 0.5f) * size.x, (bar.y + bar.h / 2 - 0.5f) * size.y};
     MakeImage(go, name + "bar" + std::to_string(i++), {{0.5f, 0.5f}, centre, barSize},
@@ -177,13 +179,82 @@ GameObject* MakeIcon(GameObject* parent, const std::string& name, Icon icon, con
   return go;
 }
 
+std::vector<Bar> BarsOf(GunShape shape) {
+  switch (shape) {
+    case GunShape::kRifle:
+      return {{0.02f, 0.40f, 0.16f, 0.20f},         {0.18f, 0.45f, 0.08f, 0.12f, true},
+              {0.26f, 0.42f, 0.34f, 0.22f},         {0.60f, 0.46f, 0.20f, 0.14f, true},
+              {0.80f, 0.51f, 0.16f, 0.05f},         {0.30f, 0.64f, 0.22f, 0.06f, true},
+              {0.30f, 0.14f, 0.07f, 0.28f, true},   {0.44f, 0.20f, 0.09f, 0.22f},
+              {0.47f, 0.08f, 0.09f, 0.14f},         {0.76f, 0.60f, 0.02f, 0.07f}};
+    case GunShape::kPistol:
+      return {{0.28f, 0.56f, 0.46f, 0.16f},         {0.28f, 0.46f, 0.40f, 0.10f, true},
+              {0.29f, 0.10f, 0.14f, 0.37f},         {0.31f, 0.14f, 0.10f, 0.26f, true},
+              {0.43f, 0.34f, 0.13f, 0.04f},         {0.53f, 0.34f, 0.03f, 0.12f},
+              {0.70f, 0.72f, 0.03f, 0.05f},         {0.30f, 0.72f, 0.04f, 0.04f}};
+    case GunShape::kSniper:
+      return {{0.00f, 0.38f, 0.18f, 0.20f},         {0.08f, 0.58f, 0.10f, 0.05f, true},
+              {0.18f, 0.43f, 0.28f, 0.13f},         {0.46f, 0.47f, 0.52f, 0.04f},
+              {0.24f, 0.66f, 0.26f, 0.09f, true},   {0.20f, 0.63f, 0.05f, 0.15f, true},
+              {0.49f, 0.63f, 0.06f, 0.15f, true},   {0.28f, 0.56f, 0.03f, 0.10f},
+              {0.44f, 0.56f, 0.03f, 0.10f},         {0.22f, 0.18f, 0.06f, 0.25f, true},
+              {0.74f, 0.18f, 0.02f, 0.29f},         {0.79f, 0.18f, 0.02f, 0.29f}};
+    case GunShape::kShotgun:
+      return {{0.02f, 0.38f, 0.20f, 0.22f},         {0.22f, 0.44f, 0.20f, 0.16f},
+              {0.42f, 0.52f, 0.54f, 0.07f},         {0.42f, 0.44f, 0.46f, 0.06f, true},
+              {0.56f, 0.40f, 0.20f, 0.13f, true},   {0.26f, 0.18f, 0.07f, 0.26f, true},
+              {0.93f, 0.59f, 0.02f, 0.05f}};
+    case GunShape::kMachinegun:
+      return {{0.00f, 0.40f, 0.16f, 0.22f},         {0.16f, 0.38f, 0.40f, 0.28f},
+              {0.56f, 0.46f, 0.40f, 0.10f, true},   {0.60f, 0.48f, 0.03f, 0.06f},
+              {0.68f, 0.48f, 0.03f, 0.06f},         {0.76f, 0.48f, 0.03f, 0.06f},
+              {0.96f, 0.47f, 0.03f, 0.08f},         {0.30f, 0.66f, 0.16f, 0.06f, true},
+              {0.34f, 0.12f, 0.18f, 0.26f, true},   {0.20f, 0.16f, 0.07f, 0.22f, true},
+              {0.82f, 0.14f, 0.02f, 0.32f},         {0.88f, 0.14f, 0.02f, 0.32f}};
+    case GunShape::kLauncher:
+      return {{0.06f, 0.44f, 0.82f, 0.18f},         {0.00f, 0.40f, 0.08f, 0.26f, true},
+              {0.86f, 0.41f, 0.08f, 0.24f, true},   {0.94f, 0.47f, 0.05f, 0.12f},
+              {0.44f, 0.62f, 0.09f, 0.10f, true},   {0.32f, 0.18f, 0.06f, 0.26f, true},
+              {0.54f, 0.20f, 0.06f, 0.24f, true}};
+  }
+  return {};
+}
+}  // namespace
+
+GunShape GunShapeOf(const weapons::GunEntry& gun) {
+  switch (gun.shooter) {
+    case weapons::ShooterKind::kLauncher: return GunShape::kLauncher;
+    case weapons::ShooterKind::kGeneric: return GunShape::kSniper;
+    case weapons::ShooterKind::kMachinegun: return GunShape::kMachinegun;
+    case weapons::ShooterKind::kAssault: break;
+  }
+  if (gun.projectilecount > 1) return GunShape::kShotgun;
+  return gun.twohanded ? GunShape::kRifle : GunShape::kPistol;
+}
+
+GameObject* MakeGunPicture(GameObject* parent, const std::string& name, GunShape shape,
+                           const Place& place, Color color) {
+  return MakeBars(parent, name, BarsOf(shape), place, color, 0.55f);
+}
+
+GameObject* MakeEmpty(GameObject* parent, const std::string& name, const Place& place) {
+  GameObject* go = CreateGameObject(name, &parent->transform());
+  Layout(go, place);
+  return go;
+}
+
+GameObject* MakeIcon(GameObject* parent, const std::string& name, Icon icon, const Place& place,
+                     Color color) {
+  return MakeBars(parent, name, BarsOf(icon), place, color, 0.35f);
+}
+
 Image* MakeBackdrop(GameObject* page, const std::string& name, Color color) {
   return MakeCoverImage(page, name, color, true);
 }
 
 Text* MakeTitle(GameObject* page, const std::string& name, const std::string& text,
                 float fromTop) {
-  return MakeLabel(page, name, {{0.5f, 1.0f}, {0, -fromTop + 35.0f}, {900, 70}}, text, 44);
+  return MakeLabel(page, name, {{0.5f, 1.0f}, {0, -fromTop + 35.0f}, {560, 70}}, text, 44);
 }
 
 }  // namespace scenes

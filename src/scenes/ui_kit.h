@@ -9,6 +9,10 @@
 #include "platform/ui/graphic.h"
 #include "platform/ui/widgets.h"
 
+namespace weapons {
+struct GunEntry;
+}
+
 namespace scenes {
 
 // A point of the screen (0..1 on each axis) and a pixel offset from it.
@@ -61,11 +65,28 @@ enum class Icon { kPause, kLock, kCoin, kCrosshair, kPlay, kSound, kHitmarker };
 platform::GameObject* MakeIcon(platform::GameObject* parent, const std::string& name, Icon icon,
                                const Place& place, platform::Color color = {1, 1, 1, 1});
 
+// An empty element at `place` of `parent`: a holder that lays out the elements put in it.
+platform::GameObject* MakeEmpty(platform::GameObject* parent, const std::string& name,
+                                const Place& place);
+
+// The kinds of gun the armoury draws, each with its own outline.
+enum class GunShape { kRifle, kPistol, kSniper, kShotgun, kMachinegun, kLauncher };
+// The outline that fits a gun of the catalogue: the launcher, a scoped rifle (sniper), a gun
+// firing several pellets a shot (shotgun), a machine gun, a one-handed gun (pistol), or else a
+// rifle.
+GunShape GunShapeOf(const weapons::GunEntry& gun);
+// The side view of a gun of `shape`, drawn from bars in `place` of `parent` (muzzle to the
+// right), in `color` with its darker parts in a shade of it. Takes no touches.
+platform::GameObject* MakeGunPicture(platform::GameObject* parent, const std::string& name,
+                                     GunShape shape, const Place& place,
+                                     platform::Color color = {0.78f, 0.8f, 0.83f, 1});
+
 // An opaque panel that hides what lies under a page and blocks touches to it. Made first in
 // the page, so the page's own controls sit above it.
 platform::Image* MakeBackdrop(platform::GameObject* page, const std::string& name,
                               platform::Color color = {0.06f, 0.08f, 0.11f, 0.96f});
-// A page's heading: large, near the top.
+// A page's heading: large, near the top, in the middle; short enough (560 reference pixels)
+// to stay clear of the corner buttons.
 platform::Text* MakeTitle(platform::GameObject* page, const std::string& name,
                           const std::string& text, float fromTop = 70.0f);
 

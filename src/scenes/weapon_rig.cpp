@@ -42,8 +42,16 @@ weapons::Purchasegrenades* BuildShop(Ingame1Refs& refs) {
     MakeImage(page, name + "background", {mid, {0, 0}, {900, 520}}, {0.16f, 0.2f, 0.27f, 1});
     MakeText(page, name + "title", {mid, {0, 210}, {600, 50}}, std::string("Buy ") + item)
         ->SetFontSize(36);
-    coins = MakeText(page, name + "coins", {mid, {-250, 150}, {300, 40}});
-    stored = MakeText(page, name + "stored", {mid, {250, 150}, {300, 40}});
+    // What the player has: coins on the left, the item on the right, each with its name.
+    const Color gold{1, 0.85f, 0.3f, 1};
+    MakeLabel(page, name + "coinslabel", {mid, {-330, 150}, {110, 40}}, "COINS", 20, gold);
+    MakeIcon(page, name + "coinsicon", Icon::kCoin, {mid, {-256, 150}, {28, 28}}, {1, 0.8f, 0.15f, 1});
+    coins = MakeLabel(page, name + "coins", {mid, {-180, 150}, {120, 40}}, "", 22);
+    coins->SetAlignment(TextAnchor::kMiddleLeft);
+    MakeLabel(page, name + "storedlabel", {mid, {170, 150}, {160, 40}},
+              std::string("YOU HAVE"), 20, gold);
+    stored = MakeLabel(page, name + "stored", {mid, {300, 150}, {100, 40}}, "", 22);
+    stored->SetAlignment(TextAnchor::kMiddleLeft);
     for (size_t i = 0; i < prices.size(); ++i) {
       const int index = static_cast<int>(i);
       const float x = (static_cast<float>(i) - static_cast<float>(prices.size() - 1) / 2) * 260;
@@ -85,12 +93,12 @@ weapons::Purchasegrenades* BuildShop(Ingame1Refs& refs) {
 
   // The pause page carries the two shop buttons (the game stands still while buying).
   if (Transform* pause = refs.hud->transform().Find("Pauseset")) {
-    LabelControl(MakeButton(pause->gameObject(), "Grenadeshopbutton", {mid, {-160, -180}, {260, 70}},
+    LabelControl(MakeButton(pause->gameObject(), "Grenadeshopbutton", {mid, {-150, -140}, {260, 70}},
                             [shopRef] {
                               if (shopRef) shopRef->OpenGreandepoupup();
                             }),
                  "BUY GRENADES", 22);
-    LabelControl(MakeButton(pause->gameObject(), "Rocketshopbutton", {mid, {160, -180}, {260, 70}},
+    LabelControl(MakeButton(pause->gameObject(), "Rocketshopbutton", {mid, {150, -140}, {260, 70}},
                             [shopRef] {
                               if (shopRef) shopRef->OpenLauncherpoupup();
                             }),

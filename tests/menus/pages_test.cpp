@@ -27,6 +27,23 @@ class MenuPages : public testing_support::MenuScene {
     RunFor(1.2f);
     ASSERT_TRUE(Shown("Missionselectionpage"));
   }
+  // Switched on by the page, shown or in a column scrolled out of view.
+  static bool SwitchedOn(const std::string& name) {
+    for (platform::GameObject* go : platform::Engine::Current().AllObjects()) {
+      if (go->name() == name) return go->activeSelf();
+    }
+    return false;
+  }
+  // The levels of the first row in view, left to right, from their buttons and locks.
+  static std::vector<int> FirstRowShown() {
+    std::vector<int> shown;
+    for (int k = 1; k <= 10; ++k) {
+      if (Shown("Levelbutton" + std::to_string(k)) || Shown("Levellock" + std::to_string(k))) {
+        shown.push_back(k);
+      }
+    }
+    return shown;
+  }
 };
 
 TEST_F(MenuPages, TheFirstEntryStaysOnTheMainMenuAndAnEntryBackFromALevelOpensTheUpgradePage) {
@@ -195,11 +212,55 @@ TEST_F(MenuPages, TheLevelPageOpensTheUnlockedLevelsAndScrollsToThemFromFourOn) 
     Missionselectionpage::Obj->_scrollrectref->SetValue(0.5f);
     OpenLevelPage();
     for (int k = 1; k <= 30; ++k) {
-      EXPECT_EQ(Shown("Levelbutton" + std::to_string(k)), k <= c.unlocked) << k;
-      EXPECT_EQ(Shown("Levellock" + std::to_string(k)), k > c.unlocked) << k;
+      EXPECT_EQ(SwitchedOn("Levelbutton" + std::to_string(k)), k <= c.unlocked) << k;
+      EXPECT_EQ(SwitchedOn("Levellock" + std::to_string(k)), k > c.unlocked) << k;
     }
     EXPECT_FLOAT_EQ(Missionselectionpage::Obj->_scrollrectref->value(), c.scroll);
   }
+}
+
+// The grid shows the whole columns its width holds (six at 1280 x 720); the arrows, the wheel
+// and a drag across the levels move it a column at a time, never past either end.
+TEST_F(MenuPages, TheLevelGridScrollsByArrowsWheelAndDragWithinItsEnds) {
+  SetUnlocked(1);
+  LoadMenu();
+  RunFor(1.5f);
+  OpenLevelPage();
+  Levelsgrid* grid = platform::GameObject::Find("Levelsgrid")->GetComponent<Levelsgrid>();
+  ASSERT_EQ(grid->Visiblecolumns(), 6);
+  EXPECT_EQ(FirstRowShown(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  EXPECT_FALSE(Shown("Levelsprevbutton")) << "nothing lies to the left";
+  ASSERT_TRUE(Shown("Levelsnextbutton"));
+
+  Tap("Levelsnextbutton");
+  EXPECT_EQ(FirstRowShown(), (std::vector<int>{2, 3, 4, 5, 6, 7}));
+  EXPECT_TRUE(Shown("Levelsprevbutton"));
+
+  platform::InputSystem::Get().Scroll(-1.0f);  // the wheel turned down: towards later levels
+  Step();
+  EXPECT_EQ(FirstRowShown(), (std::vector<int>{3, 4, 5, 6, 7, 8}));
+
+  // A finger on a lock, dragged two columns to the left, and further: the grid stops at its end.
+  const auto along = CornersOf("Levellock5");
+  const float column = along[2].x - along[0].x + 20.0f;  // a cell and the gap beside it
+  const int finger = fingers.Press(CentreOf("Levellock5"));
+  Step();
+  fingers.Move(finger, CentreOf("Levellock5") - platform::Vector2(2.0f * column + 30.0f, 0.0f));
+  Step();
+  EXPECT_EQ(FirstRowShown(), (std::vector<int>{5, 6, 7, 8, 9, 10}));
+  fingers.Move(finger, CentreOf("Levellock5") - platform::Vector2(6.0f * column, 0.0f));
+  Step();
+  fingers.Release(finger);
+  Step();
+  EXPECT_EQ(FirstRowShown(), (std::vector<int>{5, 6, 7, 8, 9, 10}));
+  EXPECT_FALSE(Shown("Levelsnextbutton")) << "nothing lies to the right";
+  EXPECT_FLOAT_EQ(Missionselectionpage::Obj->_scrollrectref->value(), 1.0f);
+  EXPECT_TRUE(platform::GameObject::Find("Levellockedmessage")->GetComponent<platform::Text>()->text().empty())
+      << "the drag tapped no lock";
+
+  platform::InputSystem::Get().Scroll(1.0f);
+  Step();
+  EXPECT_EQ(FirstRowShown(), (std::vector<int>{4, 5, 6, 7, 8, 9}));
 }
 
 TEST_F(MenuPages, TappingALockedLevelSaysWhichWinOpensItAndStaysOnThePage) {

@@ -17,7 +17,7 @@
 namespace {
 
 struct Element {
-  std::string page, name, text;
+  std::string page, name, text, control;
   float x = 0, y = 0, w = 0, h = 0, px = 0;
   bool isText = false, input = false, visible = false;
 };
@@ -68,6 +68,7 @@ class Layout : public ::testing::Test {
       e.px = j.value("px", 0.0f);
       e.input = j.value("input", false);
       e.visible = j.value("visible", false);
+      e.control = j.value("control", "");
       if (e.visible) out.push_back(e);
     }
     EXPECT_FALSE(out.empty()) << "nothing in " << file;
@@ -84,42 +85,95 @@ bool Overlap(const Element& a, const Element& b) {
          b.y + kSlack < a.y + a.h;
 }
 
+// The rules of a page in a window of width x height over the elements seen: no text under 14
+// pixels, every control inside the window, no two controls overlapping, and no text over a
+// control it is not the label of.
+void CheckShown(const std::vector<const Element*>& shown, float width, float height) {
+  std::vector<const Element*> controls, texts;
+  for (const Element* e : shown) {
+    if (e->isText) {
+      EXPECT_GE(e->px, 14.0f) << e->page << "/" << e->name << " '" << e->text << "'";
+      texts.push_back(e);
+    }
+    if (!e->input) continue;
+    controls.push_back(e);
+    EXPECT_TRUE(e->x >= -0.5f && e->y >= -0.5f && e->x + e->w <= width + 0.5f &&
+                e->y + e->h <= height + 0.5f)
+        << e->page << "/" << e->name << " at " << e->x << "," << e->y << " " << e->w << "x"
+        << e->h << " lies outside the window";
+  }
+  EXPECT_FALSE(controls.empty()) << "the page takes input somewhere";
+  for (size_t i = 0; i < controls.size(); ++i) {
+    for (size_t k = i + 1; k < controls.size(); ++k) {
+      EXPECT_FALSE(Overlap(*controls[i], *controls[k]))
+          << controls[i]->name << " and " << controls[k]->name << " overlap";
+    }
+  }
+  for (const Element* text : texts) {
+    for (const Element* control : controls) {
+      if (text->control == control->name) continue;
+      EXPECT_FALSE(Overlap(*text, *control))
+          << "the text " << text->name << " '" << text->text << "' lies over " << control->name;
+    }
+  }
+}
+
+struct WindowShape {
+  const char* size;
+  float width, height;
+};
+const WindowShape kShapes[] = {{"800x600", 800, 600},
+                               {"1280x720", 1280, 720},
+                               {"1920x1080", 1920, 1080},
+                               {"2560x1080", 2560, 1080},
+                               {"3840x2160", 3840, 2160}};
+
 TEST_F(Layout, EveryControlFitsTheWindowNoTwoOverlapAndNoTextIsBelow14Pixels) {
   const struct {
     const char* page;
     std::vector<std::string> args;
   } pages[] = {{"menu", {"--scene", "Menu", "--frames", "90"}},
                {"level", {"--scene", "Ingame1", "--frames", "30"}}};
-  const struct {
-    const char* size;
-    float width, height;
-  } sizes[] = {{"800x600", 800, 600}, {"1280x720", 1280, 720}, {"1920x1080", 1920, 1080}};
   for (const auto& page : pages) {
-    for (const auto& size : sizes) {
+    for (const WindowShape& size : {kShapes[0], kShapes[1], kShapes[2]}) {
       SCOPED_TRACE(std::string(page.page) + " at " + size.size);
       const std::vector<Element> shown =
           Dump(std::string(page.page) + size.size, size.size, page.args);
       if (!skipped.empty()) GTEST_SKIP() << skipped;
-      std::vector<const Element*> controls;
-      for (const Element& e : shown) {
-        if (e.isText) {
-          EXPECT_GE(e.px, 14.0f) << e.page << "/" << e.name << " '" << e.text << "'";
-        }
-        if (!e.input) continue;
-        controls.push_back(&e);
-        EXPECT_TRUE(e.x >= -0.5f && e.y >= -0.5f && e.x + e.w <= size.width + 0.5f &&
-                    e.y + e.h <= size.height + 0.5f)
-            << e.page << "/" << e.name << " at " << e.x << "," << e.y << " " << e.w << "x"
-            << e.h << " lies outside the window";
-      }
-      EXPECT_FALSE(controls.empty()) << "the page takes input somewhere";
-      for (size_t i = 0; i < controls.size(); ++i) {
-        for (size_t k = i + 1; k < controls.size(); ++k) {
-          EXPECT_FALSE(Overlap(*controls[i], *controls[k]))
-              << controls[i]->name << " and " << controls[k]->name << " overlap";
-        }
-      }
+      std::vector<const Element*> all;
+      for (const Element& e : shown) all.push_back(&e);
+      CheckShown(all, size.width, size.height);
     }
+  }
+}
+
+TEST_F(Layout, EveryPageOpenedByItsNameFitsItsWindowWithNoTextOverAControl) {
+  // Each page in one of the window shapes, in turn, so that every page and every shape is run.
+  const struct {
+    const char* name;   // for --page
+    const char* scene;
+    const char* group;  // the page's own objects: what is seen while it is open
+  } pages[] = {{"mode", "Menu", "Modeselectionpage"},     {"upgrade", "Menu", "Upgradepage"},
+               {"levels", "Menu", "Missionselectionpage"}, {"zone", "Menu", "Zoneselectionpage"},
+               {"sound", "Menu", "Settingspage"},          {"pause", "Ingame1", "Pauseset"},
+               {"grenades", "Ingame1", "Granadepopup"},    {"rockets", "Ingame1", "Launcherpopup"},
+               {"revive", "Ingame1", "Resumepageset"},     {"complete", "Ingame1", "Levelcompleteset"},
+               {"failed", "Ingame1", "Levelcompleteset"}};
+  for (size_t i = 0; i < std::size(pages); ++i) {
+    const auto& page = pages[i];
+    const WindowShape& size = kShapes[i % std::size(kShapes)];
+    SCOPED_TRACE(std::string(page.name) + " at " + size.size);
+    const std::vector<Element> shown =
+        Dump(std::string("page-") + page.name, size.size,
+             {"--scene", page.scene, "--page", page.name, "--frames", "90"});
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
+    std::vector<const Element*> own;
+    for (const Element& e : shown) {
+      // The menu's keyboard help lies over every menu page.
+      if (e.page == page.group || e.page == "ControlsInfo") own.push_back(&e);
+    }
+    ASSERT_FALSE(own.empty()) << "the page is open";
+    CheckShown(own, size.width, size.height);
   }
 }
 
