@@ -161,7 +161,6 @@ int PlayCommand::Run(const std::filesystem::path& storeFile, int levelCount, std
   options.uiDump = uiDump_;
   options.openSettings = openSettings_ || openKeys_;
   options.openKeys = openKeys_;
-  options.openSettings = openSettings_;
   options.page = page_;
   options.storeFile = storeFile;
   return RunPlay(options, out, err);
