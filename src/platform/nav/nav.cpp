@@ -376,7 +376,9 @@ bool NavWorld::Impl::Bake(const NavMeshBuildSettings& st) {
   AppendBytes(input, solidTris.data(), solidTris.size());
   for (const auto& corners : carve) AppendBytes(input, corners.data(), corners.size());
   const BakeKey key = KeyOf(input);
-  if (const StoredBake* stored = Store().Find(key)) return Publish(stored->data, stored->polygons, st);
+  if (const StoredBake* stored = Store().Find(key)) {
+    return Publish(stored->data, stored->polygons, st);
+  }
   float bmin[3], bmax[3];
   rcCalcBounds(&walkVerts[0].x, static_cast<int>(walkVerts.size()), bmin, bmax);
   const bool userBounds = st.boundsMin.x < st.boundsMax.x && st.boundsMin.y < st.boundsMax.y &&
@@ -768,7 +770,8 @@ bool NavMesh::SaveBakes(const std::filesystem::path& file) {
   part += ".part";
   {
     std::ofstream stream(part, std::ios::binary | std::ios::trunc);
-    stream.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    stream.write(reinterpret_cast<const char*>(out.data()),
+                 static_cast<std::streamsize>(out.size()));
     if (!stream.flush()) {
       log::Error("nav: could not write the baked meshes to {}", part.string());
       return false;
@@ -809,7 +812,9 @@ bool NavMesh::LoadBakes(const std::filesystem::path& file) {
   Reader in{bytes, sizeof(kBakeMagic)};
   uint32_t count = 0;
   in.Get(count);
-  if (count > kMaxFileBakes) return refuse(fmt::format("{} meshes, more than {}", count, kMaxFileBakes));
+  if (count > kMaxFileBakes) {
+    return refuse(fmt::format("{} meshes, more than {}", count, kMaxFileBakes));
+  }
   std::vector<StoredBake> loaded;
   for (uint32_t i = 0; i < count; ++i) {
     StoredBake b;
@@ -829,7 +834,8 @@ bool NavMesh::LoadBakes(const std::filesystem::path& file) {
     std::memcpy(&header, b.data.data(), sizeof(header));
     if (header.magic != DT_NAVMESH_MAGIC || header.version != DT_NAVMESH_VERSION ||
         header.polyCount != polygons || polygons <= 0) {
-      return refuse(fmt::format("mesh {} is not Detour data of version {}", i + 1, DT_NAVMESH_VERSION));
+      return refuse(
+          fmt::format("mesh {} is not Detour data of version {}", i + 1, DT_NAVMESH_VERSION));
     }
     loaded.push_back(std::move(b));
   }

@@ -329,14 +329,14 @@ TEST_F(Nav, ADamagedMeshesFileIsRefusedWithItsNameAndLevelsStillBake) {
     if (reseal) Reseal(b);
     return b;
   };
+  const size_t middle = bytes.size() / 2;
   std::string shortened = bytes.substr(0, 60);
   shortened.resize(68, '\0');
   Reseal(shortened);
   const Case cases[] = {
       {"empty", "", "not a file of baked meshes"},
       {"other file", "GIF89a................", "not a file of baked meshes"},
-      {"a flipped byte", with(bytes.size() / 2, static_cast<char>(bytes[bytes.size() / 2] ^ 1), false),
-       "damaged"},
+      {"a flipped byte", with(middle, static_cast<char>(bytes[middle] ^ 1), false), "damaged"},
       {"cut short", shortened, "cut short"},
       {"another Detour version", with(48, 99, true), "not Detour data"},
       {"a huge count", with(11, 0x7f, true), "more than"},
