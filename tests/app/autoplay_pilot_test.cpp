@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "autoplay.h"
+#include "menus/pages.h"
 #include "platform/core/core.h"
 #include "platform/services/temp_folder.h"
 
@@ -41,6 +42,10 @@ TEST(AutoplayPilot, FollowsTheFirstLevelsGroundTutorialToItsLastHint) {
   options.attach = [&highest](Engine& engine) { engine.AddSystem<HintWatcher>(&highest); };
   std::ostringstream out, err;
   std::vector<skydive::LevelResult> results;
+  // A run leaves the process as a game back from its levels; later tests start the menu fresh.
+  struct FreshMenuAfter {
+    ~FreshMenuAfter() { menus::Menupage::Isstarted = false; }
+  } freshMenu;
   ASSERT_EQ(skydive::RunAutoplay(options, out, err, &results), 0) << err.str();
   ASSERT_EQ(results.size(), 1u) << out.str();
   EXPECT_EQ(results[0].outcome, "complete") << out.str();

@@ -8,6 +8,7 @@
 
 #include "autoplay.h"
 #include "battle/level_data.h"
+#include "menus/pages.h"
 #include "platform/nav/nav.h"
 #include "platform/services/temp_folder.h"
 
@@ -33,6 +34,10 @@ TEST(NavBakeCommand, TheBuildsBakedMeshesServeTheLevelsAsTheGameLoadsThem) {
   options.storeFile = folder.path() / "prefs.sqlite";
   std::ostringstream out, err;
   std::vector<skydive::LevelResult> results;
+  // A run leaves the process as a game back from its levels; later tests start the menu fresh.
+  struct FreshMenuAfter {
+    ~FreshMenuAfter() { menus::Menupage::Isstarted = false; }
+  } freshMenu;
   ASSERT_EQ(skydive::RunAutoplay(options, out, err, &results), 0) << err.str();
   ASSERT_EQ(results.size(), 2u) << out.str();
   EXPECT_EQ(platform::NavMesh::builtBakeCount(), built) << "a level baked its own mesh";
