@@ -243,8 +243,12 @@ bool AutoplayPilot::FollowTutorial() {
     return true;
   }
   int shown = -1;
-  for (int i = 0; i < 9; ++i) {
-    if (Shown("Tutorialtext" + std::to_string(i))) shown = i;
+  // The hints are children of the "Tutorial" group: while no group of that name is shown, no
+  // hint is, and the nine searches of the whole scene are skipped (every level but the first).
+  if (Shown("Tutorial")) {
+    for (int i = 0; i < 9; ++i) {
+      if (Shown("Tutorialtext" + std::to_string(i))) shown = i;
+    }
   }
   if (shown < 0 || shown == 8) return false;  // no tutorial, or it is over
   if (tutorialWait_ > 0) {

@@ -17,6 +17,7 @@
 #include "config/xml_reader.h"
 #include "config_command.h"
 #include "desktop/play_command.h"
+#include "nav_bake_command.h"
 #include "platform/core/log.h"
 #include "platform/services/application.h"
 #include "platform/services/local_ad_network.h"
@@ -71,6 +72,7 @@ int Run(int argc, char** argv) {
   skydive::SandboxCommand sandbox(app);
   desktop::PlayCommand play(app);
   skydive::ConfigCommand configCommand(app);
+  skydive::NavBakeCommand navBake(app);
 
   CLI::App* autoplay =
       app.add_subcommand("autoplay", "Play levels headless through the on-screen controls");
@@ -134,6 +136,9 @@ int Run(int argc, char** argv) {
                              std::cerr);
   }
 
+  if (navBake.Chosen()) return navBake.Run(std::cerr);
+  // The levels' meshes the build baked: a level load then needs no bake of its own.
+  if (autoplay->parsed() || play.Chosen()) skydive::LoadShippedNavMeshes();
   if (autoplay->parsed()) {
     std::string error;
     if (seedOption->count() > 0 && !skydive::ParseSeed(seedText, autoplayOptions.seed, error)) {

@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <deque>
+#include <fstream>
 #include <iterator>
 #include <limits>
 #include <type_traits>
@@ -190,12 +193,6 @@ struct NavWorld::Impl {
   };
   std::vector<Seated> seatedScratch;
   std::vector<NavMeshAgent*> scratch;
-  // The last bake's input (settings and world geometry, byte for byte) and the Detour data it
-  // gave. Recast is deterministic, so the same input gives the same mesh: a level loaded again
-  // (a retry) reuses the data instead of rasterising and building regions again.
-  std::vector<unsigned char> lastBakeInput;
-  std::vector<unsigned char> lastBakeData;
-  int lastBakePolygons = 0;
 };
 
 namespace detail {
@@ -233,6 +230,109 @@ void AppendBytes(std::vector<unsigned char>& out, const T* data, size_t count) {
   out.insert(out.end(), lengthBytes, lengthBytes + sizeof(length));
   out.insert(out.end(), bytes, bytes + n);
 }
+
+// A digest of a bake's whole input: its length and two unrelated 64-bit hashes, so two
+// different inputs practically never share a key.
+struct BakeKey {
+  uint64_t length = 0, fnv = 0, mix = 0;
+  bool operator==(const BakeKey&) const = default;
+};
+
+BakeKey KeyOf(const std::vector<unsigned char>& input) {
+  BakeKey key;
+  key.length = input.size();
+  uint64_t fnv = 1469598103934665603ull;
+  for (unsigned char c : input) fnv = (fnv ^ c) * 1099511628211ull;
+  uint64_t mix = 0x9e3779b97f4a7c15ull ^ input.size();
+  for (size_t i = 0; i < input.size(); i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, input.data() + i, std::min<size_t>(8, input.size() - i));
+    mix = (mix ^ word) * 0xff51afd7ed558ccdull;
+    mix ^= mix >> 33;
+  }
+  key.fnv = fnv;
+  key.mix = mix;
+  return key;
+}
+
+struct StoredBake {
+  BakeKey key;
+  int polygons = 0;
+  std::vector<unsigned char> data;  // Detour tile data
+};
+
+// Every mesh baked or loaded by this process. Recast is deterministic, so the same input gives
+// the same mesh: a level loaded again, or one whose mesh came with the program, skips
+// rasterising and building regions. Oldest first; bounded so a long session cannot grow it
+// without end.
+class BakeStore {
+ public:
+  static constexpr size_t kMaxBytes = 32u << 20;
+
+  const StoredBake* Find(const BakeKey& key) const {
+    for (const StoredBake& b : bakes_) {
+      if (b.key == key) return &b;
+    }
+    return nullptr;
+  }
+  // The stored entry (references to it stay valid until it is evicted).
+  const StoredBake& Add(StoredBake bake) {
+    if (const StoredBake* same = Find(bake.key)) return *same;
+    bytes_ += bake.data.size();
+    bakes_.push_back(std::move(bake));
+    while (bytes_ > kMaxBytes && bakes_.size() > 1) {
+      bytes_ -= bakes_.front().data.size();
+      bakes_.pop_front();
+    }
+    return bakes_.back();
+  }
+  const std::deque<StoredBake>& bakes() const { return bakes_; }
+  int built = 0;
+  void Clear() {
+    bakes_.clear();
+    bytes_ = 0;
+  }
+
+ private:
+  std::deque<StoredBake> bakes_;
+  size_t bytes_ = 0;
+};
+
+BakeStore& Store() {
+  static BakeStore store;
+  return store;
+}
+
+// The file of stored bakes: "SKYNAVB1", a count, then per bake its key, polygon count, data
+// size and data, all little-endian as this machine writes them, then an FNV-1a 64 checksum of
+// everything before it.
+constexpr char kBakeMagic[8] = {'S', 'K', 'Y', 'N', 'A', 'V', 'B', '1'};
+constexpr uint32_t kMaxFileBakes = 4096;
+
+uint64_t Checksum(const unsigned char* p, size_t n) {
+  uint64_t h = 1469598103934665603ull;
+  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
+
+template <class T>
+void Put(std::vector<unsigned char>& out, T value) {
+  const auto* p = reinterpret_cast<const unsigned char*>(&value);
+  out.insert(out.end(), p, p + sizeof(T));
+}
+
+// Reads the file's fields in order; every read checks that the bytes are there.
+struct Reader {
+  const std::vector<unsigned char>& bytes;
+  size_t at = 0;
+  template <class T>
+  bool Get(T& value) {
+    if (bytes.size() - at < sizeof(T)) return false;
+    std::memcpy(&value, bytes.data() + at, sizeof(T));
+    at += sizeof(T);
+    return true;
+  }
+};
 
 }  // namespace
 
@@ -275,8 +375,9 @@ bool NavWorld::Impl::Bake(const NavMeshBuildSettings& st) {
   AppendBytes(input, solidVerts.data(), solidVerts.size());
   AppendBytes(input, solidTris.data(), solidTris.size());
   for (const auto& corners : carve) AppendBytes(input, corners.data(), corners.size());
-  if (!lastBakeData.empty() && input == lastBakeInput) {
-    return Publish(lastBakeData, lastBakePolygons, st);
+  const BakeKey key = KeyOf(input);
+  if (const StoredBake* stored = Store().Find(key)) {
+    return Publish(stored->data, stored->polygons, st);
   }
   float bmin[3], bmax[3];
   rcCalcBounds(&walkVerts[0].x, static_cast<int>(walkVerts.size()), bmin, bmax);
@@ -403,11 +504,10 @@ bool NavWorld::Impl::Bake(const NavMeshBuildSettings& st) {
     log::Error("nav: could not create the Detour mesh data ({} polygons)", b.pmesh->npolys);
     return false;
   }
-  lastBakeInput = std::move(input);
-  lastBakeData.assign(data, data + size);
-  lastBakePolygons = b.pmesh->npolys;
+  ++Store().built;
+  StoredBake baked{key, b.pmesh->npolys, std::vector<unsigned char>(data, data + size)};
   dtFree(data);
-  return Publish(lastBakeData, lastBakePolygons, st);
+  return Publish(Store().Add(std::move(baked)).data, b.pmesh->npolys, st);
 }
 
 bool NavWorld::Impl::Publish(const std::vector<unsigned char>& bytes, int polygonCount,
@@ -647,6 +747,101 @@ bool NavMesh::SamplePosition(const Vector3& source, NavMeshHit& hit, float maxDi
 bool NavMesh::CalculatePath(const Vector3& from, const Vector3& to, NavMeshPath& path) {
   NavWorld* w = NavWorld::Get();
   return w && w->CalculatePath(from, to, &path);
+}
+
+size_t NavMesh::storedBakeCount() { return Store().bakes().size(); }
+int NavMesh::builtBakeCount() { return Store().built; }
+void NavMesh::ForgetStoredBakes() { Store().Clear(); }
+
+bool NavMesh::SaveBakes(const std::filesystem::path& file) {
+  std::vector<unsigned char> out(std::begin(kBakeMagic), std::end(kBakeMagic));
+  Put(out, static_cast<uint32_t>(Store().bakes().size()));
+  for (const StoredBake& b : Store().bakes()) {
+    Put(out, b.key.length);
+    Put(out, b.key.fnv);
+    Put(out, b.key.mix);
+    Put(out, static_cast<int32_t>(b.polygons));
+    Put(out, static_cast<uint32_t>(b.data.size()));
+    out.insert(out.end(), b.data.begin(), b.data.end());
+  }
+  Put(out, Checksum(out.data(), out.size()));
+  // Written aside and renamed, so a reader never sees half a file.
+  std::filesystem::path part = file;
+  part += ".part";
+  {
+    std::ofstream stream(part, std::ios::binary | std::ios::trunc);
+    stream.write(reinterpret_cast<const char*>(out.data()),
+                 static_cast<std::streamsize>(out.size()));
+    if (!stream.flush()) {
+      log::Error("nav: could not write the baked meshes to {}", part.string());
+      return false;
+    }
+  }
+  std::error_code error;
+  std::filesystem::rename(part, file, error);
+  if (error) {
+    std::error_code ignored;
+    std::filesystem::remove(part, ignored);
+    log::Error("nav: could not move {} to {}: {}", part.string(), file.string(), error.message());
+    return false;
+  }
+  return true;
+}
+
+bool NavMesh::LoadBakes(const std::filesystem::path& file) {
+  std::ifstream stream(file, std::ios::binary);
+  if (!stream) {
+    log::Error("nav: baked meshes {}: cannot open the file; levels bake their own", file.string());
+    return false;
+  }
+  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(stream)),
+                                         std::istreambuf_iterator<char>());
+  auto refuse = [&file](const std::string& what) {
+    log::Error("nav: baked meshes {}: {}; none of them is used, levels bake their own",
+               file.string(), what);
+    return false;
+  };
+  if (bytes.size() < sizeof(kBakeMagic) + sizeof(uint32_t) + sizeof(uint64_t) ||
+      !std::equal(std::begin(kBakeMagic), std::end(kBakeMagic), bytes.begin())) {
+    return refuse("not a file of baked meshes");
+  }
+  const size_t body = bytes.size() - sizeof(uint64_t);
+  uint64_t checksum = 0;
+  std::memcpy(&checksum, bytes.data() + body, sizeof(checksum));
+  if (checksum != Checksum(bytes.data(), body)) return refuse("damaged (checksum mismatch)");
+  Reader in{bytes, sizeof(kBakeMagic)};
+  uint32_t count = 0;
+  in.Get(count);
+  if (count > kMaxFileBakes) {
+    return refuse(fmt::format("{} meshes, more than {}", count, kMaxFileBakes));
+  }
+  std::vector<StoredBake> loaded;
+  for (uint32_t i = 0; i < count; ++i) {
+    StoredBake b;
+    int32_t polygons = 0;
+    uint32_t size = 0;
+    if (!in.Get(b.key.length) || !in.Get(b.key.fnv) || !in.Get(b.key.mix) || !in.Get(polygons) ||
+        !in.Get(size) || in.at > body || size > body - in.at) {
+      return refuse(fmt::format("mesh {} is cut short", i + 1));
+    }
+    b.polygons = polygons;
+    b.data.assign(bytes.begin() + static_cast<long>(in.at),
+                  bytes.begin() + static_cast<long>(in.at + size));
+    in.at += size;
+    // Detour's own header: the format version this library reads, and the polygon count.
+    dtMeshHeader header{};
+    if (size < sizeof(header)) return refuse(fmt::format("mesh {} is not Detour data", i + 1));
+    std::memcpy(&header, b.data.data(), sizeof(header));
+    if (header.magic != DT_NAVMESH_MAGIC || header.version != DT_NAVMESH_VERSION ||
+        header.polyCount != polygons || polygons <= 0) {
+      return refuse(
+          fmt::format("mesh {} is not Detour data of version {}", i + 1, DT_NAVMESH_VERSION));
+    }
+    loaded.push_back(std::move(b));
+  }
+  if (in.at != body) return refuse("unexpected bytes after the last mesh");
+  for (StoredBake& b : loaded) Store().Add(std::move(b));
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,7 +4,8 @@
 // marked walkable (Collider::SetWalkable: terrain, floors, roofs) give the ground; every
 // other static solid collider is an obstacle whose volume is carved out of the ground
 // (agents keep their radius away from it). Bake once per scene after building it; baking
-// again replaces the mesh and re-seats the agents.
+// again replaces the mesh and re-seats the agents. The same input (settings and geometry)
+// always gives the same mesh, so it is built once per process and kept (see SaveBakes).
 //
 // Agents: NavMeshAgent components, moved by one crowd (DetourCrowd) updated once per frame
 // after Update. An agent writes its position (on the mesh, plus baseOffset) and, with
@@ -12,6 +13,8 @@
 // Warp. Agents whose destination cannot be reached stop where they are.
 #pragma once
 
+#include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -86,6 +89,20 @@ class NavMesh {
   // The nearest point of the mesh within maxDistance of `source`.
   static bool SamplePosition(const Vector3& source, NavMeshHit& hit, float maxDistance);
   static bool CalculatePath(const Vector3& from, const Vector3& to, NavMeshPath& path);
+
+  // Baked meshes are kept by the process, keyed by a digest of the whole bake input (settings
+  // and world geometry): a bake whose input matches a kept one uses its mesh instead of
+  // building it again. A file of them lets a program ship its levels' meshes.
+  static size_t storedBakeCount();
+  // Meshes this process has built with Recast (bakes not served by a kept mesh).
+  static int builtBakeCount();
+  // Drops every kept mesh (the current one stays in use).
+  static void ForgetStoredBakes();
+  // Writes every kept mesh to `file` (through a temporary beside it). False with a log line.
+  static bool SaveBakes(const std::filesystem::path& file);
+  // Keeps the meshes of a file written by SaveBakes. False, with a log line naming the file
+  // and what is wrong, when it cannot be read or is damaged; then none of it is kept.
+  static bool LoadBakes(const std::filesystem::path& file);
 };
 
 namespace detail {

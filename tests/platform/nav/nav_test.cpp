@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "platform/nav/nav.h"
 #include "platform/physics/physics.h"
+#include "platform/services/temp_folder.h"
 #include "support/test_world.h"
 
 namespace {
@@ -226,6 +231,136 @@ TEST_F(Nav, BakingAgainAfterAnObstacleMovedCarvesItsNewPlace) {
   ASSERT_TRUE(NavMesh::Bake());
   EXPECT_EQ(NavWorld::Get()->polygonCount(), polygons);
   EXPECT_FALSE(NavMesh::SamplePosition({0, 0, 0}, hit, 0.6f));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace platform;
+using testing_support::TempFolder;
+
+// The mesh's answers that agents rely on: the way from one side of the wall to the other.
+std::vector<Vector3> WayAcross() {
+  NavMeshPath path;
+  if (!NavMesh::CalculatePath({0, 0, -10}, {0, 0, 10}, path)) return {};
+  return path.corners;
+}
+
+TEST_F(Nav, AKeptMeshServesTheSameInputAndAMovedObstacleIsBakedAfresh) {
+  NavMesh::ForgetStoredBakes();
+  const int built = NavMesh::builtBakeCount();
+  ASSERT_TRUE(NavMesh::Bake());
+  EXPECT_EQ(NavMesh::builtBakeCount(), built + 1);
+  const std::vector<Vector3> around = WayAcross();
+  ASSERT_GE(around.size(), 3u);
+  ASSERT_TRUE(NavMesh::Bake());
+  EXPECT_EQ(NavMesh::builtBakeCount(), built + 1) << "the same input was built again";
+  EXPECT_EQ(NavMesh::storedBakeCount(), 1u);
+  EXPECT_EQ(WayAcross(), around);
+  // Other settings are another input, even over the same geometry.
+  NavMeshBuildSettings finer;
+  finer.cellSize = 0.25f;
+  ASSERT_TRUE(NavMesh::Bake(finer));
+  EXPECT_EQ(NavMesh::builtBakeCount(), built + 2);
+  // The wall moved off the straight line: the way across is straight now.
+  GameObject::Find("Wall")->transform().SetPosition({0, 1.5f, 15});
+  ASSERT_TRUE(NavMesh::Bake());
+  EXPECT_EQ(NavMesh::builtBakeCount(), built + 3);
+  EXPECT_EQ(NavMesh::storedBakeCount(), 3u);
+  const std::vector<Vector3> straight = WayAcross();
+  EXPECT_EQ(straight.size(), 2u);
+  EXPECT_NE(straight, around);
+}
+
+TEST_F(Nav, SavedMeshesLoadBackAndServeALaterBakeWithoutBuildingIt) {
+  TempFolder folder;
+  const auto file = folder.path() / "meshes.bin";
+  NavMesh::ForgetStoredBakes();
+  ASSERT_TRUE(NavMesh::Bake());
+  const std::vector<Vector3> around = WayAcross();
+  const int polygons = NavWorld::Get()->polygonCount();
+  ASSERT_TRUE(NavMesh::SaveBakes(file));
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "meshes.bin.part"));
+  {
+    log::Capture capture;
+    const auto nowhere = folder.path() / "missing" / "meshes.bin";
+    EXPECT_FALSE(NavMesh::SaveBakes(nowhere));
+    EXPECT_TRUE(capture.Contains(log::Level::kError, nowhere.string()));
+  }
+  NavMesh::ForgetStoredBakes();
+  NavMesh::Clear();
+  ASSERT_TRUE(NavMesh::LoadBakes(file));
+  EXPECT_EQ(NavMesh::storedBakeCount(), 1u);
+  const int built = NavMesh::builtBakeCount();
+  ASSERT_TRUE(NavMesh::Bake());
+  EXPECT_EQ(NavMesh::builtBakeCount(), built) << "built again instead of using the loaded mesh";
+  EXPECT_EQ(NavWorld::Get()->polygonCount(), polygons);
+  EXPECT_EQ(WayAcross(), around);
+}
+
+// FNV-1a 64, the file's checksum, so a test can damage the inside of a file consistently.
+void Reseal(std::string& bytes) {
+  uint64_t h = 1469598103934665603ull;
+  for (size_t i = 0; i + 8 < bytes.size(); ++i) {
+    h = (h ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ull;
+  }
+  std::memcpy(bytes.data() + bytes.size() - 8, &h, 8);
+}
+
+TEST_F(Nav, ADamagedMeshesFileIsRefusedWithItsNameAndLevelsStillBake) {
+  TempFolder folder;
+  const auto good = folder.path() / "good.bin";
+  NavMesh::ForgetStoredBakes();
+  ASSERT_TRUE(NavMesh::Bake());
+  ASSERT_TRUE(NavMesh::SaveBakes(good));
+  const std::string bytes = testing_support::ReadFile(good);
+  ASSERT_GT(bytes.size(), 64u);
+  // Offsets: magic 0..7, count 8..11, first mesh's key 12..35, polygons 36..39, size 40..43,
+  // its Detour data from 44 (its format version at 48).
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+  };
+  auto with = [&](size_t at, char value, bool reseal) {
+    std::string b = bytes;
+    b[at] = value;
+    if (reseal) Reseal(b);
+    return b;
+  };
+  const size_t middle = bytes.size() / 2;
+  std::string shortened = bytes.substr(0, 60);
+  shortened.resize(68, '\0');
+  Reseal(shortened);
+  const Case cases[] = {
+      {"empty", "", "not a file of baked meshes"},
+      {"other file", "GIF89a................", "not a file of baked meshes"},
+      {"a flipped byte", with(middle, static_cast<char>(bytes[middle] ^ 1), false), "damaged"},
+      {"cut short", shortened, "cut short"},
+      {"another Detour version", with(48, 99, true), "not Detour data"},
+      {"a huge count", with(11, 0x7f, true), "more than"},
+  };
+  for (const Case& c : cases) {
+    const auto file = folder.path() / "bad.bin";
+    testing_support::WriteFile(file, c.bytes);
+    NavMesh::ForgetStoredBakes();
+    log::Capture capture;
+    EXPECT_FALSE(NavMesh::LoadBakes(file)) << c.name;
+    EXPECT_TRUE(capture.Contains(log::Level::kError, file.string())) << c.name;
+    EXPECT_TRUE(capture.Contains(c.reason)) << c.name;
+    EXPECT_EQ(NavMesh::storedBakeCount(), 0u) << c.name;
+  }
+  {
+    log::Capture capture;
+    EXPECT_FALSE(NavMesh::LoadBakes(folder.path() / "missing.bin"));
+    EXPECT_TRUE(capture.Contains("cannot open"));
+  }
+  // The level still gets its mesh, baked.
+  const int built = NavMesh::builtBakeCount();
+  ASSERT_TRUE(NavMesh::Bake());
+  EXPECT_EQ(NavMesh::builtBakeCount(), built + 1);
+  EXPECT_GE(WayAcross().size(), 3u);
 }
 
 }  // namespace
