@@ -2,7 +2,8 @@
 // the same settings (WAL, synchronous=FULL, one autocommit statement, kept prepared), and the
 // raw upsert at synchronous=NORMAL to show what the power-loss guarantee costs. A level's
 // payment (read two keys, write both in one immediate transaction) beside the same statements
-// on raw SQLite.
+// on raw SQLite. Both sides create the table the store creates and keep every statement
+// prepared, the transaction's own included.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -71,7 +72,8 @@ sqlite3* RawStore(const fs::path& file, const char* synchronous) {
                nullptr);
   sqlite3_exec(db,
                "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL CHECK "
-               "(typeof(value) IN ('integer', 'real', 'text'))) WITHOUT ROWID",
+               "(typeof(value) = 'integer' OR typeof(value) = 'real' OR typeof(value) = 'text'))"
+               " WITHOUT ROWID",
                nullptr, nullptr, nullptr);
   return db;
 }
@@ -110,6 +112,13 @@ void RawPayment(benchmark::State& state) {
   sqlite3* db = RawStore(folder.File(), "FULL");
   sqlite3_stmt* select = Prepared(db, "SELECT value FROM prefs WHERE key = ?1");
   sqlite3_stmt* upsert = Prepared(db, kRawUpsert);
+  sqlite3_stmt* begin = Prepared(db, "BEGIN IMMEDIATE");
+  sqlite3_stmt* commit = Prepared(db, "COMMIT");
+  auto run = [](sqlite3_stmt* s) {
+    const bool done = sqlite3_step(s) == SQLITE_DONE;
+    sqlite3_reset(s);
+    return done;
+  };
   auto add = [&](const char* key, int amount) {
     sqlite3_bind_text64(select, 1, key, std::strlen(key), SQLITE_STATIC, SQLITE_UTF8);
     const int value = sqlite3_step(select) == SQLITE_ROW ? sqlite3_column_int(select, 0) : 0;
@@ -123,14 +132,15 @@ void RawPayment(benchmark::State& state) {
     return ok;
   };
   for (auto _ : state) {
-    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    const bool ok = add("Unlocked", 1) && add("Coins", 150);
-    if (!ok || sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    const bool ok = run(begin) && add("Unlocked", 1) && add("Coins", 150);
+    if (!ok || !run(commit)) {
       state.SkipWithError(sqlite3_errmsg(db));
       sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
   }
   state.SetItemsProcessed(state.iterations());
+  sqlite3_finalize(begin);
+  sqlite3_finalize(commit);
   sqlite3_finalize(select);
   sqlite3_finalize(upsert);
   sqlite3_close(db);

@@ -29,10 +29,14 @@ namespace fs = std::filesystem;
 // that holds the store's lock before it gives up and reports the failure.
 constexpr int kBusyTimeoutMs = 5000;
 
+// The check is spelled as comparisons rather than `typeof(value) IN (...)`: SQLite builds a
+// temporary index for an IN list on every write it checks, which costs a write more CPU time
+// than the statement itself. Files made with the IN form keep it and stay valid.
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS prefs ("
     " key TEXT PRIMARY KEY NOT NULL,"
-    " value NOT NULL CHECK (typeof(value) IN ('integer', 'real', 'text'))"
+    " value NOT NULL CHECK (typeof(value) = 'integer' OR typeof(value) = 'real'"
+    " OR typeof(value) = 'text')"
     ") WITHOUT ROWID";
 constexpr const char* kSelect = "SELECT value FROM prefs WHERE key = ?1";
 constexpr const char* kUpsert =
@@ -41,6 +45,9 @@ constexpr const char* kUpsert =
 constexpr const char* kDelete = "DELETE FROM prefs WHERE key = ?1";
 constexpr const char* kDeleteAll = "DELETE FROM prefs";
 constexpr const char* kList = "SELECT key, value FROM prefs ORDER BY key";
+constexpr const char* kBegin = "BEGIN IMMEDIATE";
+constexpr const char* kCommit = "COMMIT";
+constexpr const char* kRollback = "ROLLBACK";
 
 bool RefuseNan(std::string_view key, float value) {
   if (!std::isnan(value)) {
@@ -680,6 +687,9 @@ class SqliteStore final : public KeyValueStore {
     delete_ = Prepare(kDelete);
     deleteAll_ = Prepare(kDeleteAll);
     list_ = Prepare(kList);
+    begin_ = Prepare(kBegin);
+    commit_ = Prepare(kCommit);
+    rollback_ = Prepare(kRollback);
   }
 
   int GetInt(std::string_view key, int defaultValue) override {
@@ -758,28 +768,25 @@ class SqliteStore final : public KeyValueStore {
     std::lock_guard lock(mutex_);
     // IMMEDIATE takes the write lock before the first read (waiting up to the busy timeout),
     // so no other process can write between the body's reads and its writes.
-    int rc = sqlite3_exec(db_.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-      ReportWrite("start changing several keys together", rc, kNothingSaved);
+    if (!Run(begin_.get(), "start changing several keys together")) {
       return false;
     }
     // Rolls back whatever is left open, also when the body throws.
     struct Ender {
-      sqlite3* db;
+      SqliteStore& store;
       ~Ender() {
-        if (!sqlite3_get_autocommit(db)) {
-          sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (!sqlite3_get_autocommit(store.db_.get())) {
+          StmtUse use(store.rollback_.get());
+          sqlite3_step(store.rollback_.get());
         }
       }
-    } ender{db_.get()};
+    } ender{*this};
     Transaction tx(*this);
     body(tx);
     if (tx.failed()) {
       return false;
     }
-    rc = sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-      ReportWrite("save several keys together", rc, kNothingSaved);
+    if (!Run(commit_.get(), "save several keys together")) {
       return false;
     }
     failures_.Succeeded();
@@ -817,6 +824,18 @@ class SqliteStore final : public KeyValueStore {
     SqliteStore& store_;
     bool failed_ = false;
   };
+
+  // Caller holds mutex_. Steps one of the kept transaction statements; false (logged as a
+  // failure to `what`, nothing saved) when it failed.
+  bool Run(sqlite3_stmt* s, const char* what) {
+    StmtUse use(s);
+    const int rc = sqlite3_step(s);
+    if (rc != SQLITE_DONE) {
+      ReportWrite(what, rc, kNothingSaved);
+      return false;
+    }
+    return true;
+  }
 
   Stmt Prepare(const char* sql) {
     sqlite3_stmt* s = nullptr;
@@ -933,6 +952,9 @@ class SqliteStore final : public KeyValueStore {
   Stmt delete_;
   Stmt deleteAll_;
   Stmt list_;
+  Stmt begin_;
+  Stmt commit_;
+  Stmt rollback_;
 };
 
 // Held while this process opens the store: opening, checking, moving a damaged file aside and

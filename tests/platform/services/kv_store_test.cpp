@@ -602,10 +602,62 @@ TEST(KeyValueStore, AWriteThatFailsInsideATransactionSavesNoneOfIt) {
     if (!capture.Contains(log::Level::kError, "none of the changes made together with it")) {
       return 12;
     }
-    return store->GetInt("Coins") == 5 && !store->HasKey("Big") ? 0 : 13;
+    if (store->GetInt("Coins") != 5 || store->HasKey("Big")) {
+      return 13;
+    }
+    // The store's kept statements are ready again: the next transaction saves.
+    const bool next = store->Transact([](PrefsTransaction& tx) {
+      tx.SetInt("Coins", tx.GetInt("Coins") + 2);
+      tx.SetString("Gun", "1_1_0");
+    });
+    return next && store->GetInt("Coins") == 7 && store->GetString("Gun") == "1_1_0" ? 0 : 14;
   });
   ASSERT_TRUE(WIFEXITED(status)) << "the writer crashed";
   EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(OpenSqliteStore(file)->GetInt("Coins"), 7);
+}
+
+// The opcodes SQLite runs for `sql` on `db`.
+std::vector<std::string> Opcodes(sqlite3* db, const std::string& sql) {
+  std::vector<std::string> ops;
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db, ("EXPLAIN " + sql).c_str(), -1, &s, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      ops.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
+    }
+  }
+  sqlite3_finalize(s);
+  return ops;
+}
+
+TEST(KeyValueStore, TheTableRefusesOtherTypesFromOtherProgramsWithoutATemporaryIndexPerWrite) {
+  TempFolder folder;
+  const fs::path file = folder.path() / "prefs.sqlite";
+  OpenSqliteStore(file)->SetInt("Coins", 5);
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  struct {
+    const char* value;
+    bool accepted;
+  } const cases[] = {{"1", true}, {"0.5", true}, {"'text'", true}, {"x'00'", false},
+                     {"NULL", false}};
+  for (const auto& c : cases) {
+    const std::string sql =
+        std::string("INSERT OR REPLACE INTO prefs (key, value) VALUES ('k', ") + c.value + ")";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK, c.accepted)
+        << c.value;
+  }
+  // A check that builds a temporary index on every write costs more than the write itself.
+  for (const char* sql : {"INSERT INTO prefs (key, value) VALUES ('k', 1)"
+                          " ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+                          "UPDATE prefs SET value = 2 WHERE key = 'k'"}) {
+    EXPECT_THAT(Opcodes(db, sql), testing::AllOf(testing::Not(testing::IsEmpty()),
+                                                  testing::Not(testing::Contains("OpenEphemeral"))))
+        << sql;
+  }
+  sqlite3_close(db);
+  EXPECT_EQ(OpenSqliteStore(file)->GetInt("Coins"), 5);
 }
 
 // In a child process: gives up root's right to write anywhere, so permission bits count as
