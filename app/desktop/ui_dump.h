@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace desktop {
 
@@ -16,5 +17,10 @@ namespace desktop {
 // as "icon". "input": a control that takes touches now (enabled, interactable, hit-tested);
 // "visible": drawn with some colour.
 std::string DumpInterface();
+
+struct UiItem;
+// The same lines for the drawn items of `items` whose source is `source` (the window's own
+// panels over the canvases, such as the control hints): page and name are the source, no input.
+std::string DumpItems(const std::vector<UiItem>& items, const std::string& source);
 
 }  // namespace desktop
