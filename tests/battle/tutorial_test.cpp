@@ -144,4 +144,5 @@ TEST_F(Tutorials, TheJumpAndCrouchControlsComeBackWithTheirLabelsAtTheStepsThatA
   ASSERT_EQ(tutorial->count, 6);
   EXPECT_TRUE(crouch->enabled());
   EXPECT_TRUE(crouchLabel->activeSelf()) << "\"Tap crouch to duck\" over a blank button";
+  ui->DisableJumpe();  // the jump it asked for is a static of the level controller
 }
