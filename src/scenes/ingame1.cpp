@@ -160,15 +160,15 @@ Image* EdgeBand(GameObject* parent, const std::string& name, int edge, float thi
   return band;
 }
 
-// The red edges of low health: three depths of band on every edge, deepest at the edge.
+// The red edges of low health: bands on every edge, deepest at the edge.
 void BuildLowHealthTint(GameObject* parent, player::Lowhealthtint* tint) {
   GameObject* group = MakeGroup(parent, "Lowhealthtint", false);
   tint->Tint = group;
-  const float depths[] = {70.0f, 130.0f, 210.0f};
-  for (int d = 0; d < 3; ++d) {
+  // Six depths of faint band: over each other they fade from the edge inwards.
+  for (int d = 0; d < 6; ++d) {
     for (int edge = 0; edge < 4; ++edge) {
       tint->Bands.emplace_back(EdgeBand(group, "Lowhealthband" + std::to_string(d * 4 + edge), edge,
-                                        depths[d], {0.85f, 0.02f, 0.02f, 0.26f}));
+                                        40.0f * static_cast<float>(d + 1), {0.85f, 0.02f, 0.02f, 0.14f}));
     }
   }
 }
