@@ -506,16 +506,18 @@ void AppendHints(std::vector<UiItem>& items, int viewWidth, int viewHeight) {
     text += fmt::format("{}\n", b.hint);
     ++lines;
   }
-  // The left edge between the move stick (its top 300 pixels up at the reference size) and the
-  // kill and enemy counts (down to 100 from the top), scaled as the canvases are: the controls
-  // of the right side, the map and the pause button stay clear at any window shape.
+  // The left edge under the kill and enemy counts (down to 100 from the top), above the move
+  // stick (its top 300 up at the reference size) or, in the left-handed layout, above the
+  // buttons and their counts (360 up), scaled as the canvases are: the other controls, the map
+  // and the pause button stay clear at any window shape.
   const float w = static_cast<float>(viewWidth), h = static_cast<float>(viewHeight);
   const float scale = std::sqrt((w / kReferenceResolution.x) * (h / kReferenceResolution.y));
   const float size = kMinimumTextPixels;
-  const float height = static_cast<float>(lines) * size * 1.2f + 14.0f;
+  const float height = static_cast<float>(lines) * size * 1.17f + 14.0f;  // the font's line skip is 1.16 of its size
+  const bool mirrored = menus::GameSettings::Current().leftHanded;
   const float width = std::max(210.0f, 230.0f * scale);
   const float left = 10.0f * scale, right = left + width;
-  const float lowest = 310.0f * scale, highest = h - 110.0f * scale;
+  const float lowest = (mirrored ? 365.0f : 310.0f) * scale, highest = h - 110.0f * scale;
   const float top = highest;
   const float bottom = top - height;
   if (bottom < lowest) return;  // a window too low for the panel: no hints rather than over a control

@@ -11,6 +11,7 @@
 #include "desktop/draw_list.h"
 #include "platform/core/scene_manager.h"
 #include "platform/render/camera.h"
+#include "platform/services/kv_store.h"
 #include "platform/ui/ui.h"
 #include "menus/pages.h"
 #include "menus/upgradepage.h"
@@ -219,6 +220,13 @@ TEST_F(LevelHud, TheHintsCoverNoControlAndTheCountdownReadoutAndTutorialTextsNev
     tutorial->GetComponent<battle::Tutorial>()->Enabletexts(text);
     for (const auto& size : sizes) check("on the ground", size.width, size.height, 3);
   }
+  // The left-handed layout brings the buttons to the left edge, under the hints.
+  PlayerPrefs::SetInt(menus::kLeftHandedKey, 1);
+  menus::GameSettings::Reload();
+  Step();
+  for (const auto& size : sizes) check("left-handed on the ground", size.width, size.height, 3);
+  PlayerPrefs::SetInt(menus::kLeftHandedKey, 0);
+  menus::GameSettings::Reload();
 
   // Under a page the hints go, as everything of the HUD under the page's backdrop.
   ui.Showpauseset();
