@@ -147,6 +147,8 @@ namespace {
 // deep, stretched along the whole edge.
 Image* EdgeBand(GameObject* parent, const std::string& name, int edge, float thickness, Color color) {
   Image* band = MakeImage(parent, name, {{0.5f, 0.5f}, {0, 0}, {thickness, thickness}}, color);
+  // The image's colour alone: the tint sets its alpha each frame.
+  band->SetSprite(std::make_shared<Sprite>(Sprite{name, {thickness, thickness}, {1, 1, 1, 1}}));
   RectTransform* rect = band->rectTransform();
   const bool across = edge == 0 || edge == 2;  // along the width
   const Vector2 side = edge == 0 ? Vector2{0, 0} : edge == 1 ? Vector2{0, 0}

@@ -18,6 +18,7 @@
 #include "battle/tutorial.h"
 #include "battle/uicontrol.h"
 #include "menus/settings_page.h"
+#include "player/playercontroller.h"
 #include "player/playerflycontroller.h"
 #include "scenes/menu.h"
 #include "support/level_scene.h"
@@ -220,6 +221,22 @@ TEST_F(LevelHud, TheHintsCoverNoControlAndTheCountdownReadoutAndTutorialTextsNev
     tutorial->GetComponent<battle::Tutorial>()->Enabletexts(text);
     for (const auto& size : sizes) check("on the ground", size.width, size.height, 3);
   }
+  // At low health the edges are drawn red, most deeply at the very edge.
+  player::playercontroller::Obj->hitpoints = 5;
+  Step();
+  float edge = 0.0f;
+  for (const desktop::UiItem& item : desktop::BuildInterface()) {
+    if (item.source.rfind("Lowhealthband", 0) == 0 && item.corners[0].x <= 0.5f &&
+        item.corners[0].y <= 0.5f) {
+      edge = 1.0f - (1.0f - edge) * (1.0f - item.color.a);  // blended over each other
+      EXPECT_GT(item.color.r, 0.6f);
+      EXPECT_LT(item.color.g, 0.1f);
+    }
+  }
+  EXPECT_GT(edge, 0.4f) << "the corner of the screen is plainly red";
+  player::playercontroller::Obj->hitpoints = 100;
+  Step();
+
   // The left-handed layout brings the buttons to the left edge, under the hints.
   PlayerPrefs::SetInt(menus::kLeftHandedKey, 1);
   menus::GameSettings::Reload();
