@@ -166,11 +166,11 @@ Image* EdgeBand(GameObject* parent, const std::string& name, int edge, float thi
 void BuildLowHealthTint(GameObject* parent, player::Lowhealthtint* tint) {
   GameObject* group = MakeGroup(parent, "Lowhealthtint", false);
   tint->Tint = group;
-  // Six depths of faint band: over each other they fade from the edge inwards.
-  for (int d = 0; d < 6; ++d) {
+  // Eight depths of faint band: over each other they fade from the edge inwards.
+  for (int d = 0; d < 8; ++d) {
     for (int edge = 0; edge < 4; ++edge) {
       tint->Bands.emplace_back(EdgeBand(group, "Lowhealthband" + std::to_string(d * 4 + edge), edge,
-                                        40.0f * static_cast<float>(d + 1), {0.85f, 0.02f, 0.02f, 0.14f}));
+                                        30.0f * static_cast<float>(d + 1), {0.85f, 0.02f, 0.02f, 0.085f}));
     }
   }
 }
