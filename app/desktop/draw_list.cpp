@@ -512,7 +512,7 @@ void AppendHints(std::vector<UiItem>& items, int viewWidth, int viewHeight) {
   // and the pause button stay clear at any window shape.
   const float w = static_cast<float>(viewWidth), h = static_cast<float>(viewHeight);
   const float scale = std::sqrt((w / kReferenceResolution.x) * (h / kReferenceResolution.y));
-  const float size = kMinimumTextPixels;
+  const float size = std::max(kMinimumTextPixels, kMinimumTextPixels * scale);  // grows with the window
   const float height = static_cast<float>(lines) * size * 1.17f + 14.0f;  // the font's line skip is 1.16 of its size
   const bool mirrored = menus::GameSettings::Current().leftHanded;
   const float width = std::max(210.0f, 230.0f * scale);
