@@ -10,6 +10,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "battle/uicontrol.h"
+#include "menus/settings_page.h"
+#include "player/hud_signals.h"
 #include "desktop/bindings.h"
 #include "desktop/figures.h"
 #include "platform/core/core.h"
@@ -491,15 +493,9 @@ std::vector<UiItem> BuildInterface() {
 }
 
 bool HintsWanted() {
-  if (!Engine::HasCurrent() || SceneManager::GetActiveScene().name != scenes::kIngame1) return false;
-  const battle::UIcontrol* ui = battle::UIcontrol::Obj.get();
-  if (!ui || battle::UIcontrol::Levelselected != 1) return false;
-  // A page of the level (pause with its shops and settings, revive, result) hides the HUD, and
-  // the hints with it.
-  for (const auto* page : {&ui->Pauseset, &ui->Resumepageset, &ui->Levelcompleteset}) {
-    if (*page && (*page)->activeInHierarchy()) return false;
-  }
-  return true;
+  return Engine::HasCurrent() && SceneManager::GetActiveScene().name == scenes::kIngame1 &&
+         battle::UIcontrol::Obj && battle::UIcontrol::Levelselected == 1 &&
+         !player::Hudpages::PageOpen() && !menus::Settingsmenu::IsOpen();
 }
 
 void AppendHints(std::vector<UiItem>& items, int viewWidth, int viewHeight) {
@@ -511,16 +507,24 @@ void AppendHints(std::vector<UiItem>& items, int viewWidth, int viewHeight) {
     text += fmt::format("{}\n", hint);
     ++lines;
   }
-  // Right of the view below the map, clear of the sticks and buttons at the bottom.
-  const float size = 12.0f;
-  const float width = 230.0f;
-  const float right = static_cast<float>(viewWidth) - 10.0f, left = right - width;
-  const float height = static_cast<float>(lines) * size * 1.2f + 14.0f;
-  const float bottom = std::max(10.0f, static_cast<float>(viewHeight) - 250.0f - height);
-  const float top = bottom + height;
+  // The left edge under the kill and enemy counts (down to 100 from the top), above the move
+  // stick (its top 300 up at the reference size) or, in the left-handed layout, above the
+  // buttons and their counts (360 up), scaled as the canvases are: the other controls, the map
+  // and the pause button stay clear at any window shape.
+  const float w = static_cast<float>(viewWidth), h = static_cast<float>(viewHeight);
+  const float scale = std::sqrt((w / kReferenceResolution.x) * (h / kReferenceResolution.y));
+  const float size = std::max(kMinimumTextPixels, kMinimumTextPixels * scale);  // grows with the window
+  const float height = static_cast<float>(lines) * size * 1.17f + 14.0f;  // the font's line skip is 1.16 of its size
+  const bool mirrored = menus::GameSettings::Current().leftHanded;
+  const float width = std::max(210.0f, 230.0f * scale);
+  const float left = 10.0f * scale, right = left + width;
+  const float lowest = (mirrored ? 365.0f : 310.0f) * scale, highest = h - 110.0f * scale;
+  const float top = highest;
+  const float bottom = top - height;
+  if (bottom < lowest) return;  // a window too low for the panel: no hints rather than over a control
   const std::array<Vector2, 4> panel{Vector2{left, bottom}, Vector2{left, top}, Vector2{right, top},
                                      Vector2{right, bottom}};
-  AddQuad(items, panel, {0.0f, 0.0f, 0.0f, 0.4f}, "Controlhints");
+  AddQuad(items, panel, {0.0f, 0.0f, 0.0f, 0.4f}, kHintsSource);
   UiItem item;
   item.kind = UiItem::Kind::kText;
   item.corners = {panel[0] + Vector2(8, 7), panel[1] + Vector2(8, -7), panel[2] + Vector2(-8, -7),
@@ -529,7 +533,7 @@ void AppendHints(std::vector<UiItem>& items, int viewWidth, int viewHeight) {
   item.text = text;
   item.pixelSize = size;
   item.alignment = TextAnchor::kUpperLeft;
-  item.source = "Controlhints";
+  item.source = kHintsSource;
   items.push_back(std::move(item));
 }
 

@@ -125,11 +125,14 @@ inline const platform::Vector2 kReferenceResolution{1280.0f, 720.0f};
 // reference screen size's layout.
 bool ScaleCanvasesToWindow();
 
-// The control hints: a panel of the bindings at the left of a view of this size.
+// The control hints: a panel of the bindings at the left edge of a view of this size, between
+// the move stick and the counts at the top, scaled with the canvases so it covers no control;
+// nothing when the view is too low for it. Its items carry kHintsSource.
+inline constexpr const char* kHintsSource = "Controlhints";
 void AppendHints(std::vector<UiItem>& items, int viewWidth, int viewHeight);
 
-// Whether the hints belong on screen now: the first level's scene is running and none of its
-// pages is open.
+// Whether the hints belong on screen now: the first level's scene is running and no page of it
+// (pause, revive, result, the shops, settings) is open.
 bool HintsWanted();
 
 }  // namespace desktop

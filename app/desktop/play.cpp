@@ -99,7 +99,7 @@ class FrontEnd : public EngineSystem {
     if (settings.frameCounter) frameCounter_.Append(ui, window_.width(), window_.height());
     renderer_.Draw(BuildWorld(), ui, window_.width(), window_.height());
     ++frames_;
-    if (!options_.uiDump.empty()) picture_.interface = DumpInterface();
+    if (!options_.uiDump.empty()) picture_.interface = DumpInterface() + DumpItems(ui, kHintsSource);
     if (!options_.screenshot.empty() && !picture_.written) {
       picture_.width = window_.width();
       picture_.height = window_.height();

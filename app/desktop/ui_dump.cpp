@@ -106,4 +106,29 @@ std::string DumpInterface() {
   return out;
 }
 
+std::string DumpItems(const std::vector<UiItem>& items, const std::string& source) {
+  const float viewHeight = static_cast<float>(ViewSize::height());
+  std::string out;
+  for (const UiItem& item : items) {
+    if (item.source != source) continue;
+    float left = item.corners[0].x, right = left, bottom = item.corners[0].y, top = bottom;
+    for (const Vector2& c : item.corners) {
+      left = std::min(left, c.x);
+      right = std::max(right, c.x);
+      bottom = std::min(bottom, c.y);
+      top = std::max(top, c.y);
+    }
+    const bool text = item.kind == UiItem::Kind::kText;
+    const std::string shown =
+        text ? fmt::format(R"("kind":"text","text":{},"px":{:.1f})", Quoted(item.text), item.pixelSize)
+             : fmt::format(R"("kind":"image","icon":{})", Quoted(source));
+    out += fmt::format(
+        R"({{"page":{},"name":{},"x":{:.1f},"y":{:.1f},"w":{:.1f},"h":{:.1f},{},"input":false,"visible":{}}})",
+        Quoted(source), Quoted(source), left, viewHeight - top, right - left, top - bottom, shown,
+        item.color.a > 0.0f ? "true" : "false");
+    out += '\n';
+  }
+  return out;
+}
+
 }  // namespace desktop

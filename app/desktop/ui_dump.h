@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace desktop {
 
@@ -18,5 +19,10 @@ namespace desktop {
 // or touch area) that holds the element or is the element itself, empty for none: a label on a
 // button names that button.
 std::string DumpInterface();
+
+struct UiItem;
+// The same lines for the drawn items of `items` whose source is `source` (the window's own
+// panels over the canvases, such as the control hints): page and name are the source, no input.
+std::string DumpItems(const std::vector<UiItem>& items, const std::string& source);
 
 }  // namespace desktop

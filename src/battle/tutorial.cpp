@@ -53,15 +53,16 @@ namespace {
 void Clickable(const Ref<Image>& image, bool on) {
   if (image) image->SetRaycastTarget(on);
 }
-// A hidden control hides its label and icon with it.
-void Enabled(const Ref<Image>& image, bool on) {
+}  // namespace
+
+// A hidden control hides its label and icon with it, and shows them again with it.
+void Tutorial::Showcontrol(const Ref<Image>& image, bool on) {
   if (!image) return;
   image->SetEnabled(on);
   for (platform::Transform* child : image->gameObject()->transform().children()) {
     child->gameObject()->SetActive(on);
   }
 }
-}  // namespace
 
 void Tutorial::Awake() { gameObject()->SetActive(false); }
 
@@ -71,8 +72,8 @@ void Tutorial::OnEnable() {
   for (auto* b : {&Pausebtn, &Joystickbtn, &Shootbtn, &Zoombtn, &Crouchbtn, &Jumpbtn}) {
     Clickable(*b, false);
   }
-  Enabled(Jumpbtn, false);
-  Enabled(Crouchbtn, false);
+  Showcontrol(Jumpbtn, false);
+  Showcontrol(Crouchbtn, false);
   Enabletexts(0);
 }
 
@@ -107,7 +108,7 @@ void Tutorial::Enablezoomoutbutton() {
 }
 
 void Tutorial::EnableCrouchbutton() {
-  Enabled(Crouchbtn, true);
+  Showcontrol(Crouchbtn, true);
   Clickable(Crouchbtn, true);
 }
 
@@ -115,8 +116,8 @@ void Tutorial::Enabelallbuttons() {
   for (auto* b : {&Pausebtn, &Joystickbtn, &Shootbtn, &Zoombtn, &Crouchbtn, &Jumpbtn}) {
     Clickable(*b, true);
   }
-  Enabled(Jumpbtn, true);
-  Enabled(Crouchbtn, true);
+  Showcontrol(Jumpbtn, true);
+  Showcontrol(Crouchbtn, true);
   Disablejoystick = false;
   if (Levelshandler::Obj && Levelshandler::Obj->Level1players) {
     Levelshandler::Obj->Level1players->SetActive(true);

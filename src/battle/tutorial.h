@@ -51,6 +51,8 @@ class Tutorial : public platform::Component {
   void Enablezoomoutbutton();
   void EnableCrouchbutton();
   void Enabelallbuttons();
+  // Shows or hides the jump or crouch control: its image with the label and icon on it.
+  static void Showcontrol(const platform::Ref<platform::Image>& image, bool on);
 
   // Step detectors called by the aim camera and the stick.
   void OnAimCameraMoved();  // count 0 -> 1

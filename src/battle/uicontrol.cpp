@@ -495,7 +495,7 @@ void UIcontrol::CheckZoomstatus() {
     t.count = 5;
     if (t.Zoombtn) t.Zoombtn->SetRaycastTarget(false);
     if (t.Jumpbtn) {
-      t.Jumpbtn->SetEnabled(true);
+      Tutorial::Showcontrol(t.Jumpbtn, true);
       t.Jumpbtn->SetRaycastTarget(true);
     }
     t.Enabletexts(7);
@@ -519,7 +519,7 @@ void UIcontrol::CheckCrouchStatus() {
       t->Enabletexts(8);
       if (t->Crouchbtn) t->Crouchbtn->SetRaycastTarget(false);
       if (t->Jumpbtn) {
-        t->Jumpbtn->SetEnabled(true);
+        Tutorial::Showcontrol(t->Jumpbtn, true);
         t->Jumpbtn->SetRaycastTarget(true);
       }
       t->Enabelallbuttons();
@@ -533,7 +533,7 @@ void UIcontrol::CheckJumpfunc() {
     Tutorial& t = *_Tutorialref;
     if (t.Crouchbtn) {
       t.Crouchbtn->SetRaycastTarget(true);
-      t.Crouchbtn->SetEnabled(true);
+      Tutorial::Showcontrol(t.Crouchbtn, true);
     }
     t.count = 6;
     t.Enabletexts(5);

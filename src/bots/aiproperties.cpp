@@ -261,7 +261,7 @@ void AIproperties::OnShot(AIGun& gun) {
       continue;  // the bot's own body
     }
     if (body->CompareTag("Player")) {
-      playerside::DamagePlayer(body, gun.Applydamagetoplayer);
+      playerside::DamagePlayer(body, gun.Applydamagetoplayer, spawn.position());
       log::Info("Exists in shooting....");
     }
     break;

@@ -19,15 +19,15 @@ GameObject* GroundPlayerObject() {
   return ground ? ground->gameObject() : nullptr;
 }
 
-bool DamagePlayer(GameObject* body, float damage) {
+bool DamagePlayer(GameObject* body, float damage, const platform::Vector3& source) {
   if (!body) return false;
   if (auto* ground = body->GetComponentInParent<player::playercontroller>()) {
-    ground->DamagePlayer(damage);
+    ground->DamagePlayer(damage, source);
     return true;
   }
   if (auto* sky = body->GetComponentInParent<player::Playerflycontroller>()) {
     if (auto* ground = sky->_playercontroller.get()) {
-      ground->DamagePlayer(damage);
+      ground->DamagePlayer(damage, source);
       return true;
     }
   }
@@ -45,7 +45,7 @@ bool PlayerHasLanded() {
 // and hurt through his "DamagePlayer" message.
 GameObject* GroundPlayerObject() { return GameObject::FindWithTag("Player"); }
 
-bool DamagePlayer(GameObject* body, float damage) {
+bool DamagePlayer(GameObject* body, float damage, const platform::Vector3&) {
   if (!body) return false;
   body->SendMessage("DamagePlayer", damage);
   return true;

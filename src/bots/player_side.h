@@ -8,9 +8,10 @@ namespace bots::playerside {
 
 // The ground player's object while his ground controller exists, else nullptr.
 platform::GameObject* GroundPlayerObject();
-// A bot's shot struck `body` (tagged "Player"): the ground player on it, or the ground
-// controller of the skydiving player on it, takes `damage`. Returns whether someone did.
-bool DamagePlayer(platform::GameObject* body, float damage);
+// A bot's shot from `source` (the muzzle, world position) struck `body` (tagged "Player"): the
+// ground player on it, or the ground controller of the skydiving player on it, takes `damage`
+// and the HUD marks where it came from. Returns whether someone did.
+bool DamagePlayer(platform::GameObject* body, float damage, const platform::Vector3& source);
 // The player has reached the ground (true when there is no skydive controller at all).
 bool PlayerHasLanded();
 

@@ -12,6 +12,7 @@
 #include "platform/render/camera.h"
 #include "platform/ui/graphic.h"
 #include "player/cameras.h"
+#include "player/hud_signals.h"
 #include "player/sensitivity.h"
 #include "player/sticks.h"
 #include "weapons/raycastfire.h"
@@ -292,6 +293,23 @@ void playercontroller::DamagePlayer(float damage) {
       Hurtsoundsource->Play();
     }
   }
+}
+
+void playercontroller::DamagePlayer(float damage, const Vector3& source) {
+  const bool hurts = !IsDead && !Finalbulletnow;
+  DamagePlayer(damage);
+  if (hurts && _Damagemarksref) _Damagemarksref->Report(source);
+}
+
+weapons::Shooter* playercontroller::ShooterInHand() const {
+  if (IsLauncherenabled) return ShootersOf(EntryAt(Allguns, kLauncherIndex)).onChild;
+  const Shooters s = ShootersOf(EntryAt(Allguns, battle::Upgradepage::Gunindexvalue));
+  for (weapons::Shooter* shooter : {static_cast<weapons::Shooter*>(s.onEntry),
+                                    static_cast<weapons::Shooter*>(s.onChild),
+                                    static_cast<weapons::Shooter*>(s.rifle)}) {
+    if (shooter && !shooter->Weapondeselected) return shooter;
+  }
+  return nullptr;
 }
 
 void playercontroller::Hidegun() {

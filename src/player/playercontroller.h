@@ -20,10 +20,14 @@ struct ControllerColliderHit;
 namespace battle {
 class UIcontrol;
 }
+namespace weapons {
+class Shooter;
+}
 
 namespace player {
 
 class Virtualjoystick;
+class Damagemarks;
 
 // Published to the level controller through battle::GroundPlayerLink; the link is a small
 // companion object because the health flag `IsDead` is a field here and an operation there.
@@ -87,12 +91,18 @@ class playercontroller : public platform::Component {
   platform::Ref<platform::GameObject> Finalset;          // the final-kill camera rig
   platform::Ref<platform::GameObject> MapCamera, Mapset;  // map camera and map marker
   platform::Ref<battle::UIcontrol> _UIcontrolref;
+  platform::Ref<Damagemarks> _Damagemarksref;  // the HUD's marks towards whoever hurts him
 
   playercontroller();
   ~playercontroller() override;
 
   // Bots' guns and explosions. Ignored while dead or once the final-kill camera runs.
   void DamagePlayer(float damage);
+  // The same, from something at `source` (world position): a hit that hurts also points the
+  // HUD's damage mark at it.
+  void DamagePlayer(float damage, const platform::Vector3& source);
+  // The shooter of the gun in hand (the launcher's while it is taken), or nullptr.
+  weapons::Shooter* ShooterInHand() const;
   void Hidegun();
   void Showguns();
   // Starts a throw; false (and nothing happens) while a throw is under way.

@@ -17,6 +17,8 @@
 #include "platform/audio/audio.h"
 #include "platform/physics/collider.h"
 #include "platform/render/render_state.h"
+#include "player/hud_signals.h"
+#include "player/playercontroller.h"
 #include "scenes/settings_page.h"
 #include "scenes/ui_kit.h"
 #include "weapons/gun_catalogue.h"
@@ -140,6 +142,72 @@ void BuildWater(GameObject* world) {
 
 }  // namespace
 
+namespace {
+
+// A band along one edge of its parent (0 bottom, 1 left, 2 top, 3 right), `thickness` pixels
+// deep, stretched along the whole edge.
+Image* EdgeBand(GameObject* parent, const std::string& name, int edge, float thickness, Color color) {
+  Image* band = MakeImage(parent, name, {{0.5f, 0.5f}, {0, 0}, {thickness, thickness}}, color);
+  // The image's colour alone: the tint sets its alpha each frame.
+  band->SetSprite(std::make_shared<Sprite>(Sprite{name, {thickness, thickness}, {1, 1, 1, 1}}));
+  RectTransform* rect = band->rectTransform();
+  const bool across = edge == 0 || edge == 2;  // along the width
+  const Vector2 side = edge == 0 ? Vector2{0, 0} : edge == 1 ? Vector2{0, 0}
+                     : edge == 2 ? Vector2{0, 1} : Vector2{1, 0};
+  rect->SetAnchorMin(side);
+  rect->SetAnchorMax(across ? Vector2{1, side.y} : Vector2{side.x, 1});
+  rect->SetPivot(edge == 0 ? Vector2{0.5f, 0} : edge == 1 ? Vector2{0, 0.5f}
+                 : edge == 2 ? Vector2{0.5f, 1} : Vector2{1, 0.5f});
+  rect->SetSizeDelta(across ? Vector2{0, thickness} : Vector2{thickness, 0});
+  rect->SetAnchoredPosition({0, 0});
+  return band;
+}
+
+// The red edges of low health: bands on every edge, deepest at the edge.
+void BuildLowHealthTint(GameObject* parent, player::Lowhealthtint* tint) {
+  GameObject* group = MakeGroup(parent, "Lowhealthtint", false);
+  tint->Tint = group;
+  // Eight depths of faint band: over each other they fade from the edge inwards.
+  for (int d = 0; d < 8; ++d) {
+    for (int edge = 0; edge < 4; ++edge) {
+      tint->Bands.emplace_back(EdgeBand(group, "Lowhealthband" + std::to_string(d * 4 + edge), edge,
+                                        30.0f * static_cast<float>(d + 1), {0.85f, 0.02f, 0.02f, 0.085f}));
+    }
+  }
+}
+
+// The damage marks: groups on the crosshair, each with an arc and a pointer above the centre
+// that the group turns towards the shooter.
+void BuildDamageMarks(GameObject* parent, player::Damagemarks* marks) {
+  GameObject* all = CreateGameObject("Damagemarks", &parent->transform());
+  RectTransform::Of(all)->SetAnchors({0.5f, 0.5f});
+  RectTransform::Of(all)->SetSize({0, 0});
+  const Color red{1.0f, 0.22f, 0.1f, 1.0f};
+  constexpr float kRadius = 120.0f;
+  for (int m = 0; m < 4; ++m) {
+    const std::string name = "Damagemark" + std::to_string(m);
+    GameObject* mark = CreateGameObject(name, &all->transform());
+    RectTransform* rect = RectTransform::Of(mark);
+    rect->SetAnchors({0.5f, 0.5f});
+    rect->SetPivot({0.5f, 0.5f});
+    rect->SetSize({0, 0});
+    int piece = 0;
+    for (const float degrees : {-28.0f, -14.0f, 0.0f, 14.0f, 28.0f}) {
+      const float a = degrees * 3.14159265f / 180.0f;
+      Image* bit = MakeImage(mark, name + "arc" + std::to_string(piece++),
+                             {{0.5f, 0.5f}, {kRadius * std::sin(a), kRadius * std::cos(a)}, {32, 9}},
+                             red);
+      bit->transform()->SetLocalEulerAngles({0, 0, -degrees});
+    }
+    MakeImage(mark, name + "tip0", {{0.5f, 0.5f}, {0, kRadius + 11}, {20, 7}}, red);
+    MakeImage(mark, name + "tip1", {{0.5f, 0.5f}, {0, kRadius + 17}, {10, 6}}, red);
+    mark->SetActive(false);
+    marks->Marks.emplace_back(mark);
+  }
+}
+
+}  // namespace
+
 Ingame1Refs BuildIngame1() {
   Ingame1Refs refs;
   // Every part of the level reads the selected gun; a locked one is never played for free.
@@ -215,6 +283,7 @@ Ingame1Refs BuildIngame1() {
   const Vector2 bl{0, 0}, br{1, 0}, tl{0, 1}, tr{1, 1}, top{0.5f, 1}, mid{0.5f, 0.5f};
   GameObject* all = MakeGroup(hud, "Allcontrols");
   ui->Allcontrols = all;
+  BuildLowHealthTint(all, controllerObject->AddComponent<player::Lowhealthtint>());
   MakeLabel(all, "Targetlabel", {tl, {20, -20}, {90, 40}}, "KILLS", 18, {1, 0.85f, 0.3f, 1});
   ui->Targettext = MakeText(all, "Targettext", {tl, {110, -20}, {110, 40}});
   ui->Targettext->SetFontSize(20);
@@ -239,7 +308,16 @@ Ingame1Refs BuildIngame1() {
   ui->Shootingcontrolset = shoot;
   // The crosshair's own rectangle stays clear; its bars are the picture.
   ui->Crosshair = MakeImage(shoot, "Crosshair", {mid, {0, 0}, {48, 48}}, {1, 1, 1, 0});
-  MakeIcon(ui->Crosshair->gameObject(), "Crosshairicon", Icon::kCrosshair, {mid, {0, 0}, {48, 48}});
+  GameObject* crosshairIcon =
+      MakeIcon(ui->Crosshair->gameObject(), "Crosshairicon", Icon::kCrosshair, {mid, {0, 0}, {48, 48}});
+  {
+    auto* spread = controllerObject->AddComponent<player::Crosshairspread>();
+    for (int arm = 0; arm < 4; ++arm) {
+      if (Transform* bar = crosshairIcon->transform().Find("Crosshairiconbar" + std::to_string(arm))) {
+        spread->Arms.emplace_back(RectTransform::Of(bar->gameObject()));
+      }
+    }
+  }
   MakeImage(shoot, "Healthback", {top, {0, -20}, {300, 24}}, {0.1f, 0.1f, 0.1f, 0.6f});
   ui->Healthvalue = MakeImage(shoot, "Healthvalue", {top, {0, -20}, {300, 24}}, {0.8f, 0.1f, 0.1f, 1});
   ui->Healthvalue->SetType(ImageType::kFilled);
@@ -261,18 +339,33 @@ Ingame1Refs BuildIngame1() {
   holdLabel(MakeHoldButton(shoot, "Groundjumpbutton", {br, {-170, 240}, {90, 90}},
                            call(&UIcontrol::CheckJumpfunc), call(&UIcontrol::DisableJumpe)),
             "JUMP", 18);
-  LabelControl(
+  // The grenade and rocket buttons show their icon over a name; their counts stand above them.
+  auto iconButton = [mid](Button* button, const std::string& name, Icon icon, const std::string& text) {
+    GameObject* go = button->gameObject();
+    MakeIcon(go, name + "icon", icon, {mid, {0, 14}, {48, 48}}, {0.95f, 0.9f, 0.75f, 1});
+    MakeLabel(go, name + "label", {mid, {0, -30}, {90, 24}}, text, 14);
+  };
+  iconButton(
       MakeButton(shoot, "Grenadebutton", {br, {-280, 240}, {90, 90}}, call(&UIcontrol::Throwgrenade)),
-      "GRENADE", 13);
+      "Grenade", Icon::kGrenade, "GRENADE");
   ui->Availablegrenadestext = MakeText(shoot, "Availablegrenadestext", {br, {-280, 330}, {90, 30}});
   ui->Availablegrenadestext->SetFontSize(18);
   Button* launcher = MakeButton(shoot, "Launcherbutton", {br, {-390, 240}, {90, 90}},
                                 call(&UIcontrol::EnableLauncher));
-  LabelControl(launcher, "ROCKET", 15);
+  iconButton(launcher, "Rocket", Icon::kRocket, "ROCKET");
   ui->Launcherobj = launcher->gameObject();
+  auto* ammo = controllerObject->AddComponent<player::Ammoreadout>();
+  ammo->Rockettext = MakeText(shoot, "Rockettext", {br, {-390, 330}, {90, 30}});
+  ammo->Rockettext->SetFontSize(18);
+  // The rounds of the gun in hand, left of the zoom and fire buttons.
+  MakeImage(shoot, "Ammoback", {br, {-335, 60}, {150, 80}}, {0.05f, 0.06f, 0.08f, 0.55f});
+  MakeIcon(shoot, "Ammoicon", Icon::kBullet, {br, {-435, 70}, {44, 60}}, {0.95f, 0.8f, 0.35f, 1});
+  MakeLabel(shoot, "Ammolabel", {br, {-345, 108}, {90, 26}}, "AMMO", 14, {1, 0.85f, 0.3f, 1});
+  ammo->Cliptext = MakeLabel(shoot, "Ammotext", {br, {-340, 66}, {100, 40}}, "-", 22);
   Button* gun = MakeButton(shoot, "Weaponbutton", {br, {-390, 240}, {90, 90}},
                            call(&UIcontrol::DisableLauncher));
-  LabelControl(gun, "GUN", 18);
+  MakeIcon(gun->gameObject(), "Gunicon", Icon::kBullet, {mid, {0, 14}, {40, 48}}, {0.95f, 0.8f, 0.35f, 1});
+  MakeLabel(gun->gameObject(), "Gunlabel", {mid, {0, -30}, {90, 24}}, "GUN", 16);
   ui->Weaponobj = gun->gameObject();
 
   ui->Sniperscope = MakeImage(all, "Sniperscope", {mid, {0, 0}, {720, 720}}, {0, 0, 0, 1});
@@ -285,7 +378,8 @@ Ingame1Refs BuildIngame1() {
   ui->Bloodlevel1 = std::make_shared<Sprite>(Sprite{"Bloodlevel1", {1280, 720}, {0.8f, 0, 0, 0.3f}});
   ui->Bloodlevel2 = std::make_shared<Sprite>(Sprite{"Bloodlevel2", {1280, 720}, {0.8f, 0, 0, 0.5f}});
   ui->Bloodlevel3 = std::make_shared<Sprite>(Sprite{"Bloodlevel3", {1280, 720}, {0.8f, 0, 0, 0.7f}});
-  ui->Headshotobj = MakeText(all, "Headshotobj", {mid, {0, 120}, {300, 60}}, "HEADSHOT")->gameObject();
+  // Between the tutorial's line and the shooting hint, so it never lies on either.
+  ui->Headshotobj = MakeText(all, "Headshotobj", {mid, {0, 150}, {300, 50}}, "HEADSHOT")->gameObject();
   ui->Headshotobj->AddComponent<battle::Disableit>()->Timedelay = 1.0f;
   ui->Headshotobj->SetActive(false);
   ui->Hitmarker = MakeIcon(all, "Hitmarker", Icon::kHitmarker, {mid, {0, 0}, {64, 64}});
@@ -295,6 +389,8 @@ Ingame1Refs BuildIngame1() {
                                 {1, 0.2f, 0.15f, 1});
   ui->Headshotmarker->AddComponent<battle::Disableit>()->Timedelay = 0.35f;
   ui->Headshotmarker->SetActive(false);
+  auto* damageMarks = controllerObject->AddComponent<player::Damagemarks>();
+  BuildDamageMarks(all, damageMarks);
   ui->Chopperalertmessageobj =
       MakeText(all, "Chopperalertmessageobj", {top, {0, -80}, {500, 40}}, "Enemy helicopter!")
           ->gameObject();
@@ -478,6 +574,17 @@ Ingame1Refs BuildIngame1() {
   BuildWeaponRig(refs);
   BuildBotRig(refs);
   BuildSettingsPage();
+  if (refs.ground) {
+    refs.ground->_Damagemarksref = damageMarks;
+    damageMarks->View = refs.ground->mycamera;
+  }
+  // The pages the HUD's signals hide under.
+  auto* pages = controllerObject->AddComponent<player::Hudpages>();
+  for (const char* page : {"Pauseset", "Granadepopup", "Launcherpopup", "Resumepageset",
+                           "Levelcompleteset"}) {
+    if (Transform* t = hud->transform().Find(page)) pages->Pages.emplace_back(t->gameObject());
+  }
+  if (menus::Settingsmenu::Obj) pages->Pages.emplace_back(menus::Settingsmenu::Obj->gameObject());
   for (GameObject* set : {ui->Flycontrolset.get(), ui->Shootingcontrolset.get()}) {
     if (set) set->AddComponent<menus::Mirroredlayout>();
   }

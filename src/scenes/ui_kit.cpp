@@ -154,6 +154,18 @@ std::vector<Bar> BarsOf(Icon icon) {
     case Icon::kPlay:  // a triangle drawn as steps
       return {{0.3f, 0.15f, 0.12f, 0.7f}, {0.42f, 0.25f, 0.12f, 0.5f},
               {0.54f, 0.35f, 0.12f, 0.3f}, {0.66f, 0.45f, 0.08f, 0.1f}};
+    case Icon::kBullet:  // a cartridge: case, rim, then the narrowing bullet
+      return {{0.36f, 0.08f, 0.28f, 0.5f}, {0.32f, 0.04f, 0.36f, 0.06f, true},
+              {0.38f, 0.58f, 0.24f, 0.16f}, {0.42f, 0.74f, 0.16f, 0.1f},
+              {0.46f, 0.84f, 0.08f, 0.08f}};
+    case Icon::kGrenade:  // a round body with its lever and ring on top
+      return {{0.22f, 0.15f, 0.56f, 0.5f}, {0.3f, 0.08f, 0.4f, 0.64f},
+              {0.3f, 0.3f, 0.4f, 0.06f, true}, {0.42f, 0.72f, 0.16f, 0.1f, true},
+              {0.56f, 0.78f, 0.3f, 0.07f}, {0.24f, 0.8f, 0.14f, 0.12f, true}};
+    case Icon::kRocket:  // body, pointed nose, two fins and the flame
+      return {{0.4f, 0.22f, 0.2f, 0.5f}, {0.43f, 0.72f, 0.14f, 0.12f},
+              {0.47f, 0.84f, 0.06f, 0.08f}, {0.24f, 0.14f, 0.16f, 0.2f, true},
+              {0.6f, 0.14f, 0.16f, 0.2f, true}, {0.44f, 0.04f, 0.12f, 0.14f, true}};
     case Icon::kSound:
       return {{0.15f, 0.38f, 0.2f, 0.24f}, {0.35f, 0.28f, 0.12f, 0.44f},
               {0.47f, 0.18f, 0.1f, 0.64f}, {0.66f, 0.35f, 0.06f, 0.3f},

@@ -59,7 +59,10 @@ platform::Text* LabelControl(platform::Component* control, const std::string& te
                              int fontSize = 22);
 
 // The small pictures drawn from bars on controls and pages.
-enum class Icon { kPause, kLock, kCoin, kCrosshair, kPlay, kSound, kHitmarker };
+enum class Icon {
+  kPause, kLock, kCoin, kCrosshair, kPlay, kSound, kHitmarker,
+  kBullet, kGrenade, kRocket,  // upright, as they stand beside their counts on the HUD
+};
 // Draws `icon` in a square of `side` pixels around `offset` from `anchor` of `parent`; its
 // bars never take touches.
 platform::GameObject* MakeIcon(platform::GameObject* parent, const std::string& name, Icon icon,

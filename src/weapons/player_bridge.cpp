@@ -41,7 +41,7 @@ float BlastPlayer(const Vector3& where, float radius, float damage) {
   playercontroller& ground = *playercontroller::Obj;
   const float dist = Distance(where, ground.transform()->position());
   if (dist < radius && !ground.Finalbulletnow) {
-    ground.DamagePlayer(damage);
+    ground.DamagePlayer(damage, where);
     if (ground.Playercamanim) ground.Playercamanim->SetTrigger("Shake");
   }
   return dist;

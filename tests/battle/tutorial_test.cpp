@@ -125,3 +125,24 @@ TEST_F(Tutorials, TheStepsRunInOrderAndAReleaseOfShootOnlyCountsAtStepTwo) {
   EXPECT_TRUE(crouch->raycastTarget());
   EXPECT_TRUE(jump->raycastTarget());
 }
+
+TEST_F(Tutorials, TheJumpAndCrouchControlsComeBackWithTheirLabelsAtTheStepsThatAskForThem) {
+  StartTutorial();
+  GameObject* jumpLabel = Make("Jumplabel", jump->transform());
+  GameObject* crouchLabel = Make("Crouchlabel", crouch->transform());
+  // The tutorial hid them as it opened; labels made later are hidden by the same rule.
+  Tutorial::Showcontrol(jump, false);
+  Tutorial::Showcontrol(crouch, false);
+  ASSERT_FALSE(jumpLabel->activeSelf());
+  tutorial->count = 4;  // the zoom-out step
+  ui->CheckZoomstatus();
+  ASSERT_EQ(tutorial->count, 5);
+  EXPECT_TRUE(jump->enabled());
+  EXPECT_TRUE(jumpLabel->activeSelf()) << "\"Tap jump to jump\" over a blank button";
+  EXPECT_FALSE(crouchLabel->activeSelf());
+  ui->CheckJumpfunc();
+  ASSERT_EQ(tutorial->count, 6);
+  EXPECT_TRUE(crouch->enabled());
+  EXPECT_TRUE(crouchLabel->activeSelf()) << "\"Tap crouch to duck\" over a blank button";
+  ui->DisableJumpe();  // the jump it asked for is a static of the level controller
+}

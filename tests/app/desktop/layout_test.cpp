@@ -143,6 +143,19 @@ TEST_F(Layout, EveryControlFitsTheWindowNoTwoOverlapAndNoTextIsBelow14Pixels) {
       std::vector<const Element*> all;
       for (const Element& e : shown) all.push_back(&e);
       CheckShown(all, size.width, size.height);
+      // The first level draws the control hints: inside the window and over no control.
+      if (std::string(page.page) != "level") continue;
+      const Element* hints = nullptr;
+      for (const Element& e : shown) {
+        if (e.page == "Controlhints" && !e.isText) hints = &e;
+      }
+      ASSERT_NE(hints, nullptr) << "the hints are in the dump";
+      EXPECT_TRUE(hints->x >= 0 && hints->y >= 0 && hints->x + hints->w <= size.width &&
+                  hints->y + hints->h <= size.height);
+      for (const Element& control : shown) {
+        if (!control.input) continue;
+        EXPECT_FALSE(Overlap(*hints, control)) << "the hints cover " << control.name;
+      }
     }
   }
 }
