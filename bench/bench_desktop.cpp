@@ -12,13 +12,17 @@
 //                   sky and the cleared view every frame pays); a layer's cost is its time less
 //                   that of drawing none
 // frames/s is the rate one core of the machine's OpenGL reaches for that work.
+// With SKYDIVE_BENCH_PICTURES=DIR set, each BM_DrawFrame case also writes its last frame to
+// DIR/view<V>-shadows<S>.png, so a change to the drawing can be compared by eye.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <glm/gtc/quaternion.hpp>
 #include <iostream>
 #include <memory>
+#include <string>
 
 #include "battle/uicontrol.h"
 #include "battle/upgradepage.h"
@@ -140,7 +144,20 @@ Level& TheLevel() {
   return level;
 }
 
-void Report(benchmark::State& state, const desktop::World& world, const desktop::DrawStats& stats) {
+// CPU seconds spent by every thread of the process, llvmpipe's drawing threads included. On a
+// shared machine it moves less with the others' load than the wall-clock time does.
+double ProcessSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// `cpuStart`: ProcessSeconds() before the timed loop.
+void Report(benchmark::State& state, const desktop::World& world, const desktop::DrawStats& stats,
+            double cpuStart) {
+  const double cpu = ProcessSeconds() - cpuStart;
+  state.counters["cpu ms all threads"] =
+      state.iterations() > 0 ? cpu * 1000.0 / static_cast<double>(state.iterations()) : 0.0;
   int instances = 0;
   for (const auto& pass : world.cameras) instances += pass.instanceCount;
   state.counters["instances"] = instances;
@@ -174,13 +191,22 @@ void BM_DrawFrame(benchmark::State& state) {
   gl.renderer->SetShadows(state.range(1) != 0);
   desktop::World world;
   desktop::DrawStats stats;
+  const double cpuStart = ProcessSeconds();
   for (auto _ : state) {
     world = desktop::BuildWorld();
     stats = gl.renderer->Draw(world, desktop::BuildInterface(), kWidth, kHeight);
     glFinish();
   }
+  Report(state, world, stats, cpuStart);
+  if (const char* dir = std::getenv("SKYDIVE_BENCH_PICTURES")) {
+    const std::string path = std::string(dir) + "/view" + std::to_string(state.range(0)) +
+                             "-shadows" + std::to_string(state.range(1)) + ".png";
+    std::string error;
+    if (!desktop::WritePng(path, kWidth, kHeight, desktop::GlRenderer::ReadPixels(kWidth, kHeight), error)) {
+      std::cerr << "bench_desktop: " << error << "\n";
+    }
+  }
   gl.renderer->SetShadows(shadows);
-  Report(state, world, stats);
 }
 BENCHMARK(BM_DrawFrame)->Args({0, 0})->Args({1, 0})->Args({2, 0})->Args({0, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -198,6 +224,7 @@ void BM_DrawPart(benchmark::State& state) {
   gl.renderer->SetShadows(false);
   desktop::World world;
   desktop::DrawStats stats;
+  const double cpuStart = ProcessSeconds();
   for (auto _ : state) {
     world = desktop::BuildWorld(parts[part]);
     stats = gl.renderer->Draw(
@@ -206,7 +233,7 @@ void BM_DrawPart(benchmark::State& state) {
     glFinish();
   }
   gl.renderer->SetShadows(shadows);
-  Report(state, world, stats);
+  Report(state, world, stats, cpuStart);
 }
 BENCHMARK(BM_DrawPart)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -220,13 +247,14 @@ void BM_PlayFrame(benchmark::State& state) {
   level.View(0);
   desktop::World world;
   desktop::DrawStats stats;
+  const double cpuStart = ProcessSeconds();
   for (auto _ : state) {
     level.engine.Frame(kFrame);
     world = desktop::BuildWorld();
     stats = gl.renderer->Draw(world, desktop::BuildInterface(), kWidth, kHeight);
     glFinish();
   }
-  Report(state, world, stats);
+  Report(state, world, stats, cpuStart);
 }
 BENCHMARK(BM_PlayFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -18,67 +18,88 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* kWorldVertex = R"(#version 330 core
+// The world's shaders come in variants, one per fog mode and with or without the sun's shadow
+// map, chosen by the defines FOG_MODE (0 none, 1 linear, 2 exponential, 3 exponential squared)
+// and SHADOWS put before them. A software OpenGL pays for every input a pixel interpolates and
+// runs both sides of every branch, so each variant carries only what it uses: the light is
+// worked out at the vertices (the shapes are small or flat, so this looks as lighting each pixel
+// does) and a pixel interpolates its lit colour and, for the fog, its offset from the eye.
+constexpr const char* kWorldVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 aModel;
 layout(location = 6) in vec4 aColor;
 uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec4 vColor;
-out vec4 vLight;
-void main() {
-  vec4 world = aModel * vec4(aPos, 1.0);
-  vWorld = world.xyz;
-  vLight = uLightViewProj * world;
-  // The models carry no shear, so the inverse transpose is the matrix over its squared scales.
-  mat3 m = mat3(aModel);
-  vNormal = m * (aNormal / vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])));
-  vColor = aColor;
-  gl_Position = uViewProj * world;
-}
-)";
-
-constexpr const char* kWorldFragment = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
-in vec4 vColor;
-in vec4 vLight;
-uniform sampler2DShadow uShadow;
-uniform int uShadowOn;
 uniform vec3 uTowardsSun;
 uniform vec3 uSun;
 uniform vec3 uAmbient;
 uniform vec3 uEye;
-uniform int uFogMode;  // 0 none, 1 linear, 2 exponential, 3 exponential squared
-uniform vec3 uFog;     // start, end, density
-uniform vec3 uFogColor;
-out vec4 fragColor;
+out vec4 vColor;  // lit by the sky, and by the sun unless a shadow map decides that
+#if SHADOWS
+uniform mat4 uLightViewProj;
+out vec4 vLight;
+out vec3 vSun;    // what the sun adds where it is not in shadow
+#endif
+#if FOG_MODE != 0
+out vec3 vToEye;
+#endif
 void main() {
-  vec3 n = normalize(vNormal);
-  vec3 toEye = uEye - vWorld;
-  // Surfaces are lit on the side the eye sees, whichever way their triangles turn.
-  if (dot(n, toEye) < 0.0) n = -n;
+  vec4 world = aModel * vec4(aPos, 1.0);
+  // The models carry no shear, so the inverse transpose is the matrix over its squared scales.
+  mat3 m = mat3(aModel);
+  vec3 n = normalize(m * (aNormal / vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]))));
   float sun = max(dot(n, uTowardsSun), 0.0);
-  // The sun's shadow map (the linear compare filter softens its edge); outside it all is lit.
-  if (uShadowOn == 1 && sun > 0.0) {
-    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
-    if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0) {
-      sun *= texture(uShadow, p);
-    }
-  }
   float up = 0.5 + 0.5 * n.y;
   // Sky light from above, a little bounce from below: shaded sides keep their shape.
   vec3 ambient = max(uAmbient, vec3(0.38)) * (0.8 + 0.5 * up) + vec3(0.10, 0.11, 0.14) * up;
-  vec3 color = vColor.rgb * (ambient + uSun * sun * 0.85);
-  float d = length(toEye);
-  float keep = 1.0;
-  if (uFogMode == 1) keep = clamp((uFog.y - d) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-  else if (uFogMode == 2) keep = exp(-uFog.z * d);
-  else if (uFogMode == 3) keep = exp(-(uFog.z * d) * (uFog.z * d));
-  fragColor = vec4(mix(uFogColor, color, keep), vColor.a);
+#if SHADOWS
+  vColor = vec4(aColor.rgb * ambient, aColor.a);
+  vSun = aColor.rgb * uSun * (sun * 0.85);
+  vLight = uLightViewProj * world;
+#else
+  vColor = vec4(aColor.rgb * (ambient + uSun * (sun * 0.85)), aColor.a);
+#endif
+#if FOG_MODE != 0
+  vToEye = uEye - world.xyz;
+#endif
+  gl_Position = uViewProj * world;
+}
+)";
+
+constexpr const char* kWorldFragment = R"(
+in vec4 vColor;
+#if SHADOWS
+in vec4 vLight;
+in vec3 vSun;
+uniform sampler2DShadow uShadow;
+#endif
+#if FOG_MODE != 0
+in vec3 vToEye;
+uniform vec3 uFog;     // linear: the scale and offset of the share kept; else the density
+uniform vec3 uFogColor;
+#endif
+out vec4 fragColor;
+void main() {
+  vec3 color = vColor.rgb;
+#if SHADOWS
+  // The sun's shadow map (the linear compare filter softens its edge); outside it all is lit.
+  vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+  float lit = 1.0;
+  if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0) lit = texture(uShadow, p);
+  color += vSun * lit;
+#endif
+#if FOG_MODE != 0
+  float d = length(vToEye);
+#if FOG_MODE == 1
+  float keep = clamp(d * uFog.x + uFog.y, 0.0, 1.0);
+#elif FOG_MODE == 2
+  float keep = exp(-uFog.z * d);
+#else
+  float keep = exp(-(uFog.z * d) * (uFog.z * d));
+#endif
+  color = mix(uFogColor, color, keep);
+#endif
+  fragColor = vec4(color, vColor.a);
 }
 )";
 
@@ -292,7 +313,11 @@ GlRenderer::~GlRenderer() {
   };
   for (auto& [shape, model] : shapes_) drop(model);
   for (auto& [key, entry] : meshes_) drop(entry.model);
-  if (worldProgram_) glDeleteProgram(worldProgram_);
+  for (auto& variants : worldPrograms_) {
+    for (unsigned program : variants) {
+      if (program) glDeleteProgram(program);
+    }
+  }
   if (uiProgram_) glDeleteProgram(uiProgram_);
   if (shadowProgram_) glDeleteProgram(shadowProgram_);
   if (skyProgram_) glDeleteProgram(skyProgram_);
@@ -307,8 +332,15 @@ GlRenderer::~GlRenderer() {
 
 bool GlRenderer::Init(Font* font, std::string& error) {
   font_ = font;
-  worldProgram_ = Link(kWorldVertex, kWorldFragment, error);
-  if (!worldProgram_) return false;
+  for (int fog = 0; fog < 4; ++fog) {
+    for (int shadow = 0; shadow < 2; ++shadow) {
+      const std::string defines = "#version 330 core\n#define FOG_MODE " + std::to_string(fog) +
+                                  "\n#define SHADOWS " + std::to_string(shadow) + "\n";
+      worldPrograms_[fog][shadow] = Link((defines + kWorldVertex).c_str(),
+                                         (defines + kWorldFragment).c_str(), error);
+      if (!worldPrograms_[fog][shadow]) return false;
+    }
+  }
   uiProgram_ = Link(kUiVertex, kUiFragment, error);
   if (!uiProgram_) return false;
   shadowProgram_ = Link(kShadowVertex, kShadowFragment, error);
@@ -535,25 +567,28 @@ void GlRenderer::DrawWorld(const World& world, DrawStats& stats) {
   const Lighting& l = world.lighting;
   Matrix4 lightViewProj(1.0f);
   const bool shadows = DrawShadowMap(world, lightViewProj, stats);
-  glUseProgram(worldProgram_);
-  glUniform1i(glGetUniformLocation(worldProgram_, "uShadowOn"), shadows ? 1 : 0);
-  glUniform1i(glGetUniformLocation(worldProgram_, "uShadow"), 1);
-  glUniformMatrix4fv(glGetUniformLocation(worldProgram_, "uLightViewProj"), 1, GL_FALSE,
-                     glm::value_ptr(lightViewProj));
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-  glActiveTexture(GL_TEXTURE0);
-  glUniform3f(glGetUniformLocation(worldProgram_, "uTowardsSun"), l.towardsSun.x, l.towardsSun.y,
-              l.towardsSun.z);
-  glUniform3f(glGetUniformLocation(worldProgram_, "uSun"), l.sun.r, l.sun.g, l.sun.b);
-  glUniform3f(glGetUniformLocation(worldProgram_, "uAmbient"), l.ambient.r, l.ambient.g, l.ambient.b);
   const int fogMode = !l.fog ? 0 : l.fogMode == FogMode::kLinear ? 1
                                  : l.fogMode == FogMode::kExponential ? 2 : 3;
-  glUniform1i(glGetUniformLocation(worldProgram_, "uFogMode"), fogMode);
-  glUniform3f(glGetUniformLocation(worldProgram_, "uFog"), l.fogStart, l.fogEnd, l.fogDensity);
-  glUniform3f(glGetUniformLocation(worldProgram_, "uFogColor"), l.fogColor.r, l.fogColor.g, l.fogColor.b);
-  const GLint viewProj = glGetUniformLocation(worldProgram_, "uViewProj");
-  const GLint eye = glGetUniformLocation(worldProgram_, "uEye");
+  const unsigned program = worldPrograms_[fogMode][shadows ? 1 : 0];
+  glUseProgram(program);
+  if (shadows) {
+    glUniform1i(glGetUniformLocation(program, "uShadow"), 1);
+    glUniformMatrix4fv(glGetUniformLocation(program, "uLightViewProj"), 1, GL_FALSE,
+                       glm::value_ptr(lightViewProj));
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glActiveTexture(GL_TEXTURE0);
+  }
+  glUniform3f(glGetUniformLocation(program, "uTowardsSun"), l.towardsSun.x, l.towardsSun.y,
+              l.towardsSun.z);
+  glUniform3f(glGetUniformLocation(program, "uSun"), l.sun.r, l.sun.g, l.sun.b);
+  glUniform3f(glGetUniformLocation(program, "uAmbient"), l.ambient.r, l.ambient.g, l.ambient.b);
+  // Linear fog keeps (end - d) / (end - start) of a colour: d times a scale plus an offset.
+  const float span = std::max(l.fogEnd - l.fogStart, 0.001f);
+  glUniform3f(glGetUniformLocation(program, "uFog"), -1.0f / span, l.fogEnd / span, l.fogDensity);
+  glUniform3f(glGetUniformLocation(program, "uFogColor"), l.fogColor.r, l.fogColor.g, l.fogColor.b);
+  const GLint viewProj = glGetUniformLocation(program, "uViewProj");
+  const GLint eye = glGetUniformLocation(program, "uEye");
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
@@ -584,7 +619,7 @@ void GlRenderer::DrawWorld(const World& world, DrawStats& stats) {
     auto sky = [&] {
       if (skyDrawn) return;
       DrawSky(world, pass, vp, stats);
-      glUseProgram(worldProgram_);
+      glUseProgram(program);
       skyDrawn = true;
     };
     for (const Batch& batch : pass.batches) {

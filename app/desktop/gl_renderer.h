@@ -63,7 +63,9 @@ class GlRenderer {
   unsigned TextureOf(GlyphSet& glyphs);
 
   Font* font_ = nullptr;
-  unsigned worldProgram_ = 0, uiProgram_ = 0, shadowProgram_ = 0, skyProgram_ = 0, skyVao_ = 0;
+  // The world's shader variants by fog mode (none, linear, exponential, squared) and shadow map.
+  unsigned worldPrograms_[4][2] = {};
+  unsigned uiProgram_ = 0, shadowProgram_ = 0, skyProgram_ = 0, skyVao_ = 0;
   unsigned shadowFbo_ = 0, shadowTexture_ = 0;
   bool shadows_ = true;
   unsigned instanceVbo_ = 0;
