@@ -18,12 +18,32 @@ using namespace platform;
 
 namespace {
 
-// The world's shaders come in variants, one per fog mode and with or without the sun's shadow
-// map, chosen by the defines FOG_MODE (0 none, 1 linear, 2 exponential, 3 exponential squared)
-// and SHADOWS put before them. A software OpenGL pays for every input a pixel interpolates and
-// runs both sides of every branch, so each variant carries only what it uses: the light is
-// worked out at the vertices (the shapes are small or flat, so this looks as lighting each pixel
-// does) and a pixel interpolates its lit colour and, for the fog, its offset from the eye.
+// The world's shaders come in variants, chosen by defines put before them: FOG_MODE (0 none,
+// 1 linear, 2 exponential, 3 exponential squared), SHADOWS (1: the sun's shadow map decides
+// where the sun lights) and FOG_AT_VERTEX (1: the fog is worked out at the vertices). A
+// software OpenGL pays for every input a pixel interpolates and runs both sides of every branch,
+// so each variant carries only what it uses. The light is worked out at the vertices: the shapes
+// are small or flat, and the terrain's smooth normals change little across a cell, so this looks
+// as lighting each pixel does. So is the fog on triangles up to kVertexFogSpan across, where the
+// distance to the eye varies nearly linearly; larger ones interpolate their offset from the eye
+// and take the fog per pixel.
+constexpr const char* kFogKeep = R"(
+#if FOG_MODE != 0
+uniform vec3 uFog;  // linear: the scale and offset of the share kept; else x y unused, z density
+uniform vec3 uFogColor;
+// The share of a surface's colour the fog keeps at `d` metres from the eye.
+float FogKeep(float d) {
+#if FOG_MODE == 1
+  return clamp(d * uFog.x + uFog.y, 0.0, 1.0);
+#elif FOG_MODE == 2
+  return exp(-uFog.z * d);
+#else
+  return exp(-(uFog.z * d) * (uFog.z * d));
+#endif
+}
+#endif
+)";
+
 constexpr const char* kWorldVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -40,7 +60,7 @@ uniform mat4 uLightViewProj;
 out vec4 vLight;
 out vec3 vSun;    // what the sun adds where it is not in shadow
 #endif
-#if FOG_MODE != 0
+#if FOG_MODE != 0 && !FOG_AT_VERTEX
 out vec3 vToEye;
 #endif
 void main() {
@@ -59,7 +79,14 @@ void main() {
 #else
   vColor = vec4(aColor.rgb * (ambient + uSun * (sun * 0.85)), aColor.a);
 #endif
-#if FOG_MODE != 0
+#if FOG_MODE != 0 && FOG_AT_VERTEX
+  // mix(fog, lit + sun, keep) = mix(fog, lit, keep) + sun * keep
+  float keep = FogKeep(length(uEye - world.xyz));
+  vColor.rgb = mix(uFogColor, vColor.rgb, keep);
+#if SHADOWS
+  vSun *= keep;
+#endif
+#elif FOG_MODE != 0
   vToEye = uEye - world.xyz;
 #endif
   gl_Position = uViewProj * world;
@@ -73,14 +100,17 @@ in vec4 vLight;
 in vec3 vSun;
 uniform sampler2DShadow uShadow;
 #endif
-#if FOG_MODE != 0
+#if FOG_MODE != 0 && !FOG_AT_VERTEX
 in vec3 vToEye;
-uniform vec3 uFog;     // linear: the scale and offset of the share kept; else the density
-uniform vec3 uFogColor;
 #endif
 out vec4 fragColor;
 void main() {
   vec3 color = vColor.rgb;
+#if FOG_MODE != 0 && !FOG_AT_VERTEX
+  float keep = FogKeep(length(vToEye));
+#else
+  float keep = 1.0;
+#endif
 #if SHADOWS
   // The sun's shadow map (the linear compare filter softens its edge); outside it all is lit.
   vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
@@ -88,20 +118,15 @@ void main() {
   if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0) lit = texture(uShadow, p);
   color += vSun * lit;
 #endif
-#if FOG_MODE != 0
-  float d = length(vToEye);
-#if FOG_MODE == 1
-  float keep = clamp(d * uFog.x + uFog.y, 0.0, 1.0);
-#elif FOG_MODE == 2
-  float keep = exp(-uFog.z * d);
-#else
-  float keep = exp(-(uFog.z * d) * (uFog.z * d));
-#endif
+#if FOG_MODE != 0 && !FOG_AT_VERTEX
   color = mix(uFogColor, color, keep);
 #endif
   fragColor = vec4(color, vColor.a);
 }
 )";
+
+// Triangles longer than this (metres) take the fog per pixel.
+constexpr float kVertexFogSpan = 100.0f;
 
 // The sky: one triangle over the view; each pixel's direction picks its colour, the horizon's
 // at and below eye level, blending into the overhead colour within about 20 degrees; under the
@@ -313,9 +338,11 @@ GlRenderer::~GlRenderer() {
   };
   for (auto& [shape, model] : shapes_) drop(model);
   for (auto& [key, entry] : meshes_) drop(entry.model);
-  for (auto& variants : worldPrograms_) {
-    for (unsigned program : variants) {
-      if (program) glDeleteProgram(program);
+  for (auto& byShadow : worldPrograms_) {
+    for (auto& variants : byShadow) {
+      for (unsigned program : variants) {
+        if (program) glDeleteProgram(program);
+      }
     }
   }
   if (uiProgram_) glDeleteProgram(uiProgram_);
@@ -334,11 +361,15 @@ bool GlRenderer::Init(Font* font, std::string& error) {
   font_ = font;
   for (int fog = 0; fog < 4; ++fog) {
     for (int shadow = 0; shadow < 2; ++shadow) {
-      const std::string defines = "#version 330 core\n#define FOG_MODE " + std::to_string(fog) +
-                                  "\n#define SHADOWS " + std::to_string(shadow) + "\n";
-      worldPrograms_[fog][shadow] = Link((defines + kWorldVertex).c_str(),
-                                         (defines + kWorldFragment).c_str(), error);
-      if (!worldPrograms_[fog][shadow]) return false;
+      for (int atVertex = 0; atVertex < 2; ++atVertex) {
+        const std::string defines = "#version 330 core\n#define FOG_MODE " + std::to_string(fog) +
+                                    "\n#define SHADOWS " + std::to_string(shadow) +
+                                    "\n#define FOG_AT_VERTEX " + std::to_string(atVertex) +
+                                    "\n" + kFogKeep;
+        unsigned& program = worldPrograms_[fog][shadow][atVertex];
+        program = Link((defines + kWorldVertex).c_str(), (defines + kWorldFragment).c_str(), error);
+        if (!program) return false;
+      }
     }
   }
   uiProgram_ = Link(kUiVertex, kUiFragment, error);
@@ -440,6 +471,14 @@ GlRenderer::Model GlRenderer::MakeModel(const std::vector<float>& vertices,
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(unsigned)),
                indices.data(), GL_STATIC_DRAW);
   m.indexCount = static_cast<int>(indices.size());
+  for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+    for (int e = 0; e < 3; ++e) {
+      const size_t a = indices[t + static_cast<size_t>(e)] * 6u, b = indices[t + static_cast<size_t>((e + 1) % 3)] * 6u;
+      const Vector3 pa{vertices[a], vertices[a + 1], vertices[a + 2]};
+      const Vector3 pb{vertices[b], vertices[b + 1], vertices[b + 2]};
+      m.longestEdge = std::max(m.longestEdge, glm::distance(pa, pb));
+    }
+  }
   BindInstances(m);
   glBindVertexArray(0);
   return m;
@@ -499,10 +538,17 @@ GlRenderer::Model* GlRenderer::ModelOf(const Batch& batch) {
   return batch.mesh ? &MeshModel(batch.mesh) : nullptr;
 }
 
-void GlRenderer::DrawBatch(const Batch& batch, Model& model) {
-  scratch_.resize(batch.instances.size() * 20);
+float GlRenderer::TriangleSpan(const Model& model, const Matrix4& m) {
+  const float stretch = std::max({glm::length(Vector3(m[0])), glm::length(Vector3(m[1])),
+                                  glm::length(Vector3(m[2]))});
+  return model.longestEdge * stretch;
+}
+
+void GlRenderer::DrawInstances(const Instance* instances, size_t count, Model& model) {
+  scratch_.resize(count * 20);
   float* out = scratch_.data();
-  for (const Instance& inst : batch.instances) {
+  for (size_t k = 0; k < count; ++k) {
+    const Instance& inst = instances[k];
     std::memcpy(out, glm::value_ptr(inst.model), 16 * sizeof(float));
     out[16] = inst.color.r;
     out[17] = inst.color.g;
@@ -515,7 +561,7 @@ void GlRenderer::DrawBatch(const Batch& batch, Model& model) {
                scratch_.data(), GL_STREAM_DRAW);
   glBindVertexArray(model.vao);
   glDrawElementsInstanced(GL_TRIANGLES, model.indexCount, GL_UNSIGNED_INT, nullptr,
-                          static_cast<GLsizei>(batch.instances.size()));
+                          static_cast<GLsizei>(count));
 }
 
 bool GlRenderer::DrawShadowMap(const World& world, Matrix4& lightViewProj, DrawStats& stats) {
@@ -555,7 +601,7 @@ bool GlRenderer::DrawShadowMap(const World& world, Matrix4& lightViewProj, DrawS
     if (batch.instances.empty() || batch.transparent || batch.shape == Shape::kTriangles) continue;
     Model* model = ModelOf(batch);
     if (!model) continue;
-    DrawBatch(batch, *model);
+    DrawInstances(batch.instances.data(), batch.instances.size(), *model);
     ++stats.drawCalls;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
@@ -569,26 +615,31 @@ void GlRenderer::DrawWorld(const World& world, DrawStats& stats) {
   const bool shadows = DrawShadowMap(world, lightViewProj, stats);
   const int fogMode = !l.fog ? 0 : l.fogMode == FogMode::kLinear ? 1
                                  : l.fogMode == FogMode::kExponential ? 2 : 3;
-  const unsigned program = worldPrograms_[fogMode][shadows ? 1 : 0];
-  glUseProgram(program);
+  // [0]: fog per pixel, [1]: fog at the vertices.
+  const unsigned programs[2] = {worldPrograms_[fogMode][shadows ? 1 : 0][0],
+                                worldPrograms_[fogMode][shadows ? 1 : 0][1]};
+  // Linear fog keeps (end - d) / (end - start) of a colour: d times a scale plus an offset.
+  const float span = std::max(l.fogEnd - l.fogStart, 0.001f);
+  for (unsigned program : programs) {
+    glUseProgram(program);
+    if (shadows) {
+      glUniform1i(glGetUniformLocation(program, "uShadow"), 1);
+      glUniformMatrix4fv(glGetUniformLocation(program, "uLightViewProj"), 1, GL_FALSE,
+                         glm::value_ptr(lightViewProj));
+    }
+    glUniform3f(glGetUniformLocation(program, "uTowardsSun"), l.towardsSun.x, l.towardsSun.y,
+                l.towardsSun.z);
+    glUniform3f(glGetUniformLocation(program, "uSun"), l.sun.r, l.sun.g, l.sun.b);
+    glUniform3f(glGetUniformLocation(program, "uAmbient"), l.ambient.r, l.ambient.g, l.ambient.b);
+    glUniform3f(glGetUniformLocation(program, "uFog"), -1.0f / span, l.fogEnd / span, l.fogDensity);
+    glUniform3f(glGetUniformLocation(program, "uFogColor"), l.fogColor.r, l.fogColor.g,
+                l.fogColor.b);
+  }
   if (shadows) {
-    glUniform1i(glGetUniformLocation(program, "uShadow"), 1);
-    glUniformMatrix4fv(glGetUniformLocation(program, "uLightViewProj"), 1, GL_FALSE,
-                       glm::value_ptr(lightViewProj));
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
     glActiveTexture(GL_TEXTURE0);
   }
-  glUniform3f(glGetUniformLocation(program, "uTowardsSun"), l.towardsSun.x, l.towardsSun.y,
-              l.towardsSun.z);
-  glUniform3f(glGetUniformLocation(program, "uSun"), l.sun.r, l.sun.g, l.sun.b);
-  glUniform3f(glGetUniformLocation(program, "uAmbient"), l.ambient.r, l.ambient.g, l.ambient.b);
-  // Linear fog keeps (end - d) / (end - start) of a colour: d times a scale plus an offset.
-  const float span = std::max(l.fogEnd - l.fogStart, 0.001f);
-  glUniform3f(glGetUniformLocation(program, "uFog"), -1.0f / span, l.fogEnd / span, l.fogDensity);
-  glUniform3f(glGetUniformLocation(program, "uFogColor"), l.fogColor.r, l.fogColor.g, l.fogColor.b);
-  const GLint viewProj = glGetUniformLocation(program, "uViewProj");
-  const GLint eye = glGetUniformLocation(program, "uEye");
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
@@ -598,6 +649,7 @@ void GlRenderer::DrawWorld(const World& world, DrawStats& stats) {
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);
+  std::vector<Instance> small, large;
   for (const CameraPass& pass : world.cameras) {
     glViewport(pass.x, pass.y, pass.width, pass.height);
     glEnable(GL_SCISSOR_TEST);
@@ -611,15 +663,25 @@ void GlRenderer::DrawWorld(const World& world, DrawStats& stats) {
     }
     glDisable(GL_SCISSOR_TEST);
     const Matrix4 vp = pass.projection * pass.view;
-    glUniformMatrix4fv(viewProj, 1, GL_FALSE, glm::value_ptr(vp));
-    glUniform3f(eye, pass.eye.x, pass.eye.y, pass.eye.z);
+    for (unsigned program : programs) {
+      glUseProgram(program);
+      glUniformMatrix4fv(glGetUniformLocation(program, "uViewProj"), 1, GL_FALSE,
+                         glm::value_ptr(vp));
+      glUniform3f(glGetUniformLocation(program, "uEye"), pass.eye.x, pass.eye.y, pass.eye.z);
+    }
+    unsigned current = programs[1];
+    auto use = [&](unsigned program) {
+      if (program == current) return;
+      glUseProgram(program);
+      current = program;
+    };
     // The sky goes after the opaque shapes, on the pixels they left empty, and before the
     // blended ones that may lie over it.
     bool skyDrawn = !pass.sky;
     auto sky = [&] {
       if (skyDrawn) return;
       DrawSky(world, pass, vp, stats);
-      glUseProgram(program);
+      glUseProgram(current);
       skyDrawn = true;
     };
     for (const Batch& batch : pass.batches) {
@@ -635,8 +697,38 @@ void GlRenderer::DrawWorld(const World& world, DrawStats& stats) {
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
       }
-      DrawBatch(batch, *model);
-      ++stats.drawCalls;
+      // Instances whose triangles span more than the vertex fog's reach take it per pixel.
+      // Blended ones keep their back-to-front order, so they are never split.
+      large.clear();
+      const Instance* first = batch.instances.data();
+      size_t count = batch.instances.size();
+      small.clear();
+      if (fogMode != 0) {
+        bool anyLarge = false;
+        for (const Instance& inst : batch.instances) {
+          if (TriangleSpan(*model, inst.model) > kVertexFogSpan) anyLarge = true;
+        }
+        if (anyLarge && batch.transparent) {
+          count = 0;
+          large = batch.instances;
+        } else if (anyLarge) {
+          for (const Instance& inst : batch.instances) {
+            (TriangleSpan(*model, inst.model) > kVertexFogSpan ? large : small).push_back(inst);
+          }
+          first = small.data();
+          count = small.size();
+        }
+      }
+      if (count > 0) {
+        use(programs[1]);
+        DrawInstances(first, count, *model);
+        ++stats.drawCalls;
+      }
+      if (!large.empty()) {
+        use(programs[0]);
+        DrawInstances(large.data(), large.size(), *model);
+        ++stats.drawCalls;
+      }
       stats.instances += static_cast<int>(batch.instances.size());
     }
     sky();

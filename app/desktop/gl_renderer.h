@@ -45,13 +45,16 @@ class GlRenderer {
   struct Model {
     unsigned vao = 0, vbo = 0, ebo = 0;
     int indexCount = 0;
+    float longestEdge = 0.0f;  // of its triangles, in the model's own units
   };
   Model MakeModel(const std::vector<float>& vertices, const std::vector<unsigned>& indices);
   void BindInstances(Model& model);
   Model& MeshModel(const std::shared_ptr<const platform::MeshData>& mesh);
   Model* ModelOf(const Batch& batch);
-  // Uploads the batch's instances and draws them with the bound program.
-  void DrawBatch(const Batch& batch, Model& model);
+  // Uploads `count` instances and draws them with the bound program.
+  void DrawInstances(const Instance* instances, size_t count, Model& model);
+  // The longest edge of the model's triangles in the world, metres, under `m`.
+  static float TriangleSpan(const Model& model, const platform::Matrix4& m);
   // Renders the sun's depth map; false when there is nothing to shadow or no map.
   bool DrawShadowMap(const World& world, platform::Matrix4& lightViewProj, DrawStats& stats);
   void DrawWorld(const World& world, DrawStats& stats);
@@ -63,8 +66,9 @@ class GlRenderer {
   unsigned TextureOf(GlyphSet& glyphs);
 
   Font* font_ = nullptr;
-  // The world's shader variants by fog mode (none, linear, exponential, squared) and shadow map.
-  unsigned worldPrograms_[4][2] = {};
+  // The world's shader variants by fog mode (none, linear, exponential, squared), shadow map,
+  // and where the fog is worked out (per pixel, at the vertices).
+  unsigned worldPrograms_[4][2][2] = {};
   unsigned uiProgram_ = 0, shadowProgram_ = 0, skyProgram_ = 0, skyVao_ = 0;
   unsigned shadowFbo_ = 0, shadowTexture_ = 0;
   bool shadows_ = true;
