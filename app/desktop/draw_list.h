@@ -35,6 +35,9 @@ struct Batch {
   // The triangles of a kTriangles batch (in the object's own space), shared with its collider.
   std::shared_ptr<const platform::MeshData> mesh;
   bool transparent = false;  // alpha below 1: drawn after the opaque batches, blended
+  // Blob shadows (FigureShape::blobShadow): the renderer leaves out those the sun's shadow map
+  // covers.
+  bool blobShadow = false;
   std::vector<Instance> instances;
 };
 

@@ -19,6 +19,9 @@ struct FigureShape {
   Shape shape = Shape::kCube;
   platform::Matrix4 model{1.0f};  // unit shape to world
   platform::Color color;
+  // A soft dark disc on the ground standing in for the figure's shadow: left out where the sun's
+  // shadow map casts the real one.
+  bool blobShadow = false;
 };
 
 // Whether the object is a body part drawn as part of a figure rather than as its own box: the

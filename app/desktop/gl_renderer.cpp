@@ -190,6 +190,17 @@ constexpr int kShadowSize = 1024;        // texels of the sun's depth map on eac
 constexpr float kShadowReach = 70.0f;    // metres around the point the camera looks at
 constexpr float kShadowDepth = 500.0f;   // metres along the sun's rays the map spans
 
+}  // namespace
+
+bool InShadowMap(const Matrix4& lightViewProj, const Vector3& point) {
+  // A margin inside the map's edge, where its filter still softens real shadows.
+  constexpr float kInside = 0.9f;
+  const Vector4 p = lightViewProj * Vector4(point, 1.0f);
+  return std::fabs(p.x) < kInside * p.w && std::fabs(p.y) < kInside * p.w && std::fabs(p.z) < p.w;
+}
+
+namespace {
+
 constexpr const char* kUiVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
@@ -649,7 +660,7 @@ void GlRenderer::DrawWorld(const World& world, DrawStats& stats) {
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);
-  std::vector<Instance> small, large;
+  std::vector<Instance> small, large, outside;
   for (const CameraPass& pass : world.cameras) {
     glViewport(pass.x, pass.y, pass.width, pass.height);
     glEnable(GL_SCISSOR_TEST);
@@ -697,22 +708,32 @@ void GlRenderer::DrawWorld(const World& world, DrawStats& stats) {
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
       }
+      const std::vector<Instance>* source = &batch.instances;
+      if (shadows && batch.blobShadow) {
+        // Where the shadow map reaches, it casts the figures' shadows; the blobs stay outside.
+        outside.clear();
+        for (const Instance& inst : batch.instances) {
+          if (!InShadowMap(lightViewProj, Vector3(inst.model[3]))) outside.push_back(inst);
+        }
+        source = &outside;
+        if (outside.empty()) continue;
+      }
       // Instances whose triangles span more than the vertex fog's reach take it per pixel.
       // Blended ones keep their back-to-front order, so they are never split.
       large.clear();
-      const Instance* first = batch.instances.data();
-      size_t count = batch.instances.size();
+      const Instance* first = source->data();
+      size_t count = source->size();
       small.clear();
       if (fogMode != 0) {
         bool anyLarge = false;
-        for (const Instance& inst : batch.instances) {
+        for (const Instance& inst : *source) {
           if (TriangleSpan(*model, inst.model) > kVertexFogSpan) anyLarge = true;
         }
         if (anyLarge && batch.transparent) {
           count = 0;
-          large = batch.instances;
+          large = *source;
         } else if (anyLarge) {
-          for (const Instance& inst : batch.instances) {
+          for (const Instance& inst : *source) {
             (TriangleSpan(*model, inst.model) > kVertexFogSpan ? large : small).push_back(inst);
           }
           first = small.data();
@@ -729,7 +750,7 @@ void GlRenderer::DrawWorld(const World& world, DrawStats& stats) {
         DrawInstances(large.data(), large.size(), *model);
         ++stats.drawCalls;
       }
-      stats.instances += static_cast<int>(batch.instances.size());
+      stats.instances += static_cast<int>(source->size());
     }
     sky();
   }

@@ -19,6 +19,10 @@ struct DrawStats {
   int uiItems = 0;
 };
 
+// Whether `point` lies well inside the sun's shadow map of `lightViewProj` (its clip space), so
+// the map casts the shadow there and a blob shadow is not wanted.
+bool InShadowMap(const platform::Matrix4& lightViewProj, const platform::Vector3& point);
+
 class GlRenderer {
  public:
   GlRenderer();

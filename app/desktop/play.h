@@ -20,6 +20,7 @@ struct PlayOptions {
   int frames = 0;          // frames to run, 0 for no limit
   bool openSettings = false;  // the settings page opens over the first scene (to look at it)
   std::string uiDump;      // file for the last drawn frame's interface as JSON lines; empty none
+  int shadows = -1;        // the sun's shadow map: 1 on, 0 off, -1 as the OpenGL suits
   std::filesystem::path storeFile;
   std::string fontFile;    // empty: the font the build names
 };

@@ -20,6 +20,7 @@ TEST(PlayCommand, OptionsThatCannotWorkTogetherEndWithTwoAndSayWhy) {
       {{"play", "--autopilot", "--levels", "31"}, "--levels"},
       {{"play", "--autopilot", "--scene", "Menu"}, "exclude each other"},
       {{"play", "--seed", "x"}, "--seed"},
+      {{"play", "--shadows", "soft"}, "--shadows: 'soft'"},
   };
   for (const auto& c : cases) {
     CLI::App app;
