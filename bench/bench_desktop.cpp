@@ -11,7 +11,10 @@
 //                   0 the scenery, 1 the figures, 2 the effects, 3 the interface, 4 none (the
 //                   sky and the cleared view every frame pays); a layer's cost is its time less
 //                   that of drawing none
-// frames/s is the rate one core of the machine's OpenGL reaches for that work.
+// frames/s is the rate one core of the machine's OpenGL reaches for that work; "cpu ms all
+// threads" the CPU time of every thread per frame (llvmpipe's drawing threads too); "model MB"
+// what the renderer keeps in OpenGL buffers (shapes, scene meshes, instances), "scene mesh MB"
+// the scene's own triangle meshes.
 // With SKYDIVE_BENCH_PICTURES=DIR set, each BM_DrawFrame case also writes its last frame to
 // DIR/view<V>-shadows<S>.png, so a change to the drawing can be compared by eye.
 #include <benchmark/benchmark.h>
@@ -22,6 +25,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <iostream>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "battle/uicontrol.h"
@@ -35,6 +39,7 @@
 #include "desktop/window.h"
 #include "platform/core/core.h"
 #include "platform/nav/nav.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/services/kv_store.h"
@@ -152,10 +157,27 @@ double ProcessSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// Bytes of the triangle meshes the scene keeps for its colliders and drawing (the terrain's).
+size_t SceneMeshBytes() {
+  size_t bytes = 0;
+  std::set<const MeshData*> seen;
+  for (GameObject* go : Engine::Current().AllObjects()) {
+    auto* collider = go->GetComponent<MeshCollider>();
+    if (!collider || !collider->mesh() || !seen.insert(collider->mesh().get()).second) continue;
+    bytes += collider->mesh()->vertices.size() * sizeof(Vector3) +
+             collider->mesh()->indices.size() * sizeof(int);
+  }
+  return bytes;
+}
+
 // `cpuStart`: ProcessSeconds() before the timed loop.
 void Report(benchmark::State& state, const desktop::World& world, const desktop::DrawStats& stats,
             double cpuStart) {
   const double cpu = ProcessSeconds() - cpuStart;
+  if (Gl::Get().renderer) {
+    state.counters["model MB"] = static_cast<double>(Gl::Get().renderer->ModelBytes()) / 1e6;
+  }
+  state.counters["scene mesh MB"] = static_cast<double>(SceneMeshBytes()) / 1e6;
   state.counters["cpu ms all threads"] =
       state.iterations() > 0 ? cpu * 1000.0 / static_cast<double>(state.iterations()) : 0.0;
   int instances = 0;

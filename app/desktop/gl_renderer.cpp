@@ -482,6 +482,7 @@ GlRenderer::Model GlRenderer::MakeModel(const std::vector<float>& vertices,
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(unsigned)),
                indices.data(), GL_STATIC_DRAW);
   m.indexCount = static_cast<int>(indices.size());
+  m.bytes = vertices.size() * sizeof(float) + indices.size() * sizeof(unsigned);
   for (size_t t = 0; t + 2 < indices.size(); t += 3) {
     for (int e = 0; e < 3; ++e) {
       const size_t a = indices[t + static_cast<size_t>(e)] * 6u, b = indices[t + static_cast<size_t>((e + 1) % 3)] * 6u;
@@ -570,6 +571,7 @@ void GlRenderer::DrawInstances(const Instance* instances, size_t count, Model& m
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)),
                scratch_.data(), GL_STREAM_DRAW);
+  instanceBytes_ = std::max(instanceBytes_, scratch_.size() * sizeof(float));
   glBindVertexArray(model.vao);
   glDrawElementsInstanced(GL_TRIANGLES, model.indexCount, GL_UNSIGNED_INT, nullptr,
                           static_cast<GLsizei>(count));
@@ -892,6 +894,13 @@ DrawStats GlRenderer::Draw(const World& world, const std::vector<UiItem>& ui, in
   DrawWorld(world, stats);
   DrawInterface(ui, viewWidth, viewHeight, stats);
   return stats;
+}
+
+size_t GlRenderer::ModelBytes() const {
+  size_t bytes = instanceBytes_;
+  for (const auto& [shape, model] : shapes_) bytes += model.bytes;
+  for (const auto& [key, entry] : meshes_) bytes += entry.model.bytes;
+  return bytes;
 }
 
 std::vector<uint8_t> GlRenderer::ReadPixels(int width, int height) {

@@ -42,6 +42,10 @@ class GlRenderer {
   bool shadows() const { return shadows_; }
   void SetShadows(bool on) { shadows_ = on; }
 
+  // Bytes of the models the renderer keeps in OpenGL buffers: the shapes' and the scene meshes'
+  // vertices and indices, and the instance buffer at its largest.
+  size_t ModelBytes() const;
+
   // The framebuffer's pixels as RGBA rows, top row first, alpha 255.
   static std::vector<uint8_t> ReadPixels(int width, int height);
 
@@ -49,6 +53,7 @@ class GlRenderer {
   struct Model {
     unsigned vao = 0, vbo = 0, ebo = 0;
     int indexCount = 0;
+    size_t bytes = 0;  // of its vertex and index buffers
     float longestEdge = 0.0f;  // of its triangles, in the model's own units
   };
   Model MakeModel(const std::vector<float>& vertices, const std::vector<unsigned>& indices);
@@ -86,6 +91,7 @@ class GlRenderer {
   std::map<const platform::MeshData*, MeshEntry> meshes_;
   unsigned uiVao_ = 0, uiVbo_ = 0, whiteTexture_ = 0;
   std::vector<float> scratch_;
+  size_t instanceBytes_ = 0;  // the instance buffer's largest upload
 };
 
 }  // namespace desktop
