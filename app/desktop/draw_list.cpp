@@ -200,6 +200,7 @@ CameraPass PassOf(const Camera& camera, bool first) {
                                        camera.nearClipPlane(), camera.farClipPlane());
   }
   pass.eye = t.position();
+  pass.orthographic = camera.orthographic();
   const ViewportRect& r = camera.rect();
   pass.x = static_cast<int>(std::lround(r.x * ViewSize::width()));
   pass.y = static_cast<int>(std::lround(r.y * ViewSize::height()));

@@ -48,6 +48,7 @@ struct CameraPass {
   platform::Vector3 eye{0.0f};
   int x = 0, y = 0, width = 1, height = 1;
   bool clearColor = true;  // false: draws over the cameras before it, clearing depth only
+  bool orthographic = false;  // a flat projection (the map's top-down camera)
   platform::Color background;
   // Perspective views that clear paint a sky: `background` overhead, fading to `horizon` (the
   // fog's colour when there is fog, so fogged ground meets the sky without an edge; else the

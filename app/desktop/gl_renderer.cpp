@@ -186,11 +186,20 @@ constexpr const char* kShadowFragment = R"(#version 330 core
 void main() {}
 )";
 
-constexpr int kShadowSize = 1024;        // texels of the sun's depth map on each side
+constexpr int kShadowSize = 2048;        // texels of the sun's depth map on each side
 constexpr float kShadowReach = 70.0f;    // metres around the point the camera looks at
 constexpr float kShadowDepth = 500.0f;   // metres along the sun's rays the map spans
 
 }  // namespace
+
+const CameraPass* ShadowCamera(const World& world) {
+  const CameraPass* busiest = nullptr;
+  for (const CameraPass& pass : world.cameras) {
+    if (pass.orthographic || pass.instanceCount == 0) continue;
+    if (!busiest || pass.instanceCount > busiest->instanceCount) busiest = &pass;
+  }
+  return busiest;
+}
 
 bool InShadowMap(const Matrix4& lightViewProj, const Vector3& point) {
   // A margin inside the map's edge, where its filter still softens real shadows.
@@ -579,12 +588,9 @@ void GlRenderer::DrawInstances(const Instance* instances, size_t count, Model& m
 
 bool GlRenderer::DrawShadowMap(const World& world, Matrix4& lightViewProj, DrawStats& stats) {
   if (!shadowFbo_ || !shadows_) return false;
-  // The sun's view around the point the busiest whole-view camera looks at.
-  const CameraPass* busiest = nullptr;
-  for (const CameraPass& pass : world.cameras) {
-    if (!busiest || pass.instanceCount > busiest->instanceCount) busiest = &pass;
-  }
-  if (!busiest || busiest->instanceCount == 0) return false;
+  // The sun's view around the point the eye's camera looks at.
+  const CameraPass* busiest = ShadowCamera(world);
+  if (!busiest) return false;
   const Vector3 towards = glm::normalize(world.lighting.towardsSun);
   if (towards.y <= 0.05f) return false;  // a sun at or under the horizon casts nothing useful
   const Matrix4 cameraWorld = glm::inverse(busiest->view);

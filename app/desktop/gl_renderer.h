@@ -23,6 +23,11 @@ struct DrawStats {
 // the map casts the shadow there and a blob shadow is not wanted.
 bool InShadowMap(const platform::Matrix4& lightViewProj, const platform::Vector3& point);
 
+// The camera whose view the sun's shadow map covers and whose shapes cast into it: the busiest
+// perspective one (a flat top-down map would centre the map elsewhere and cast its markers'
+// shadows); null when no perspective camera sees anything.
+const CameraPass* ShadowCamera(const World& world);
+
 class GlRenderer {
  public:
   GlRenderer();

@@ -38,4 +38,23 @@ TEST(ShadowMapReach, OnlyPointsWellInsideTheSunsMapCountAsCovered) {
   }
 }
 
+// The shadow map follows the eye's view, never the top-down map's, which sees more shapes (and
+// markers that cast no shadow a person should see).
+TEST(ShadowMapReach, TheMapFollowsTheBusiestPerspectiveCamera) {
+  desktop::World world;
+  const struct {
+    bool orthographic;
+    int instances;
+  } passes[] = {{true, 500}, {false, 0}, {false, 40}, {false, 90}, {true, 900}};
+  for (const auto& p : passes) {
+    desktop::CameraPass pass;
+    pass.orthographic = p.orthographic;
+    pass.instanceCount = p.instances;
+    world.cameras.push_back(pass);
+  }
+  EXPECT_EQ(desktop::ShadowCamera(world), &world.cameras[3]);
+  world.cameras[2].instanceCount = world.cameras[3].instanceCount = 0;
+  EXPECT_EQ(desktop::ShadowCamera(world), nullptr) << "no perspective view sees anything";
+}
+
 }  // namespace
