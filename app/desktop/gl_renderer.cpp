@@ -131,7 +131,7 @@ constexpr float kVertexFogSpan = 100.0f;
 // The sky: one triangle over the view; each pixel's direction picks its colour, the horizon's
 // at and below eye level, blending into the overhead colour within about 20 degrees; under the
 // horizon, the level ground past the map's edge, fogged by its distance.
-constexpr const char* kSkyVertex = R"(#version 330 core
+constexpr const char* kSkyVertex = R"(
 uniform mat4 uInvViewProj;
 uniform vec3 uEye;
 out vec3 vDir;
@@ -145,32 +145,31 @@ void main() {
 }
 )";
 
-constexpr const char* kSkyFragment = R"(#version 330 core
+// Variants by FOG_MODE (as the world's) and GROUND (1: the eye is over a level ground that runs
+// on under the horizon); both colours are worked out and one picked, as a software OpenGL would
+// run both sides of a branch anyway.
+constexpr const char* kSkyFragment = R"(
 in vec3 vDir;
 uniform vec3 uEye;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
-uniform int uGround;        // 1: a lit plane at uGroundHeight under the horizon
+#if GROUND
 uniform float uGroundHeight;
 uniform vec3 uGroundLit;    // its colour as the sun and sky light it
-uniform int uFogMode;       // as the world's
-uniform vec3 uFog;
+#endif
 out vec4 fragColor;
 void main() {
   float y = vDir.y * inversesqrt(dot(vDir, vDir));
-  if (y >= 0.0) {
-    fragColor = vec4(mix(uHorizon, uZenith, sqrt(min(y * 2.857, 1.0))), 1.0);
-    return;
-  }
-  vec3 color = uHorizon;
-  if (uGround == 1 && uEye.y > uGroundHeight) {
-    float d = (uGroundHeight - uEye.y) / y;
-    float keep = 1.0;
-    if (uFogMode == 1) keep = clamp((uFog.y - d) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-    else if (uFogMode == 2) keep = exp(-uFog.z * d);
-    else if (uFogMode == 3) keep = exp(-(uFog.z * d) * (uFog.z * d));
-    color = mix(uHorizon, uGroundLit, keep);
-  }
+  vec3 color = mix(uHorizon, uZenith, sqrt(clamp(y * 2.857, 0.0, 1.0)));
+#if GROUND
+  float d = (uGroundHeight - uEye.y) / min(y, -1e-6);
+#if FOG_MODE != 0
+  float keep = FogKeep(d);
+#else
+  float keep = 1.0;
+#endif
+  color = y >= 0.0 ? color : mix(uHorizon, uGroundLit, keep);
+#endif
   fragColor = vec4(color, 1.0);
 }
 )";
@@ -367,7 +366,11 @@ GlRenderer::~GlRenderer() {
   }
   if (uiProgram_) glDeleteProgram(uiProgram_);
   if (shadowProgram_) glDeleteProgram(shadowProgram_);
-  if (skyProgram_) glDeleteProgram(skyProgram_);
+  for (auto& variants : skyPrograms_) {
+    for (unsigned program : variants) {
+      if (program) glDeleteProgram(program);
+    }
+  }
   if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTexture_) glDeleteTextures(1, &shadowTexture_);
@@ -396,8 +399,15 @@ bool GlRenderer::Init(Font* font, std::string& error) {
   if (!uiProgram_) return false;
   shadowProgram_ = Link(kShadowVertex, kShadowFragment, error);
   if (!shadowProgram_) return false;
-  skyProgram_ = Link(kSkyVertex, kSkyFragment, error);
-  if (!skyProgram_) return false;
+  for (int fog = 0; fog < 4; ++fog) {
+    for (int ground = 0; ground < 2; ++ground) {
+      const std::string defines = "#version 330 core\n#define FOG_MODE " + std::to_string(fog) +
+                                  "\n#define GROUND " + std::to_string(ground) + "\n" + kFogKeep;
+      unsigned& program = skyPrograms_[fog][ground];
+      program = Link((defines + kSkyVertex).c_str(), (defines + kSkyFragment).c_str(), error);
+      if (!program) return false;
+    }
+  }
   glGenVertexArrays(1, &skyVao_);
   glGenTextures(1, &shadowTexture_);
   glBindTexture(GL_TEXTURE_2D, shadowTexture_);
@@ -770,28 +780,29 @@ void GlRenderer::DrawWorld(const World& world, DrawStats& stats) {
 
 void GlRenderer::DrawSky(const World& world, const CameraPass& pass, const Matrix4& viewProj,
                          DrawStats& stats) {
-  glUseProgram(skyProgram_);
   const Lighting& l = world.lighting;
   const int fogMode = !l.fog ? 0 : l.fogMode == FogMode::kLinear ? 1
                                  : l.fogMode == FogMode::kExponential ? 2 : 3;
-  glUniform1i(glGetUniformLocation(skyProgram_, "uFogMode"), fogMode);
-  glUniform3f(glGetUniformLocation(skyProgram_, "uFog"), l.fogStart, l.fogEnd, l.fogDensity);
-  glUniform1i(glGetUniformLocation(skyProgram_, "uGround"), pass.ground ? 1 : 0);
-  glUniform1f(glGetUniformLocation(skyProgram_, "uGroundHeight"), pass.groundHeight);
+  const bool ground = pass.ground && pass.eye.y > pass.groundHeight;
+  const unsigned program = skyPrograms_[fogMode][ground ? 1 : 0];
+  glUseProgram(program);
+  const float span = std::max(l.fogEnd - l.fogStart, 0.001f);
+  glUniform3f(glGetUniformLocation(program, "uFog"), -1.0f / span, l.fogEnd / span, l.fogDensity);
+  glUniform1f(glGetUniformLocation(program, "uGroundHeight"), pass.groundHeight);
   // Level ground lit as the world's shader lights a surface facing straight up.
   const Vector3 ambient = glm::max(Vector3(l.ambient.r, l.ambient.g, l.ambient.b), Vector3(0.38f)) * 1.3f +
                           Vector3(0.10f, 0.11f, 0.14f);
   const float sun = std::max(glm::normalize(l.towardsSun).y, 0.0f) * 0.85f;
   const Vector3 light = ambient + Vector3(l.sun.r, l.sun.g, l.sun.b) * sun;
   const Vector3 lit = Vector3(pass.groundColor.r, pass.groundColor.g, pass.groundColor.b) * light;
-  glUniform3f(glGetUniformLocation(skyProgram_, "uGroundLit"), lit.x, lit.y, lit.z);
+  glUniform3f(glGetUniformLocation(program, "uGroundLit"), lit.x, lit.y, lit.z);
   const Matrix4 inverse = glm::inverse(viewProj);
-  glUniformMatrix4fv(glGetUniformLocation(skyProgram_, "uInvViewProj"), 1, GL_FALSE,
+  glUniformMatrix4fv(glGetUniformLocation(program, "uInvViewProj"), 1, GL_FALSE,
                      glm::value_ptr(inverse));
-  glUniform3f(glGetUniformLocation(skyProgram_, "uEye"), pass.eye.x, pass.eye.y, pass.eye.z);
-  glUniform3f(glGetUniformLocation(skyProgram_, "uZenith"), pass.background.r, pass.background.g,
+  glUniform3f(glGetUniformLocation(program, "uEye"), pass.eye.x, pass.eye.y, pass.eye.z);
+  glUniform3f(glGetUniformLocation(program, "uZenith"), pass.background.r, pass.background.g,
               pass.background.b);
-  glUniform3f(glGetUniformLocation(skyProgram_, "uHorizon"), pass.horizon.r, pass.horizon.g,
+  glUniform3f(glGetUniformLocation(program, "uHorizon"), pass.horizon.r, pass.horizon.g,
               pass.horizon.b);
   // At the far plane, only where the depth is still the cleared one; nothing written.
   glDepthMask(GL_FALSE);

@@ -83,7 +83,9 @@ class GlRenderer {
   // The world's shader variants by fog mode (none, linear, exponential, squared), shadow map,
   // and where the fog is worked out (per pixel, at the vertices).
   unsigned worldPrograms_[4][2][2] = {};
-  unsigned uiProgram_ = 0, shadowProgram_ = 0, skyProgram_ = 0, skyVao_ = 0;
+  unsigned uiProgram_ = 0, shadowProgram_ = 0, skyVao_ = 0;
+  // The sky's variants by fog mode and whether the ground runs on under its horizon.
+  unsigned skyPrograms_[4][2] = {};
   unsigned shadowFbo_ = 0, shadowTexture_ = 0;
   bool shadows_ = true;
   unsigned instanceVbo_ = 0;
