@@ -409,33 +409,11 @@ bool GlRenderer::Init(Font* font, std::string& error) {
     }
   }
   glGenVertexArrays(1, &skyVao_);
-  glGenTextures(1, &shadowTexture_);
-  glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
-               GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  glGenFramebuffers(1, &shadowFbo_);
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
-  glDrawBuffer(GL_NONE);
-  glReadBuffer(GL_NONE);
-  const bool shadowReady = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  // A software OpenGL spends about as long on the shadow as on the rest of the frame.
+  // A software OpenGL spends more on the shadow map than on the rest of the frame.
   const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   shadows_ = renderer.find("llvmpipe") == std::string::npos &&
              renderer.find("softpipe") == std::string::npos &&
              renderer.find("SWR") == std::string::npos;
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  if (!shadowReady) {
-    log::Warning("the sun's shadow map is not available on this OpenGL; drawing without shadows");
-    glDeleteFramebuffers(1, &shadowFbo_);
-    shadowFbo_ = 0;
-  }
   glGenBuffers(1, &instanceVbo_);
   std::vector<float> v;
   std::vector<unsigned> i;
@@ -596,8 +574,40 @@ void GlRenderer::DrawInstances(const Instance* instances, size_t count, Model& m
                           static_cast<GLsizei>(count));
 }
 
+bool GlRenderer::ShadowMapReady() {
+  if (shadowFbo_) return true;
+  if (shadowFailed_) return false;
+  // Made on first use: 16 MB of depth that a software OpenGL, which leaves it off, never needs.
+  glGenTextures(1, &shadowTexture_);
+  glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
+               GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glGenFramebuffers(1, &shadowFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  const bool ready = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!ready) {
+    log::Warning("the sun's shadow map is not available on this OpenGL; drawing blob shadows");
+    glDeleteFramebuffers(1, &shadowFbo_);
+    glDeleteTextures(1, &shadowTexture_);
+    shadowFbo_ = shadowTexture_ = 0;
+    shadowFailed_ = true;
+  }
+  return ready;
+}
+
 bool GlRenderer::DrawShadowMap(const World& world, Matrix4& lightViewProj, DrawStats& stats) {
-  if (!shadowFbo_ || !shadows_) return false;
+  if (!shadows_ || !ShadowMapReady()) return false;
   // The sun's view around the point the eye's camera looks at.
   const CameraPass* busiest = ShadowCamera(world);
   if (!busiest) return false;

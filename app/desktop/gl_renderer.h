@@ -1,6 +1,7 @@
 // Turns a frame's draw lists into OpenGL 3.3 core draw calls: one instanced call per kind of
 // shape and camera, lit by the scene's sun (with a shadow map around where the main camera
-// looks) and a sky/ground ambient, fogged as the scene says; then the interface over it. Needs a current OpenGL 3.3 context on the calling thread.
+// looks) and a sky/ground ambient, fogged as the scene says; then the interface over it. Needs
+// a current OpenGL 3.3 context on the calling thread.
 #pragma once
 
 #include <map>
@@ -42,8 +43,9 @@ class GlRenderer {
   // Draws into the current framebuffer of `viewWidth` x `viewHeight` pixels.
   DrawStats Draw(const World& world, const std::vector<UiItem>& ui, int viewWidth, int viewHeight);
 
-  // The sun's shadows: on by default with a hardware OpenGL, off with a software one (Mesa's
-  // llvmpipe), where they would cost about 40% of the frame.
+  // The sun's shadow map: on by default with a hardware OpenGL, off with a software one (Mesa's
+  // llvmpipe), where it costs more than the rest of the frame; with it off, figures and the
+  // helicopter have blob shadows (and keep them where the map does not reach).
   bool shadows() const { return shadows_; }
   void SetShadows(bool on) { shadows_ = on; }
 
@@ -69,6 +71,9 @@ class GlRenderer {
   void DrawInstances(const Instance* instances, size_t count, Model& model);
   // The longest edge of the model's triangles in the world, metres, under `m`.
   static float TriangleSpan(const Model& model, const platform::Matrix4& m);
+  // Makes the shadow map's texture and framebuffer the first time; false when this OpenGL
+  // cannot have them (said once in the log).
+  bool ShadowMapReady();
   // Renders the sun's depth map; false when there is nothing to shadow or no map.
   bool DrawShadowMap(const World& world, platform::Matrix4& lightViewProj, DrawStats& stats);
   void DrawWorld(const World& world, DrawStats& stats);
@@ -87,6 +92,7 @@ class GlRenderer {
   // The sky's variants by fog mode and whether the ground runs on under its horizon.
   unsigned skyPrograms_[4][2] = {};
   unsigned shadowFbo_ = 0, shadowTexture_ = 0;
+  bool shadowFailed_ = false;
   bool shadows_ = true;
   unsigned instanceVbo_ = 0;
   std::map<Shape, Model> shapes_;
