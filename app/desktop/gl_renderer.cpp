@@ -920,6 +920,10 @@ DrawStats GlRenderer::Draw(const World& world, const std::vector<UiItem>& ui, in
   }
   DrawWorld(world, stats);
   DrawInterface(ui, viewWidth, viewHeight, stats);
+  // Hands the frame to the driver. A window's swap would do it, but a hidden one's swap (SDL's
+  // offscreen driver, an EGL pbuffer) hands over nothing, and a software OpenGL then keeps
+  // every frame's commands and buffers: 2 GB over a level's 3000 frames.
+  glFlush();
   return stats;
 }
 
