@@ -129,6 +129,12 @@ TEST_F(Screenshot, ARunThatEndsBeforeItsLastFrameWritesTheNewestFrameAndSaysSo) 
 // 0.7 MB a frame). The peak memory of the pilot's run through the helicopter, the jump and the
 // dive stays the same however many of its frames run.
 TEST_F(Screenshot, AHiddenRunWithoutAPictureDoesNotGrowWithItsFrames) {
+  // The sanitizer build holds freed memory back from reuse (256 MB by default) to catch late
+  // uses; a small hold keeps the peak about the program's own memory. Others ignore it.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string options = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") +
+                              "quarantine_size_mb=8";
+  setenv("ASAN_OPTIONS", options.c_str(), 1);
   long peak[2] = {0, 0};  // kB, after 200 and after 1500 frames
   const char* frames[2] = {"200", "1500"};
   for (int k = 0; k < 2; ++k) {
