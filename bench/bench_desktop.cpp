@@ -11,14 +11,22 @@
 //                   0 the scenery, 1 the figures, 2 the effects, 3 the interface, 4 none (the
 //                   sky and the cleared view every frame pays); a layer's cost is its time less
 //                   that of drawing none
-// frames/s is the rate one core of the machine's OpenGL reaches for that work.
+// frames/s is the rate one core of the machine's OpenGL reaches for that work; "cpu ms all
+// threads" the CPU time of every thread per frame (llvmpipe's drawing threads too); "model MB"
+// what the renderer keeps in OpenGL buffers (shapes, scene meshes, instances), "scene mesh MB"
+// the scene's own triangle meshes.
+// With SKYDIVE_BENCH_PICTURES=DIR set, each BM_DrawFrame case also writes its last frame to
+// DIR/view<V>-shadows<S>.png, so a change to the drawing can be compared by eye.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <glm/gtc/quaternion.hpp>
 #include <iostream>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "battle/uicontrol.h"
 #include "battle/upgradepage.h"
@@ -31,6 +39,7 @@
 #include "desktop/window.h"
 #include "platform/core/core.h"
 #include "platform/nav/nav.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/services/kv_store.h"
@@ -140,7 +149,37 @@ Level& TheLevel() {
   return level;
 }
 
-void Report(benchmark::State& state, const desktop::World& world, const desktop::DrawStats& stats) {
+// CPU seconds spent by every thread of the process, llvmpipe's drawing threads included. On a
+// shared machine it moves less with the others' load than the wall-clock time does.
+double ProcessSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Bytes of the triangle meshes the scene keeps for its colliders and drawing (the terrain's).
+size_t SceneMeshBytes() {
+  size_t bytes = 0;
+  std::set<const MeshData*> seen;
+  for (GameObject* go : Engine::Current().AllObjects()) {
+    auto* collider = go->GetComponent<MeshCollider>();
+    if (!collider || !collider->mesh() || !seen.insert(collider->mesh().get()).second) continue;
+    bytes += collider->mesh()->vertices.size() * sizeof(Vector3) +
+             collider->mesh()->indices.size() * sizeof(int);
+  }
+  return bytes;
+}
+
+// `cpuStart`: ProcessSeconds() before the timed loop.
+void Report(benchmark::State& state, const desktop::World& world, const desktop::DrawStats& stats,
+            double cpuStart) {
+  const double cpu = ProcessSeconds() - cpuStart;
+  if (Gl::Get().renderer) {
+    state.counters["model MB"] = static_cast<double>(Gl::Get().renderer->ModelBytes()) / 1e6;
+  }
+  state.counters["scene mesh MB"] = static_cast<double>(SceneMeshBytes()) / 1e6;
+  state.counters["cpu ms all threads"] =
+      state.iterations() > 0 ? cpu * 1000.0 / static_cast<double>(state.iterations()) : 0.0;
   int instances = 0;
   for (const auto& pass : world.cameras) instances += pass.instanceCount;
   state.counters["instances"] = instances;
@@ -174,13 +213,22 @@ void BM_DrawFrame(benchmark::State& state) {
   gl.renderer->SetShadows(state.range(1) != 0);
   desktop::World world;
   desktop::DrawStats stats;
+  const double cpuStart = ProcessSeconds();
   for (auto _ : state) {
     world = desktop::BuildWorld();
     stats = gl.renderer->Draw(world, desktop::BuildInterface(), kWidth, kHeight);
     glFinish();
   }
+  Report(state, world, stats, cpuStart);
+  if (const char* dir = std::getenv("SKYDIVE_BENCH_PICTURES")) {
+    const std::string path = std::string(dir) + "/view" + std::to_string(state.range(0)) +
+                             "-shadows" + std::to_string(state.range(1)) + ".png";
+    std::string error;
+    if (!desktop::WritePng(path, kWidth, kHeight, desktop::GlRenderer::ReadPixels(kWidth, kHeight), error)) {
+      std::cerr << "bench_desktop: " << error << "\n";
+    }
+  }
   gl.renderer->SetShadows(shadows);
-  Report(state, world, stats);
 }
 BENCHMARK(BM_DrawFrame)->Args({0, 0})->Args({1, 0})->Args({2, 0})->Args({0, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -198,6 +246,7 @@ void BM_DrawPart(benchmark::State& state) {
   gl.renderer->SetShadows(false);
   desktop::World world;
   desktop::DrawStats stats;
+  const double cpuStart = ProcessSeconds();
   for (auto _ : state) {
     world = desktop::BuildWorld(parts[part]);
     stats = gl.renderer->Draw(
@@ -206,7 +255,7 @@ void BM_DrawPart(benchmark::State& state) {
     glFinish();
   }
   gl.renderer->SetShadows(shadows);
-  Report(state, world, stats);
+  Report(state, world, stats, cpuStart);
 }
 BENCHMARK(BM_DrawPart)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -220,13 +269,14 @@ void BM_PlayFrame(benchmark::State& state) {
   level.View(0);
   desktop::World world;
   desktop::DrawStats stats;
+  const double cpuStart = ProcessSeconds();
   for (auto _ : state) {
     level.engine.Frame(kFrame);
     world = desktop::BuildWorld();
     stats = gl.renderer->Draw(world, desktop::BuildInterface(), kWidth, kHeight);
     glFinish();
   }
-  Report(state, world, stats);
+  Report(state, world, stats, cpuStart);
 }
 BENCHMARK(BM_PlayFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 

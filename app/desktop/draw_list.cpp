@@ -35,6 +35,7 @@ struct Drawable {
   Vector3 centre;
   float radius;  // bounding sphere; negative: never culled
   bool mapOnly = false;  // a marker for the map's top-down camera, not for the eye
+  bool blobShadow = false;
 };
 
 float BoundingRadius(const Matrix4& m) {
@@ -98,7 +99,10 @@ std::vector<Drawable> CollectDrawables(GroundHeight ground, unsigned parts) {
       // The shapes built for the object, kept when their part of the world is wanted.
       auto take = [&](unsigned part) {
         if ((parts & part) == 0) return;
-        for (const FigureShape& f : figure) AddShape(out, f.shape, f.model, f.color, go->layer());
+        for (const FigureShape& f : figure) {
+          AddShape(out, f.shape, f.model, f.color, go->layer());
+          out.back().blobShadow = f.blobShadow;
+        }
       };
       const Color& paint = r->sharedMaterial()->color;
       figure.clear();
@@ -198,6 +202,7 @@ CameraPass PassOf(const Camera& camera, bool first) {
                                        camera.nearClipPlane(), camera.farClipPlane());
   }
   pass.eye = t.position();
+  pass.orthographic = camera.orthographic();
   const ViewportRect& r = camera.rect();
   pass.x = static_cast<int>(std::lround(r.x * ViewSize::width()));
   pass.y = static_cast<int>(std::lround(r.y * ViewSize::height()));
@@ -296,18 +301,19 @@ World BuildWorld(unsigned parts) {
     }
     const std::array<Vector4, 6> planes = FrustumPlanes(pass.projection * pass.view);
     const uint32_t mask = camera->cullingMask().value;
-    std::map<std::tuple<bool, int, const MeshData*>, size_t> index;
+    std::map<std::tuple<bool, bool, int, const MeshData*>, size_t> index;
     for (const Drawable& d : drawables) {
       if ((mask & (1u << d.layer)) == 0) continue;
       if (d.mapOnly && !camera->orthographic()) continue;
       if (!InFrustum(planes, d.centre, d.radius)) continue;
       const bool transparent = d.color.a < 0.999f;
       if (d.color.a <= 0.0f) continue;
-      const auto key = std::make_tuple(transparent, static_cast<int>(d.shape), d.mesh.get());
+      const auto key =
+          std::make_tuple(transparent, d.blobShadow, static_cast<int>(d.shape), d.mesh.get());
       auto it = index.find(key);
       if (it == index.end()) {
         it = index.emplace(key, pass.batches.size()).first;
-        pass.batches.push_back({d.shape, d.mesh, transparent, {}});
+        pass.batches.push_back({d.shape, d.mesh, transparent, d.blobShadow, {}});
       }
       pass.batches[it->second].instances.push_back({d.model, d.color});
       ++pass.instanceCount;

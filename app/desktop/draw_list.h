@@ -35,6 +35,9 @@ struct Batch {
   // The triangles of a kTriangles batch (in the object's own space), shared with its collider.
   std::shared_ptr<const platform::MeshData> mesh;
   bool transparent = false;  // alpha below 1: drawn after the opaque batches, blended
+  // Blob shadows (FigureShape::blobShadow): the renderer leaves out those the sun's shadow map
+  // covers.
+  bool blobShadow = false;
   std::vector<Instance> instances;
 };
 
@@ -45,6 +48,7 @@ struct CameraPass {
   platform::Vector3 eye{0.0f};
   int x = 0, y = 0, width = 1, height = 1;
   bool clearColor = true;  // false: draws over the cameras before it, clearing depth only
+  bool orthographic = false;  // a flat projection (the map's top-down camera)
   platform::Color background;
   // Perspective views that clear paint a sky: `background` overhead, fading to `horizon` (the
   // fog's colour when there is fog, so fogged ground meets the sky without an edge; else the

@@ -537,7 +537,7 @@ void Blob(std::vector<FigureShape>& out, const Vector3& centre, float ground) {
   const float width = 0.9f + 0.3f * (1.0f - std::min(height, 1.0f));
   const Matrix4 m = glm::scale(glm::translate(Matrix4(1.0f), {centre.x, ground + 0.03f, centre.z}),
                                {width, 0.02f, width});
-  out.push_back({Shape::kCylinder, m, {0.0f, 0.0f, 0.0f, 0.35f}});
+  out.push_back({Shape::kCylinder, m, {0.0f, 0.0f, 0.0f, 0.35f}, true});
 }
 
 // A shadow cast from the air on the ground below `centre`: `width` wide (`length` along the
@@ -557,7 +557,7 @@ void AirShadow(std::vector<FigureShape>& out, const Vector3& centre, const Vecto
   m[1] = Vector4(0.0f, 0.02f, 0.0f, 0.0f);
   m[2] = Vector4(along * length * spread, 0.0f);
   m[3] = Vector4(centre.x, floor + 0.05f, centre.z, 1.0f);
-  out.push_back({Shape::kCylinder, m, {0.0f, 0.0f, 0.0f, alpha}});
+  out.push_back({Shape::kCylinder, m, {0.0f, 0.0f, 0.0f, alpha}, true});
 }
 
 // Where the body part of that name lies (the first of `names` under the root); false if none.

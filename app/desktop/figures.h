@@ -20,6 +20,9 @@ struct FigureShape {
   Shape shape = Shape::kCube;
   platform::Matrix4 model{1.0f};  // unit shape to world
   platform::Color color;
+  // A soft dark disc on the ground standing in for the figure's shadow: left out where the sun's
+  // shadow map casts the real one.
+  bool blobShadow = false;
 };
 
 // What a figure is doing, as the game's objects say it (read by AppendFigure each frame) or as

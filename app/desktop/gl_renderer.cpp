@@ -18,74 +18,120 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* kWorldVertex = R"(#version 330 core
+// The world's shaders come in variants, chosen by defines put before them: FOG_MODE (0 none,
+// 1 linear, 2 exponential, 3 exponential squared), SHADOWS (1: the sun's shadow map decides
+// where the sun lights) and FOG_AT_VERTEX (1: the fog is worked out at the vertices). A
+// software OpenGL pays for every input a pixel interpolates and runs both sides of every branch,
+// so each variant carries only what it uses. The light is worked out at the vertices: the shapes
+// are small or flat, and the terrain's smooth normals change little across a cell, so this looks
+// as lighting each pixel does. So is the fog on triangles up to kVertexFogSpan across, where the
+// distance to the eye varies nearly linearly; larger ones interpolate their offset from the eye
+// and take the fog per pixel.
+constexpr const char* kFogKeep = R"(
+#if FOG_MODE != 0
+uniform vec3 uFog;  // linear: the scale and offset of the share kept; else x y unused, z density
+uniform vec3 uFogColor;
+// The share of a surface's colour the fog keeps at `d` metres from the eye.
+float FogKeep(float d) {
+#if FOG_MODE == 1
+  return clamp(d * uFog.x + uFog.y, 0.0, 1.0);
+#elif FOG_MODE == 2
+  return exp(-uFog.z * d);
+#else
+  return exp(-(uFog.z * d) * (uFog.z * d));
+#endif
+}
+#endif
+)";
+
+constexpr const char* kWorldVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 aModel;
 layout(location = 6) in vec4 aColor;
 uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec4 vColor;
-out vec4 vLight;
-void main() {
-  vec4 world = aModel * vec4(aPos, 1.0);
-  vWorld = world.xyz;
-  vLight = uLightViewProj * world;
-  // The models carry no shear, so the inverse transpose is the matrix over its squared scales.
-  mat3 m = mat3(aModel);
-  vNormal = m * (aNormal / vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])));
-  vColor = aColor;
-  gl_Position = uViewProj * world;
-}
-)";
-
-constexpr const char* kWorldFragment = R"(#version 330 core
-in vec3 vWorld;
-in vec3 vNormal;
-in vec4 vColor;
-in vec4 vLight;
-uniform sampler2DShadow uShadow;
-uniform int uShadowOn;
 uniform vec3 uTowardsSun;
 uniform vec3 uSun;
 uniform vec3 uAmbient;
 uniform vec3 uEye;
-uniform int uFogMode;  // 0 none, 1 linear, 2 exponential, 3 exponential squared
-uniform vec3 uFog;     // start, end, density
-uniform vec3 uFogColor;
-out vec4 fragColor;
+out vec4 vColor;  // lit by the sky, and by the sun unless a shadow map decides that
+#if SHADOWS
+uniform mat4 uLightViewProj;
+out vec4 vLight;
+out vec3 vSun;    // what the sun adds where it is not in shadow
+#endif
+#if FOG_MODE != 0 && !FOG_AT_VERTEX
+out vec3 vToEye;
+#endif
 void main() {
-  vec3 n = normalize(vNormal);
-  vec3 toEye = uEye - vWorld;
-  // Surfaces are lit on the side the eye sees, whichever way their triangles turn.
-  if (dot(n, toEye) < 0.0) n = -n;
+  vec4 world = aModel * vec4(aPos, 1.0);
+  // The models carry no shear, so the inverse transpose is the matrix over its squared scales.
+  mat3 m = mat3(aModel);
+  vec3 n = normalize(m * (aNormal / vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]))));
   float sun = max(dot(n, uTowardsSun), 0.0);
-  // The sun's shadow map (the linear compare filter softens its edge); outside it all is lit.
-  if (uShadowOn == 1 && sun > 0.0) {
-    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
-    if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0) {
-      sun *= texture(uShadow, p);
-    }
-  }
   float up = 0.5 + 0.5 * n.y;
   // Sky light from above, a little bounce from below: shaded sides keep their shape.
   vec3 ambient = max(uAmbient, vec3(0.38)) * (0.8 + 0.5 * up) + vec3(0.10, 0.11, 0.14) * up;
-  vec3 color = vColor.rgb * (ambient + uSun * sun * 0.85);
-  float d = length(toEye);
-  float keep = 1.0;
-  if (uFogMode == 1) keep = clamp((uFog.y - d) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-  else if (uFogMode == 2) keep = exp(-uFog.z * d);
-  else if (uFogMode == 3) keep = exp(-(uFog.z * d) * (uFog.z * d));
-  fragColor = vec4(mix(uFogColor, color, keep), vColor.a);
+#if SHADOWS
+  vColor = vec4(aColor.rgb * ambient, aColor.a);
+  vSun = aColor.rgb * uSun * (sun * 0.85);
+  vLight = uLightViewProj * world;
+#else
+  vColor = vec4(aColor.rgb * (ambient + uSun * (sun * 0.85)), aColor.a);
+#endif
+#if FOG_MODE != 0 && FOG_AT_VERTEX
+  // mix(fog, lit + sun, keep) = mix(fog, lit, keep) + sun * keep
+  float keep = FogKeep(length(uEye - world.xyz));
+  vColor.rgb = mix(uFogColor, vColor.rgb, keep);
+#if SHADOWS
+  vSun *= keep;
+#endif
+#elif FOG_MODE != 0
+  vToEye = uEye - world.xyz;
+#endif
+  gl_Position = uViewProj * world;
 }
 )";
+
+constexpr const char* kWorldFragment = R"(
+in vec4 vColor;
+#if SHADOWS
+in vec4 vLight;
+in vec3 vSun;
+uniform sampler2DShadow uShadow;
+#endif
+#if FOG_MODE != 0 && !FOG_AT_VERTEX
+in vec3 vToEye;
+#endif
+out vec4 fragColor;
+void main() {
+  vec3 color = vColor.rgb;
+#if FOG_MODE != 0 && !FOG_AT_VERTEX
+  float keep = FogKeep(length(vToEye));
+#else
+  float keep = 1.0;
+#endif
+#if SHADOWS
+  // The sun's shadow map (the linear compare filter softens its edge); outside it all is lit.
+  vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+  float lit = 1.0;
+  if (p.x > 0.0 && p.x < 1.0 && p.y > 0.0 && p.y < 1.0 && p.z < 1.0) lit = texture(uShadow, p);
+  color += vSun * lit;
+#endif
+#if FOG_MODE != 0 && !FOG_AT_VERTEX
+  color = mix(uFogColor, color, keep);
+#endif
+  fragColor = vec4(color, vColor.a);
+}
+)";
+
+// Triangles longer than this (metres) take the fog per pixel.
+constexpr float kVertexFogSpan = 100.0f;
 
 // The sky: one triangle over the view; each pixel's direction picks its colour, the horizon's
 // at and below eye level, blending into the overhead colour within about 20 degrees; under the
 // horizon, the level ground past the map's edge, fogged by its distance.
-constexpr const char* kSkyVertex = R"(#version 330 core
+constexpr const char* kSkyVertex = R"(
 uniform mat4 uInvViewProj;
 uniform vec3 uEye;
 out vec3 vDir;
@@ -99,32 +145,31 @@ void main() {
 }
 )";
 
-constexpr const char* kSkyFragment = R"(#version 330 core
+// Variants by FOG_MODE (as the world's) and GROUND (1: the eye is over a level ground that runs
+// on under the horizon); both colours are worked out and one picked, as a software OpenGL would
+// run both sides of a branch anyway.
+constexpr const char* kSkyFragment = R"(
 in vec3 vDir;
 uniform vec3 uEye;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
-uniform int uGround;        // 1: a lit plane at uGroundHeight under the horizon
+#if GROUND
 uniform float uGroundHeight;
 uniform vec3 uGroundLit;    // its colour as the sun and sky light it
-uniform int uFogMode;       // as the world's
-uniform vec3 uFog;
+#endif
 out vec4 fragColor;
 void main() {
   float y = vDir.y * inversesqrt(dot(vDir, vDir));
-  if (y >= 0.0) {
-    fragColor = vec4(mix(uHorizon, uZenith, sqrt(min(y * 2.857, 1.0))), 1.0);
-    return;
-  }
-  vec3 color = uHorizon;
-  if (uGround == 1 && uEye.y > uGroundHeight) {
-    float d = (uGroundHeight - uEye.y) / y;
-    float keep = 1.0;
-    if (uFogMode == 1) keep = clamp((uFog.y - d) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-    else if (uFogMode == 2) keep = exp(-uFog.z * d);
-    else if (uFogMode == 3) keep = exp(-(uFog.z * d) * (uFog.z * d));
-    color = mix(uHorizon, uGroundLit, keep);
-  }
+  vec3 color = mix(uHorizon, uZenith, sqrt(clamp(y * 2.857, 0.0, 1.0)));
+#if GROUND
+  float d = (uGroundHeight - uEye.y) / min(y, -1e-6);
+#if FOG_MODE != 0
+  float keep = FogKeep(d);
+#else
+  float keep = 1.0;
+#endif
+  color = y >= 0.0 ? color : mix(uHorizon, uGroundLit, keep);
+#endif
   fragColor = vec4(color, 1.0);
 }
 )";
@@ -140,9 +185,29 @@ constexpr const char* kShadowFragment = R"(#version 330 core
 void main() {}
 )";
 
-constexpr int kShadowSize = 1024;        // texels of the sun's depth map on each side
+constexpr int kShadowSize = 2048;        // texels of the sun's depth map on each side
 constexpr float kShadowReach = 70.0f;    // metres around the point the camera looks at
 constexpr float kShadowDepth = 500.0f;   // metres along the sun's rays the map spans
+
+}  // namespace
+
+const CameraPass* ShadowCamera(const World& world) {
+  const CameraPass* busiest = nullptr;
+  for (const CameraPass& pass : world.cameras) {
+    if (pass.orthographic || pass.instanceCount == 0) continue;
+    if (!busiest || pass.instanceCount > busiest->instanceCount) busiest = &pass;
+  }
+  return busiest;
+}
+
+bool InShadowMap(const Matrix4& lightViewProj, const Vector3& point) {
+  // A margin inside the map's edge, where its filter still softens real shadows.
+  constexpr float kInside = 0.9f;
+  const Vector4 p = lightViewProj * Vector4(point, 1.0f);
+  return std::fabs(p.x) < kInside * p.w && std::fabs(p.y) < kInside * p.w && std::fabs(p.z) < p.w;
+}
+
+namespace {
 
 constexpr const char* kUiVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
@@ -292,10 +357,20 @@ GlRenderer::~GlRenderer() {
   };
   for (auto& [shape, model] : shapes_) drop(model);
   for (auto& [key, entry] : meshes_) drop(entry.model);
-  if (worldProgram_) glDeleteProgram(worldProgram_);
+  for (auto& byShadow : worldPrograms_) {
+    for (auto& variants : byShadow) {
+      for (unsigned program : variants) {
+        if (program) glDeleteProgram(program);
+      }
+    }
+  }
   if (uiProgram_) glDeleteProgram(uiProgram_);
   if (shadowProgram_) glDeleteProgram(shadowProgram_);
-  if (skyProgram_) glDeleteProgram(skyProgram_);
+  for (auto& variants : skyPrograms_) {
+    for (unsigned program : variants) {
+      if (program) glDeleteProgram(program);
+    }
+  }
   if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTexture_) glDeleteTextures(1, &shadowTexture_);
@@ -307,42 +382,38 @@ GlRenderer::~GlRenderer() {
 
 bool GlRenderer::Init(Font* font, std::string& error) {
   font_ = font;
-  worldProgram_ = Link(kWorldVertex, kWorldFragment, error);
-  if (!worldProgram_) return false;
+  for (int fog = 0; fog < 4; ++fog) {
+    for (int shadow = 0; shadow < 2; ++shadow) {
+      for (int atVertex = 0; atVertex < 2; ++atVertex) {
+        const std::string defines = "#version 330 core\n#define FOG_MODE " + std::to_string(fog) +
+                                    "\n#define SHADOWS " + std::to_string(shadow) +
+                                    "\n#define FOG_AT_VERTEX " + std::to_string(atVertex) +
+                                    "\n" + kFogKeep;
+        unsigned& program = worldPrograms_[fog][shadow][atVertex];
+        program = Link((defines + kWorldVertex).c_str(), (defines + kWorldFragment).c_str(), error);
+        if (!program) return false;
+      }
+    }
+  }
   uiProgram_ = Link(kUiVertex, kUiFragment, error);
   if (!uiProgram_) return false;
   shadowProgram_ = Link(kShadowVertex, kShadowFragment, error);
   if (!shadowProgram_) return false;
-  skyProgram_ = Link(kSkyVertex, kSkyFragment, error);
-  if (!skyProgram_) return false;
+  for (int fog = 0; fog < 4; ++fog) {
+    for (int ground = 0; ground < 2; ++ground) {
+      const std::string defines = "#version 330 core\n#define FOG_MODE " + std::to_string(fog) +
+                                  "\n#define GROUND " + std::to_string(ground) + "\n" + kFogKeep;
+      unsigned& program = skyPrograms_[fog][ground];
+      program = Link((defines + kSkyVertex).c_str(), (defines + kSkyFragment).c_str(), error);
+      if (!program) return false;
+    }
+  }
   glGenVertexArrays(1, &skyVao_);
-  glGenTextures(1, &shadowTexture_);
-  glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
-               GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  glGenFramebuffers(1, &shadowFbo_);
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
-  glDrawBuffer(GL_NONE);
-  glReadBuffer(GL_NONE);
-  const bool shadowReady = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  // A software OpenGL spends about as long on the shadow as on the rest of the frame.
+  // A software OpenGL spends more on the shadow map than on the rest of the frame.
   const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   shadows_ = renderer.find("llvmpipe") == std::string::npos &&
              renderer.find("softpipe") == std::string::npos &&
              renderer.find("SWR") == std::string::npos;
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  if (!shadowReady) {
-    log::Warning("the sun's shadow map is not available on this OpenGL; drawing without shadows");
-    glDeleteFramebuffers(1, &shadowFbo_);
-    shadowFbo_ = 0;
-  }
   glGenBuffers(1, &instanceVbo_);
   std::vector<float> v;
   std::vector<unsigned> i;
@@ -408,6 +479,15 @@ GlRenderer::Model GlRenderer::MakeModel(const std::vector<float>& vertices,
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(unsigned)),
                indices.data(), GL_STATIC_DRAW);
   m.indexCount = static_cast<int>(indices.size());
+  m.bytes = vertices.size() * sizeof(float) + indices.size() * sizeof(unsigned);
+  for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+    for (int e = 0; e < 3; ++e) {
+      const size_t a = indices[t + static_cast<size_t>(e)] * 6u, b = indices[t + static_cast<size_t>((e + 1) % 3)] * 6u;
+      const Vector3 pa{vertices[a], vertices[a + 1], vertices[a + 2]};
+      const Vector3 pb{vertices[b], vertices[b + 1], vertices[b + 2]};
+      m.longestEdge = std::max(m.longestEdge, glm::distance(pa, pb));
+    }
+  }
   BindInstances(m);
   glBindVertexArray(0);
   return m;
@@ -467,10 +547,17 @@ GlRenderer::Model* GlRenderer::ModelOf(const Batch& batch) {
   return batch.mesh ? &MeshModel(batch.mesh) : nullptr;
 }
 
-void GlRenderer::DrawBatch(const Batch& batch, Model& model) {
-  scratch_.resize(batch.instances.size() * 20);
+float GlRenderer::TriangleSpan(const Model& model, const Matrix4& m) {
+  const float stretch = std::max({glm::length(Vector3(m[0])), glm::length(Vector3(m[1])),
+                                  glm::length(Vector3(m[2]))});
+  return model.longestEdge * stretch;
+}
+
+void GlRenderer::DrawInstances(const Instance* instances, size_t count, Model& model) {
+  scratch_.resize(count * 20);
   float* out = scratch_.data();
-  for (const Instance& inst : batch.instances) {
+  for (size_t k = 0; k < count; ++k) {
+    const Instance& inst = instances[k];
     std::memcpy(out, glm::value_ptr(inst.model), 16 * sizeof(float));
     out[16] = inst.color.r;
     out[17] = inst.color.g;
@@ -481,19 +568,49 @@ void GlRenderer::DrawBatch(const Batch& batch, Model& model) {
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)),
                scratch_.data(), GL_STREAM_DRAW);
+  instanceBytes_ = std::max(instanceBytes_, scratch_.size() * sizeof(float));
   glBindVertexArray(model.vao);
   glDrawElementsInstanced(GL_TRIANGLES, model.indexCount, GL_UNSIGNED_INT, nullptr,
-                          static_cast<GLsizei>(batch.instances.size()));
+                          static_cast<GLsizei>(count));
+}
+
+bool GlRenderer::ShadowMapReady() {
+  if (shadowFbo_) return true;
+  if (shadowFailed_) return false;
+  // Made on first use: 16 MB of depth that a software OpenGL, which leaves it off, never needs.
+  glGenTextures(1, &shadowTexture_);
+  glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
+               GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glGenFramebuffers(1, &shadowFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  const bool ready = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!ready) {
+    log::Warning("the sun's shadow map is not available on this OpenGL; drawing blob shadows");
+    glDeleteFramebuffers(1, &shadowFbo_);
+    glDeleteTextures(1, &shadowTexture_);
+    shadowFbo_ = shadowTexture_ = 0;
+    shadowFailed_ = true;
+  }
+  return ready;
 }
 
 bool GlRenderer::DrawShadowMap(const World& world, Matrix4& lightViewProj, DrawStats& stats) {
-  if (!shadowFbo_ || !shadows_) return false;
-  // The sun's view around the point the busiest whole-view camera looks at.
-  const CameraPass* busiest = nullptr;
-  for (const CameraPass& pass : world.cameras) {
-    if (!busiest || pass.instanceCount > busiest->instanceCount) busiest = &pass;
-  }
-  if (!busiest || busiest->instanceCount == 0) return false;
+  if (!shadows_ || !ShadowMapReady()) return false;
+  // The sun's view around the point the eye's camera looks at.
+  const CameraPass* busiest = ShadowCamera(world);
+  if (!busiest) return false;
   const Vector3 towards = glm::normalize(world.lighting.towardsSun);
   if (towards.y <= 0.05f) return false;  // a sun at or under the horizon casts nothing useful
   const Matrix4 cameraWorld = glm::inverse(busiest->view);
@@ -523,7 +640,7 @@ bool GlRenderer::DrawShadowMap(const World& world, Matrix4& lightViewProj, DrawS
     if (batch.instances.empty() || batch.transparent || batch.shape == Shape::kTriangles) continue;
     Model* model = ModelOf(batch);
     if (!model) continue;
-    DrawBatch(batch, *model);
+    DrawInstances(batch.instances.data(), batch.instances.size(), *model);
     ++stats.drawCalls;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
@@ -535,25 +652,33 @@ void GlRenderer::DrawWorld(const World& world, DrawStats& stats) {
   const Lighting& l = world.lighting;
   Matrix4 lightViewProj(1.0f);
   const bool shadows = DrawShadowMap(world, lightViewProj, stats);
-  glUseProgram(worldProgram_);
-  glUniform1i(glGetUniformLocation(worldProgram_, "uShadowOn"), shadows ? 1 : 0);
-  glUniform1i(glGetUniformLocation(worldProgram_, "uShadow"), 1);
-  glUniformMatrix4fv(glGetUniformLocation(worldProgram_, "uLightViewProj"), 1, GL_FALSE,
-                     glm::value_ptr(lightViewProj));
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-  glActiveTexture(GL_TEXTURE0);
-  glUniform3f(glGetUniformLocation(worldProgram_, "uTowardsSun"), l.towardsSun.x, l.towardsSun.y,
-              l.towardsSun.z);
-  glUniform3f(glGetUniformLocation(worldProgram_, "uSun"), l.sun.r, l.sun.g, l.sun.b);
-  glUniform3f(glGetUniformLocation(worldProgram_, "uAmbient"), l.ambient.r, l.ambient.g, l.ambient.b);
   const int fogMode = !l.fog ? 0 : l.fogMode == FogMode::kLinear ? 1
                                  : l.fogMode == FogMode::kExponential ? 2 : 3;
-  glUniform1i(glGetUniformLocation(worldProgram_, "uFogMode"), fogMode);
-  glUniform3f(glGetUniformLocation(worldProgram_, "uFog"), l.fogStart, l.fogEnd, l.fogDensity);
-  glUniform3f(glGetUniformLocation(worldProgram_, "uFogColor"), l.fogColor.r, l.fogColor.g, l.fogColor.b);
-  const GLint viewProj = glGetUniformLocation(worldProgram_, "uViewProj");
-  const GLint eye = glGetUniformLocation(worldProgram_, "uEye");
+  // [0]: fog per pixel, [1]: fog at the vertices.
+  const unsigned programs[2] = {worldPrograms_[fogMode][shadows ? 1 : 0][0],
+                                worldPrograms_[fogMode][shadows ? 1 : 0][1]};
+  // Linear fog keeps (end - d) / (end - start) of a colour: d times a scale plus an offset.
+  const float span = std::max(l.fogEnd - l.fogStart, 0.001f);
+  for (unsigned program : programs) {
+    glUseProgram(program);
+    if (shadows) {
+      glUniform1i(glGetUniformLocation(program, "uShadow"), 1);
+      glUniformMatrix4fv(glGetUniformLocation(program, "uLightViewProj"), 1, GL_FALSE,
+                         glm::value_ptr(lightViewProj));
+    }
+    glUniform3f(glGetUniformLocation(program, "uTowardsSun"), l.towardsSun.x, l.towardsSun.y,
+                l.towardsSun.z);
+    glUniform3f(glGetUniformLocation(program, "uSun"), l.sun.r, l.sun.g, l.sun.b);
+    glUniform3f(glGetUniformLocation(program, "uAmbient"), l.ambient.r, l.ambient.g, l.ambient.b);
+    glUniform3f(glGetUniformLocation(program, "uFog"), -1.0f / span, l.fogEnd / span, l.fogDensity);
+    glUniform3f(glGetUniformLocation(program, "uFogColor"), l.fogColor.r, l.fogColor.g,
+                l.fogColor.b);
+  }
+  if (shadows) {
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glActiveTexture(GL_TEXTURE0);
+  }
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
@@ -563,6 +688,7 @@ void GlRenderer::DrawWorld(const World& world, DrawStats& stats) {
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);
+  std::vector<Instance> small, large, outside;
   for (const CameraPass& pass : world.cameras) {
     glViewport(pass.x, pass.y, pass.width, pass.height);
     glEnable(GL_SCISSOR_TEST);
@@ -576,15 +702,25 @@ void GlRenderer::DrawWorld(const World& world, DrawStats& stats) {
     }
     glDisable(GL_SCISSOR_TEST);
     const Matrix4 vp = pass.projection * pass.view;
-    glUniformMatrix4fv(viewProj, 1, GL_FALSE, glm::value_ptr(vp));
-    glUniform3f(eye, pass.eye.x, pass.eye.y, pass.eye.z);
+    for (unsigned program : programs) {
+      glUseProgram(program);
+      glUniformMatrix4fv(glGetUniformLocation(program, "uViewProj"), 1, GL_FALSE,
+                         glm::value_ptr(vp));
+      glUniform3f(glGetUniformLocation(program, "uEye"), pass.eye.x, pass.eye.y, pass.eye.z);
+    }
+    unsigned current = programs[1];
+    auto use = [&](unsigned program) {
+      if (program == current) return;
+      glUseProgram(program);
+      current = program;
+    };
     // The sky goes after the opaque shapes, on the pixels they left empty, and before the
     // blended ones that may lie over it.
     bool skyDrawn = !pass.sky;
     auto sky = [&] {
       if (skyDrawn) return;
       DrawSky(world, pass, vp, stats);
-      glUseProgram(worldProgram_);
+      glUseProgram(current);
       skyDrawn = true;
     };
     for (const Batch& batch : pass.batches) {
@@ -600,9 +736,49 @@ void GlRenderer::DrawWorld(const World& world, DrawStats& stats) {
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
       }
-      DrawBatch(batch, *model);
-      ++stats.drawCalls;
-      stats.instances += static_cast<int>(batch.instances.size());
+      const std::vector<Instance>* source = &batch.instances;
+      if (shadows && batch.blobShadow) {
+        // Where the shadow map reaches, it casts the figures' shadows; the blobs stay outside.
+        outside.clear();
+        for (const Instance& inst : batch.instances) {
+          if (!InShadowMap(lightViewProj, Vector3(inst.model[3]))) outside.push_back(inst);
+        }
+        source = &outside;
+        if (outside.empty()) continue;
+      }
+      // Instances whose triangles span more than the vertex fog's reach take it per pixel.
+      // Blended ones keep their back-to-front order, so they are never split.
+      large.clear();
+      const Instance* first = source->data();
+      size_t count = source->size();
+      small.clear();
+      if (fogMode != 0) {
+        bool anyLarge = false;
+        for (const Instance& inst : *source) {
+          if (TriangleSpan(*model, inst.model) > kVertexFogSpan) anyLarge = true;
+        }
+        if (anyLarge && batch.transparent) {
+          count = 0;
+          large = *source;
+        } else if (anyLarge) {
+          for (const Instance& inst : *source) {
+            (TriangleSpan(*model, inst.model) > kVertexFogSpan ? large : small).push_back(inst);
+          }
+          first = small.data();
+          count = small.size();
+        }
+      }
+      if (count > 0) {
+        use(programs[1]);
+        DrawInstances(first, count, *model);
+        ++stats.drawCalls;
+      }
+      if (!large.empty()) {
+        use(programs[0]);
+        DrawInstances(large.data(), large.size(), *model);
+        ++stats.drawCalls;
+      }
+      stats.instances += static_cast<int>(source->size());
     }
     sky();
   }
@@ -614,28 +790,29 @@ void GlRenderer::DrawWorld(const World& world, DrawStats& stats) {
 
 void GlRenderer::DrawSky(const World& world, const CameraPass& pass, const Matrix4& viewProj,
                          DrawStats& stats) {
-  glUseProgram(skyProgram_);
   const Lighting& l = world.lighting;
   const int fogMode = !l.fog ? 0 : l.fogMode == FogMode::kLinear ? 1
                                  : l.fogMode == FogMode::kExponential ? 2 : 3;
-  glUniform1i(glGetUniformLocation(skyProgram_, "uFogMode"), fogMode);
-  glUniform3f(glGetUniformLocation(skyProgram_, "uFog"), l.fogStart, l.fogEnd, l.fogDensity);
-  glUniform1i(glGetUniformLocation(skyProgram_, "uGround"), pass.ground ? 1 : 0);
-  glUniform1f(glGetUniformLocation(skyProgram_, "uGroundHeight"), pass.groundHeight);
+  const bool ground = pass.ground && pass.eye.y > pass.groundHeight;
+  const unsigned program = skyPrograms_[fogMode][ground ? 1 : 0];
+  glUseProgram(program);
+  const float span = std::max(l.fogEnd - l.fogStart, 0.001f);
+  glUniform3f(glGetUniformLocation(program, "uFog"), -1.0f / span, l.fogEnd / span, l.fogDensity);
+  glUniform1f(glGetUniformLocation(program, "uGroundHeight"), pass.groundHeight);
   // Level ground lit as the world's shader lights a surface facing straight up.
   const Vector3 ambient = glm::max(Vector3(l.ambient.r, l.ambient.g, l.ambient.b), Vector3(0.38f)) * 1.3f +
                           Vector3(0.10f, 0.11f, 0.14f);
   const float sun = std::max(glm::normalize(l.towardsSun).y, 0.0f) * 0.85f;
   const Vector3 light = ambient + Vector3(l.sun.r, l.sun.g, l.sun.b) * sun;
   const Vector3 lit = Vector3(pass.groundColor.r, pass.groundColor.g, pass.groundColor.b) * light;
-  glUniform3f(glGetUniformLocation(skyProgram_, "uGroundLit"), lit.x, lit.y, lit.z);
+  glUniform3f(glGetUniformLocation(program, "uGroundLit"), lit.x, lit.y, lit.z);
   const Matrix4 inverse = glm::inverse(viewProj);
-  glUniformMatrix4fv(glGetUniformLocation(skyProgram_, "uInvViewProj"), 1, GL_FALSE,
+  glUniformMatrix4fv(glGetUniformLocation(program, "uInvViewProj"), 1, GL_FALSE,
                      glm::value_ptr(inverse));
-  glUniform3f(glGetUniformLocation(skyProgram_, "uEye"), pass.eye.x, pass.eye.y, pass.eye.z);
-  glUniform3f(glGetUniformLocation(skyProgram_, "uZenith"), pass.background.r, pass.background.g,
+  glUniform3f(glGetUniformLocation(program, "uEye"), pass.eye.x, pass.eye.y, pass.eye.z);
+  glUniform3f(glGetUniformLocation(program, "uZenith"), pass.background.r, pass.background.g,
               pass.background.b);
-  glUniform3f(glGetUniformLocation(skyProgram_, "uHorizon"), pass.horizon.r, pass.horizon.g,
+  glUniform3f(glGetUniformLocation(program, "uHorizon"), pass.horizon.r, pass.horizon.g,
               pass.horizon.b);
   // At the far plane, only where the depth is still the cleared one; nothing written.
   glDepthMask(GL_FALSE);
@@ -743,7 +920,18 @@ DrawStats GlRenderer::Draw(const World& world, const std::vector<UiItem>& ui, in
   }
   DrawWorld(world, stats);
   DrawInterface(ui, viewWidth, viewHeight, stats);
+  // Hands the frame to the driver. A window's swap would do it, but a hidden one's swap (SDL's
+  // offscreen driver, an EGL pbuffer) hands over nothing, and a software OpenGL then keeps
+  // every frame's commands and buffers: 2 GB over a level's 3000 frames.
+  glFlush();
   return stats;
+}
+
+size_t GlRenderer::ModelBytes() const {
+  size_t bytes = instanceBytes_;
+  for (const auto& [shape, model] : shapes_) bytes += model.bytes;
+  for (const auto& [key, entry] : meshes_) bytes += entry.model.bytes;
+  return bytes;
 }
 
 std::vector<uint8_t> GlRenderer::ReadPixels(int width, int height) {

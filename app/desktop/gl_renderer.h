@@ -1,6 +1,7 @@
 // Turns a frame's draw lists into OpenGL 3.3 core draw calls: one instanced call per kind of
 // shape and camera, lit by the scene's sun (with a shadow map around where the main camera
-// looks) and a sky/ground ambient, fogged as the scene says; then the interface over it. Needs a current OpenGL 3.3 context on the calling thread.
+// looks) and a sky/ground ambient, fogged as the scene says; then the interface over it. Needs
+// a current OpenGL 3.3 context on the calling thread.
 #pragma once
 
 #include <map>
@@ -19,6 +20,15 @@ struct DrawStats {
   int uiItems = 0;
 };
 
+// Whether `point` lies well inside the sun's shadow map of `lightViewProj` (its clip space), so
+// the map casts the shadow there and a blob shadow is not wanted.
+bool InShadowMap(const platform::Matrix4& lightViewProj, const platform::Vector3& point);
+
+// The camera whose view the sun's shadow map covers and whose shapes cast into it: the busiest
+// perspective one (a flat top-down map would centre the map elsewhere and cast its markers'
+// shadows); null when no perspective camera sees anything.
+const CameraPass* ShadowCamera(const World& world);
+
 class GlRenderer {
  public:
   GlRenderer();
@@ -33,10 +43,15 @@ class GlRenderer {
   // Draws into the current framebuffer of `viewWidth` x `viewHeight` pixels.
   DrawStats Draw(const World& world, const std::vector<UiItem>& ui, int viewWidth, int viewHeight);
 
-  // The sun's shadows: on by default with a hardware OpenGL, off with a software one (Mesa's
-  // llvmpipe), where they would cost about 40% of the frame.
+  // The sun's shadow map: on by default with a hardware OpenGL, off with a software one (Mesa's
+  // llvmpipe), where it costs more than the rest of the frame; with it off, figures and the
+  // helicopter have blob shadows (and keep them where the map does not reach).
   bool shadows() const { return shadows_; }
   void SetShadows(bool on) { shadows_ = on; }
+
+  // Bytes of the models the renderer keeps in OpenGL buffers: the shapes' and the scene meshes'
+  // vertices and indices, and the instance buffer at its largest.
+  size_t ModelBytes() const;
 
   // The framebuffer's pixels as RGBA rows, top row first, alpha 255.
   static std::vector<uint8_t> ReadPixels(int width, int height);
@@ -45,13 +60,20 @@ class GlRenderer {
   struct Model {
     unsigned vao = 0, vbo = 0, ebo = 0;
     int indexCount = 0;
+    size_t bytes = 0;  // of its vertex and index buffers
+    float longestEdge = 0.0f;  // of its triangles, in the model's own units
   };
   Model MakeModel(const std::vector<float>& vertices, const std::vector<unsigned>& indices);
   void BindInstances(Model& model);
   Model& MeshModel(const std::shared_ptr<const platform::MeshData>& mesh);
   Model* ModelOf(const Batch& batch);
-  // Uploads the batch's instances and draws them with the bound program.
-  void DrawBatch(const Batch& batch, Model& model);
+  // Uploads `count` instances and draws them with the bound program.
+  void DrawInstances(const Instance* instances, size_t count, Model& model);
+  // The longest edge of the model's triangles in the world, metres, under `m`.
+  static float TriangleSpan(const Model& model, const platform::Matrix4& m);
+  // Makes the shadow map's texture and framebuffer the first time; false when this OpenGL
+  // cannot have them (said once in the log).
+  bool ShadowMapReady();
   // Renders the sun's depth map; false when there is nothing to shadow or no map.
   bool DrawShadowMap(const World& world, platform::Matrix4& lightViewProj, DrawStats& stats);
   void DrawWorld(const World& world, DrawStats& stats);
@@ -63,8 +85,14 @@ class GlRenderer {
   unsigned TextureOf(GlyphSet& glyphs);
 
   Font* font_ = nullptr;
-  unsigned worldProgram_ = 0, uiProgram_ = 0, shadowProgram_ = 0, skyProgram_ = 0, skyVao_ = 0;
+  // The world's shader variants by fog mode (none, linear, exponential, squared), shadow map,
+  // and where the fog is worked out (per pixel, at the vertices).
+  unsigned worldPrograms_[4][2][2] = {};
+  unsigned uiProgram_ = 0, shadowProgram_ = 0, skyVao_ = 0;
+  // The sky's variants by fog mode and whether the ground runs on under its horizon.
+  unsigned skyPrograms_[4][2] = {};
   unsigned shadowFbo_ = 0, shadowTexture_ = 0;
+  bool shadowFailed_ = false;
   bool shadows_ = true;
   unsigned instanceVbo_ = 0;
   std::map<Shape, Model> shapes_;
@@ -76,6 +104,7 @@ class GlRenderer {
   std::map<const platform::MeshData*, MeshEntry> meshes_;
   unsigned uiVao_ = 0, uiVbo_ = 0, whiteTexture_ = 0;
   std::vector<float> scratch_;
+  size_t instanceBytes_ = 0;  // the instance buffer's largest upload
 };
 
 }  // namespace desktop

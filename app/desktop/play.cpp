@@ -228,6 +228,7 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
       err << "skydive: no OpenGL 3.3: " << error << "\n";
       return 1;
     }
+    if (options.shadows >= 0) renderer.SetShadows(options.shadows == 1);
     // A run of a set number of frames is a recording or a check: no sound. Live play has it
     // when a device is there.
     std::unique_ptr<SoundOut> sound = options.frames > 0 ? nullptr : SoundOut::Open();

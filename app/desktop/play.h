@@ -22,6 +22,7 @@ struct PlayOptions {
   bool openKeys = false;      // ... on its KEYS tab
   std::string page;           // a page of the first scene that has it, opened (to look at it)
   std::string uiDump;      // file for the last drawn frame's interface as JSON lines; empty none
+  int shadows = -1;        // the sun's shadow map: 1 on, 0 off, -1 as the OpenGL suits
   std::filesystem::path storeFile;
   std::string fontFile;    // empty: the font the build names
 };

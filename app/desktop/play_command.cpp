@@ -89,6 +89,10 @@ PlayCommand::PlayCommand(CLI::App& app) {
                        "one JSON object per line (page, name, rectangle in window pixels, text "
                        "or icon, takes input, visible)")
       ->type_name("FILE");
+  command_->add_option("--shadows", shadows_,
+                       "The sun's shadow map: auto (on with a hardware OpenGL, off with a "
+                       "software one, which draws blob shadows), on or off")
+      ->type_name("auto|on|off");
   framesOption_ = command_->add_option("--frames", frames_,
                                        "Run this many frames (of 1/50 s of game time each), then stop")
                       ->type_name("N");
@@ -135,6 +139,10 @@ int PlayCommand::Run(const std::filesystem::path& storeFile, int levelCount, std
     err << "skydive: --levels is for --autopilot; a person chooses levels in the menu\n";
     return 2;
   }
+  if (shadows_ != "auto" && shadows_ != "on" && shadows_ != "off") {
+    err << "skydive: --shadows: '" << shadows_ << "' is not one of auto, on, off\n";
+    return 2;
+  }
   int first = 1, last = 1;
   if (!skydive::ParseLevelRange(levels_, levelCount, first, last, error)) {
     err << "skydive: " << error << "\n";
@@ -162,6 +170,7 @@ int PlayCommand::Run(const std::filesystem::path& storeFile, int levelCount, std
   options.openSettings = openSettings_ || openKeys_;
   options.openKeys = openKeys_;
   options.page = page_;
+  options.shadows = shadows_ == "on" ? 1 : shadows_ == "off" ? 0 : -1;
   options.storeFile = storeFile;
   return RunPlay(options, out, err);
 #else

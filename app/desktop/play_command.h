@@ -34,6 +34,7 @@ class PlayCommand {
   std::string screenshot_;
   std::string scene_;
   std::string uiDump_;
+  std::string shadows_ = "auto";
   int frames_ = 0;
   bool fullScreen_ = false;
   bool openSettings_ = false;

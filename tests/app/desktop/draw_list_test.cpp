@@ -289,6 +289,8 @@ TEST_F(DrawListMarkers, MapMarkersShowOnlyToTheTopDownMapCamera) {
   ASSERT_EQ(world.cameras.size(), 2u);
   EXPECT_EQ(world.cameras[0].instanceCount, 1) << "the eye sees the crate alone";
   EXPECT_EQ(world.cameras[1].instanceCount, 3);
+  EXPECT_FALSE(world.cameras[0].orthographic);
+  EXPECT_TRUE(world.cameras[1].orthographic) << "the renderer keeps the sun's map off its view";
 }
 
 // A control 100 x 50 held 20 pixels (of the 1280 x 720 layout) in from the top-right corner.

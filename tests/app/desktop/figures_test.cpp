@@ -188,6 +188,9 @@ TEST_F(Figure, AFigureOrHelicopterInTheAirCastsAShadowOnTheGroundBelowFadingWith
       if (s.color.a < 1.0f) shadow = &s;
     }
     ASSERT_EQ(shadow != nullptr, c.shadow) << c.height;
+    for (const auto& s : shapes) {
+      EXPECT_EQ(s.blobShadow, &s == shadow) << "only the shadow gives way to a shadow map";
+    }
     if (!shadow) continue;
     EXPECT_NEAR(At(*shadow).x, at.x, 0.01f);
     EXPECT_NEAR(At(*shadow).z, at.z, 0.01f);
@@ -202,9 +205,29 @@ TEST_F(Figure, AFigureOrHelicopterInTheAirCastsAShadowOnTheGroundBelowFadingWith
   desktop::AppendHelicopter(*chopper, {0.3f, 0.35f, 0.25f, 1}, shapes, SlopedGround);
   int onGround = 0;
   for (const auto& s : shapes) {
-    if (s.color.a < 1.0f && std::fabs(At(s).y - SlopedGround(10.0f, 4.0f)) < 0.1f) ++onGround;
+    if (s.color.a < 1.0f && std::fabs(At(s).y - SlopedGround(10.0f, 4.0f)) < 0.1f) {
+      ++onGround;
+      EXPECT_TRUE(s.blobShadow);
+    }
   }
   EXPECT_EQ(onGround, 1);
+}
+
+// The renderer leaves out the blob shadows where the sun's shadow map casts real ones, so they
+// come in batches of their own, apart from the figures' solid and see-through shapes.
+TEST_F(Figure, BlobShadowsAreDrawnInABatchOfTheirOwn) {
+  const desktop::World world = desktop::BuildWorld();
+  ASSERT_EQ(world.cameras.size(), 1u);
+  int blobs = 0, others = 0;
+  for (const desktop::Batch& batch : world.cameras[0].batches) {
+    for (const desktop::Instance& inst : batch.instances) {
+      const bool dark = inst.color.a < 1.0f && inst.color.r == 0.0f;
+      EXPECT_EQ(batch.blobShadow, dark) << "a blob shadow and a shape share a batch";
+      (batch.blobShadow ? blobs : others) += 1;
+    }
+  }
+  EXPECT_EQ(blobs, 1) << "one blob under the soldier standing on the ground";
+  EXPECT_GT(others, 10);
 }
 
 TEST_F(Figure, PoseFollowsTheAnimatorsSpeedAndAim) {

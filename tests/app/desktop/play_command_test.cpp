@@ -21,6 +21,7 @@ TEST(PlayCommand, OptionsThatCannotWorkTogetherEndWithTwoAndSayWhy) {
       {{"play", "--autopilot", "--scene", "Menu"}, "exclude each other"},
       {{"play", "--seed", "x"}, "--seed"},
       {{"play", "--page", "armory"}, "the pages are mode, upgrade"},
+      {{"play", "--shadows", "soft"}, "--shadows: 'soft'"},
   };
   for (const auto& c : cases) {
     CLI::App app;

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <functional>
 
@@ -119,6 +122,42 @@ TEST_F(Screenshot, ARunThatEndsBeforeItsLastFrameWritesTheNewestFrameAndSaysSo) 
   stbi_image_free(data);
   EXPECT_EQ(width, 320);
   EXPECT_EQ(height, 180);
+}
+
+// A hidden window's frames never reach a display, so the renderer alone hands them to the
+// driver; a software OpenGL that is never handed them keeps every frame's commands (about
+// 0.7 MB a frame). The peak memory of the pilot's run through the helicopter, the jump and the
+// dive stays the same however many of its frames run.
+TEST_F(Screenshot, AHiddenRunWithoutAPictureDoesNotGrowWithItsFrames) {
+  // The sanitizer build holds freed memory back from reuse (256 MB by default) to catch late
+  // uses; a small hold keeps the peak about the program's own memory. Others ignore it.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string options = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") +
+                              "quarantine_size_mb=8";
+  setenv("ASAN_OPTIONS", options.c_str(), 1);
+  long peak[2] = {0, 0};  // kB, after 200 and after 1500 frames
+  const char* frames[2] = {"200", "1500"};
+  for (int k = 0; k < 2; ++k) {
+    const std::string name = std::string("frames") + frames[k];
+    const flows_support::Process run = flows_support::Spawn(
+        folder.path(), name,
+        {"--data-dir", (folder.path() / name).string(), "--log", "off", "play", "--windowed",
+         "640x360", "--autopilot", "--levels", "1", "--frames", frames[k]});
+    ASSERT_NE(run.pid, 0);
+    int status = 0;
+    rusage usage{};
+    ASSERT_EQ(wait4(run.pid, &status, 0, &usage), run.pid);
+    const std::string err = testing_support::ReadFile(run.err);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 1 &&
+        (err.find("no display available") != std::string::npos ||
+         err.find("no OpenGL 3.3") != std::string::npos)) {
+      GTEST_SKIP() << "this machine has no OpenGL (" << err << ")";
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+    peak[k] = usage.ru_maxrss;
+  }
+  EXPECT_LT(peak[1] - peak[0], 100 * 1024)
+      << "kB at the peak: " << peak[0] << " after 200 frames, " << peak[1] << " after 1500";
 }
 
 TEST_F(Screenshot, AnUnknownSceneIsRefusedWithItsName) {

@@ -1,0 +1,60 @@
+#include "desktop/gl_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace {
+
+using platform::Matrix4;
+using platform::Vector3;
+
+// Where the sun's shadow map reaches, blob shadows give way to it; at and past its edge (where
+// nothing or only part of a shadow would be cast) and beyond its depth they stay.
+TEST(ShadowMapReach, OnlyPointsWellInsideTheSunsMapCountAsCovered) {
+  const Vector3 centre{100.0f, 0.0f, -40.0f};
+  const Vector3 towardsSun = glm::normalize(Vector3(0.3f, 0.8f, 0.5f));
+  const Matrix4 lightViewProj =
+      glm::ortho(-70.0f, 70.0f, -70.0f, 70.0f, 0.0f, 500.0f) *
+      glm::lookAt(centre + towardsSun * 250.0f, centre, Vector3(0, 1, 0));
+  // The map's own sideways axis: across it, offsets keep their full length.
+  const Vector3 across = glm::normalize(glm::cross(-towardsSun, Vector3(0, 1, 0)));
+  const struct {
+    Vector3 offset;
+    bool covered;
+  } cases[] = {
+      {{0, 0, 0}, true},
+      {{30, 0, 20}, true},
+      {{0, 2, 0}, true},       // a figure's hips over the ground
+      {across * 60.0f, true},
+      {across * 68.0f, false},  // in the map's soft margin
+      {{200, 0, 0}, false},    // far outside it
+      {{0, 0, -150}, false},
+      {towardsSun * 300.0f, false},  // nearer the sun than the map begins
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(desktop::InShadowMap(lightViewProj, centre + c.offset), c.covered)
+        << c.offset.x << " " << c.offset.y << " " << c.offset.z;
+  }
+}
+
+// The shadow map follows the eye's view, never the top-down map's, which sees more shapes (and
+// markers that cast no shadow a person should see).
+TEST(ShadowMapReach, TheMapFollowsTheBusiestPerspectiveCamera) {
+  desktop::World world;
+  const struct {
+    bool orthographic;
+    int instances;
+  } passes[] = {{true, 500}, {false, 0}, {false, 40}, {false, 90}, {true, 900}};
+  for (const auto& p : passes) {
+    desktop::CameraPass pass;
+    pass.orthographic = p.orthographic;
+    pass.instanceCount = p.instances;
+    world.cameras.push_back(pass);
+  }
+  EXPECT_EQ(desktop::ShadowCamera(world), &world.cameras[3]);
+  world.cameras[2].instanceCount = world.cameras[3].instanceCount = 0;
+  EXPECT_EQ(desktop::ShadowCamera(world), nullptr) << "no perspective view sees anything";
+}
+
+}  // namespace
