@@ -12,6 +12,7 @@
 #include "battle/uicontrol.h"
 #include "desktop/bindings.h"
 #include "desktop/figures.h"
+#include "desktop/view_eye.h"
 #include "platform/core/core.h"
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
@@ -85,18 +86,31 @@ float gFlatGround = 0.0f;
 float FlatGround(float, float) { return gFlatGround; }
 float Terrain(float x, float z) { return scenes::TerrainHeight(x, z); }
 
-std::vector<Drawable> CollectDrawables(GroundHeight ground, unsigned parts) {
+std::vector<Drawable> CollectDrawables(GroundHeight ground, unsigned parts, const ViewEye& eye) {
   std::vector<Drawable> out;
   std::vector<FigureShape> figure;
+  if ((parts & kFigures) != 0) {
+    // The player's own soldier, when the eye stands behind him.
+    AppendOwnFigure(eye, figure);
+    for (const FigureShape& f : figure) AddShape(out, f.shape, f.model, f.color, 0);
+  }
   for (GameObject* go : Engine::Current().AllObjects()) {
     if (!go->activeInHierarchy()) continue;
     for (Renderer* r : go->GetComponents<Renderer>()) {
       if (!r->isVisible()) continue;
       const size_t first = out.size();
+      // Behind the player his gun (and its flash) goes from before his eyes into his figure's
+      // hands.
+      bool hidden = false;
+      const bool carried = CarriedByLook(eye, *go, hidden);
+      if (hidden) continue;
       // The shapes built for the object, kept when their part of the world is wanted.
       auto take = [&](unsigned part) {
         if ((parts & part) == 0) return;
-        for (const FigureShape& f : figure) AddShape(out, f.shape, f.model, f.color, go->layer());
+        for (const FigureShape& f : figure) {
+          AddShape(out, f.shape, carried ? IntoHands(eye) * f.model : f.model, f.color,
+                   go->layer());
+        }
       };
       const Color& paint = r->sharedMaterial()->color;
       figure.clear();
@@ -121,11 +135,13 @@ std::vector<Drawable> CollectDrawables(GroundHeight ground, unsigned parts) {
       }
       if (IsHelicopter(*go)) {
         AppendHelicopter(*go, paint, figure, ground);
+        AppendCabin(eye, *go, paint, figure);
         take(kFigures);
         continue;
       }
       if ((parts & kScenery) == 0) continue;
-      const Matrix4 world = go->transform().localToWorldMatrix();
+      const Matrix4 world = carried ? IntoHands(eye) * go->transform().localToWorldMatrix()
+                                    : go->transform().localToWorldMatrix();
       const Color& color = r->sharedMaterial()->color;
       const Vector3& size = r->size();
       switch (r->shape()) {
@@ -284,9 +300,11 @@ World BuildWorld(unsigned parts) {
   gFlatGround = skirt.height;
   GroundHeight ground = nullptr;
   if (skirt.present) ground = skirt.terrain ? Terrain : FlatGround;
-  const std::vector<Drawable> drawables = CollectDrawables(ground, parts);
+  const ViewEye eye = ChooseEye();
+  const std::vector<Drawable> drawables = CollectDrawables(ground, parts, eye);
   for (const Camera* camera : cameras) {
     CameraPass pass = PassOf(*camera, world.cameras.empty());
+    if (!ApplyEye(eye, *camera, pass)) continue;
     if (skirt.present && pass.sky) {
       pass.ground = true;
       pass.groundHeight = skirt.height;
