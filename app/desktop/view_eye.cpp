@@ -38,10 +38,10 @@ bool ScopeShown() {
 }
 
 // The cabin's eye in the helicopter's own space (its cabin is centred 1 m forward of its
-// middle, the door on its right, +x): at the back of the left bench, looking across at the open
-// door and down past its sill at the ground.
-const Vector3 kCabinEye{-0.45f, 0.2f, -0.15f};
-const Vector3 kCabinGaze{1.8f, -1.2f, 1.5f};
+// middle, the door on its right, +x): a jumper's, across the floor from the open door, looking
+// out of it and down past its sill at the ground.
+const Vector3 kCabinEye{0.0f, 0.3f, 0.1f};
+const Vector3 kCabinGaze{2.2f, -1.8f, 1.3f};
 
 }  // namespace
 
@@ -95,6 +95,7 @@ ViewEye ChooseEye() {
       view.lookFrame = CameraFrame(t);
       view.eye = ShoulderEye(head, t.rotation(), camera->fieldOfView());
       view.frame = LookFrame(view.eye, head + t.forward() * kAimDistance);
+      view.aim = camera->fieldOfView() < 55.0f;  // the aim zooms the look in
       view.figure = view.body != look && glm::distance(view.eye, head) >= kNearestFigureEye;
       return view;
     }
@@ -153,10 +154,19 @@ bool CarriedByLook(const ViewEye& eye, const GameObject& go, bool& hidden) {
 }
 
 Matrix4 IntoHands(const ViewEye& eye) {
-  // Before the eyes the gun sits low and well forward for the look's narrow view; the figure
-  // holds it at the right shoulder, a little higher and nearer.
-  const Vector3 shift{0.1f, 0.14f, -0.45f};
-  return eye.lookFrame * glm::translate(Matrix4(1.0f), shift) * glm::inverse(eye.lookFrame);
+  // Before the eyes the gun sits low and well forward for the look's narrow view (its middle
+  // about kFirstPerson in the look's space). The figure holds it nearer, at his right side
+  // where the eye over that shoulder sees past his arm: along the aim while he aims; else a
+  // little lower and turned in, ready.
+  const Vector3 kFirstPerson{0.25f, -0.5f, 0.9f};
+  const Vector3 hold = eye.aim ? Vector3(0.36f, -0.24f, 0.4f) : Vector3(0.38f, -0.34f, 0.36f);
+  Matrix4 turn(1.0f);
+  if (!eye.aim) {
+    turn = glm::rotate(Matrix4(1.0f), glm::radians(-12.0f), Vector3(0, 1, 0)) *
+           glm::rotate(Matrix4(1.0f), glm::radians(8.0f), Vector3(1, 0, 0));
+  }
+  return eye.lookFrame * glm::translate(Matrix4(1.0f), hold) * turn *
+         glm::translate(Matrix4(1.0f), -kFirstPerson) * glm::inverse(eye.lookFrame);
 }
 
 void AppendCabin(const ViewEye& eye, const GameObject& chopper, const Color& paint,
@@ -193,6 +203,13 @@ void AppendCabin(const ViewEye& eye, const GameObject& chopper, const Color& pai
        {0.08f, 0.08f, kDoorFront - kDoorBack + 0.08f}, frameColor);
   slab({kX - 0.03f, -kY + 0.03f, 0.5f * (kDoorBack + kDoorFront)},
        {0.1f, 0.04f, kDoorFront - kDoorBack}, frameColor);
+  // The hull's ribs across the ceiling and down both walls, clear of the opening.
+  const Color rib = Shade3(wall, 0.6f);
+  for (float z : {-0.1f, 0.6f, 1.3f, 2.05f}) {
+    slab({0, kY - 0.04f, z}, {2 * kX, 0.07f, 0.08f}, rib);
+    slab({-kX + 0.04f, 0, z}, {0.07f, 2 * kY, 0.08f}, rib);
+    if (z < kDoorBack || z > kDoorFront) slab({kX - 0.04f, 0, z}, {0.07f, 2 * kY, 0.08f}, rib);
+  }
   // The bench along the left wall, its back straps, the static line under the ceiling and the
   // jump light over the door, red while the countdown runs.
   slab({-kX + 0.22f, -0.3f, kMid}, {0.4f, 0.07f, kLong - 0.3f}, bench);
@@ -219,9 +236,7 @@ void AppendOwnFigure(const ViewEye& eye, std::vector<FigureShape>& out) {
     const Vector3 v = mover->velocity();
     speed = std::sqrt(v.x * v.x + v.z * v.z);
   }
-  const Camera* camera = eye.look->GetComponent<Camera>();
-  const bool aim = camera && camera->fieldOfView() < 55.0f;  // the aim zooms the look in
-  AppendPlayerFigure(frame, speed, aim, out);
+  AppendPlayerFigure(frame, speed, eye.aim, out);
 }
 
 }  // namespace desktop

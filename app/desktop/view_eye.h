@@ -70,6 +70,7 @@ struct ViewEye {
   const platform::GameObject* body = nullptr;
   platform::Matrix4 lookFrame{1.0f};
   bool figure = false;
+  bool aim = false;  // he aims (his look is zoomed in)
   // In the cabin: the camera the game shows the helicopter through.
   const platform::GameObject* cabinCamera = nullptr;
 };
