@@ -328,9 +328,28 @@ World BuildWorld(unsigned parts) {
       pass.batches[it->second].instances.push_back({d.model, d.color});
       ++pass.instanceCount;
     }
-    // Opaque batches first; blended ones back to front.
-    std::stable_sort(pass.batches.begin(), pass.batches.end(),
-                     [](const Batch& a, const Batch& b) { return !a.transparent && b.transparent; });
+    // Opaque batches first, each front to back and the one with the nearest shape first, so
+    // the depth test spares what near shapes hide (the cabin's walls hide most of the world);
+    // blended ones back to front.
+    const Vector3 from = pass.eye;
+    auto nearer = [&](const Instance& p, const Instance& q) {
+      return glm::distance(Vector3(p.model[3]), from) < glm::distance(Vector3(q.model[3]), from);
+    };
+    std::vector<std::pair<float, size_t>> nearest;
+    for (Batch& b : pass.batches) {
+      if (!b.transparent && b.shape != Shape::kTriangles) {
+        std::sort(b.instances.begin(), b.instances.end(), nearer);
+      }
+    }
+    std::stable_sort(pass.batches.begin(), pass.batches.end(), [&](const Batch& a, const Batch& b) {
+      if (a.transparent != b.transparent) return !a.transparent;
+      if (a.transparent || a.instances.empty() || b.instances.empty()) return false;
+      // A mesh's origin says little of where its triangles are: meshes go after the shapes.
+      if ((a.shape == Shape::kTriangles) != (b.shape == Shape::kTriangles)) {
+        return b.shape == Shape::kTriangles;
+      }
+      return nearer(a.instances.front(), b.instances.front());
+    });
     for (Batch& b : pass.batches) {
       if (!b.transparent) continue;
       const Vector3 eye = pass.eye;
