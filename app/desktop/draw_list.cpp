@@ -97,13 +97,12 @@ std::vector<Drawable> CollectDrawables(GroundHeight ground, unsigned parts, cons
   for (GameObject* go : Engine::Current().AllObjects()) {
     if (!go->activeInHierarchy()) continue;
     for (Renderer* r : go->GetComponents<Renderer>()) {
-      if (!r->isVisible()) continue;
       const size_t first = out.size();
       // Behind the player his gun (and its flash) goes from before his eyes into his figure's
-      // hands.
+      // hands; it shows there while he aims too, when the look hides it to sight past it.
       bool hidden = false;
       const bool carried = CarriedByLook(eye, *go, hidden);
-      if (hidden) continue;
+      if (hidden || (!r->isVisible() && !carried)) continue;
       // The shapes built for the object, kept when their part of the world is wanted.
       auto take = [&](unsigned part) {
         if ((parts & part) == 0) return;

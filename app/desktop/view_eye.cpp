@@ -114,6 +114,22 @@ ViewEye ChooseEye() {
       view.cabinCamera = shown;
       return view;
     }
+    // In the air: the jumper (under the canopy, the middle between him and it) kept in view.
+    if (Live(sky->gameObject()) && sky->IsJumped && !sky->Isreachedground && Live(shown) &&
+        camera && camera->enabled()) {
+      const bool canopy = sky->Flycount == 1;
+      const Vector3 target = sky->transform()->position() + Vector3(0, canopy ? 2.0f : 0.0f, 0);
+      const Vector3 from = shown->transform().position();
+      const float limit = canopy ? kCanopyEyeDistance : kDiveEyeDistance;
+      const float distance = glm::distance(from, target);
+      if (distance > limit) {
+        view.mode = ViewEye::Mode::kAir;
+        view.eye = target + (from - target) / distance * limit;
+        view.frame = LookFrame(view.eye, target);
+        view.cabinCamera = shown;
+      }
+      return view;
+    }
   }
   return view;
 }
@@ -135,7 +151,8 @@ bool ApplyEye(const ViewEye& eye, const Camera& camera, CameraPass& pass) {
       moved = true;
       break;
     }
-    case ViewEye::Mode::kCabin: moved = go == eye.cabinCamera; break;
+    case ViewEye::Mode::kCabin:
+    case ViewEye::Mode::kAir: moved = go == eye.cabinCamera; break;
   }
   if (!moved) return true;
   pass.view = glm::scale(Matrix4(1.0f), {1.0f, 1.0f, -1.0f}) * glm::inverse(eye.frame);

@@ -40,6 +40,10 @@ inline constexpr float kNearestFigureEye = 0.7f;
 inline constexpr platform::LayerMask kEyeBlockers{(1u << 0) | (1u << 31)};
 // The helicopter's countdown values (seconds left) that are seen from inside its cabin.
 inline constexpr int kCabinViewFrom = 12;
+// In the air the eye keeps the game's line of sight to the jumper but stands at most this far
+// (metres) from him: the game's camera trails far behind a fast fall.
+inline constexpr float kDiveEyeDistance = 7.0f;
+inline constexpr float kCanopyEyeDistance = 14.0f;
 
 // The shoulder eye for a look camera at `head` turned `look` with a vertical view of
 // `fieldOfView` degrees: pulled back toward kEyeBack (at 60 degrees) behind, kEyeRight right and kEyeUp above it, but stopped kEyeClearance short of anything on
@@ -58,6 +62,7 @@ struct ViewEye {
     kGame,          // every camera as the game has it (menus, the scope, the dive, final kill)
     kBehindPlayer,  // on the ground, over the player's shoulder
     kCabin,         // inside the helicopter, looking out of its door
+    kAir,           // in the dive or under the canopy, nearer the jumper than the game's camera
   };
   Mode mode = Mode::kGame;
   // The camera-to-world frame the changed cameras draw from (valid unless kGame).
@@ -71,13 +76,15 @@ struct ViewEye {
   platform::Matrix4 lookFrame{1.0f};
   bool figure = false;
   bool aim = false;  // he aims (his look is zoomed in)
-  // In the cabin: the camera the game shows the helicopter through.
+  // In the cabin and in the air: the camera the game shows the skydive through.
   const platform::GameObject* cabinCamera = nullptr;
 };
 
 // Reads the eye from the scene: behind the player while his ground look camera draws and no
 // scope is shown; in the cabin while the skydiver waits in the helicopter and its countdown
-// still shows kCabinViewFrom or more; else the game's own.
+// still shows kCabinViewFrom or more; in the air, on the game's camera's line to the jumper
+// but no further than kDiveEyeDistance (kCanopyEyeDistance under the canopy) from him, looking
+// at him; else the game's own.
 ViewEye ChooseEye();
 
 // Sets the pass of `camera` to draw from the eye; false when the pass is not drawn at all (the

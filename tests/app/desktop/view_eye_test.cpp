@@ -126,6 +126,17 @@ TEST_F(ViewEyeTest, OnTheGroundTheEyeStandsBehindThePlayerAndHisAimStaysUnderThe
     }
   }
   EXPECT_TRUE(found) << "the gun is drawn";
+  // Aiming, the look hides the gun to sight past it; the figure still holds it.
+  gun->GetComponent<MeshRenderer>()->SetEnabled(false);
+  int guns = 0;
+  const desktop::World aiming = desktop::BuildWorld();
+  for (const auto& b : aiming.cameras[1].batches) {
+    for (const auto& i : b.instances) {
+      const float length = glm::length(Vector3(i.model[2]));
+      if (b.shape == desktop::Shape::kCube && length > 0.59f && length < 0.61f) ++guns;
+    }
+  }
+  EXPECT_EQ(guns, 1) << "the gun hidden from the look is in his hands";
 }
 
 TEST_F(ViewEyeTest, TheEyeIsNeverInsideAWallOrUnderTheGround) {
@@ -243,7 +254,49 @@ TEST_F(CabinEyeTest, TheCountdownOpensInsideTheCabinThenTheGamesViewFromOutsideT
 
   sky->temptimercont = desktop::kCabinViewFrom;
   sky->IsJumped = true;
-  EXPECT_EQ(desktop::ChooseEye().mode, ViewEye::Mode::kGame) << "after the jump";
+  EXPECT_NE(desktop::ChooseEye().mode, ViewEye::Mode::kCabin) << "after the jump";
+}
+
+TEST_F(CabinEyeTest, InTheAirTheEyeKeepsTheGamesLineToTheJumperButStaysNearHim) {
+  sky->IsJumped = true;
+  GameObject* diver = sky->gameObject();
+  diver->transform().SetParent(nullptr);
+  camera->transform().SetParent(nullptr);
+  diver->transform().SetPosition({0, 200, 0});
+  struct Case {
+    const char* what;
+    int flycount;      // 0 free fall, 1 under the canopy
+    Vector3 camera;    // where the game's camera trails
+    float expected;    // metres from the eye to what it looks at; 0: the game's own view
+  };
+  const Case cases[] = {
+      {"a fast fall leaves the camera far above", 0, {0, 240, -20}, desktop::kDiveEyeDistance},
+      {"under the canopy", 1, {0, 230, -30}, desktop::kCanopyEyeDistance},
+      {"the camera close enough", 0, {0, 203, -4}, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sky->Flycount = c.flycount;
+    camera->transform().SetPosition(c.camera);
+    const ViewEye eye = desktop::ChooseEye();
+    const desktop::World world = desktop::BuildWorld();
+    ASSERT_EQ(world.cameras.size(), 1u);
+    if (c.expected == 0.0f) {
+      EXPECT_EQ(eye.mode, ViewEye::Mode::kGame);
+      EXPECT_EQ(world.cameras[0].eye, c.camera);
+      continue;
+    }
+    ASSERT_EQ(eye.mode, ViewEye::Mode::kAir);
+    const Vector3 target = diver->transform().position() + Vector3(0, c.flycount == 1 ? 2.0f : 0.0f, 0);
+    EXPECT_NEAR(glm::distance(eye.eye, target), c.expected, 1e-3f);
+    EXPECT_GT(glm::dot(glm::normalize(eye.eye - target), glm::normalize(c.camera - target)), 0.999f)
+        << "seen from where the game looks";
+    const Vector4 clip = world.cameras[0].projection * world.cameras[0].view * Vector4(target, 1);
+    EXPECT_NEAR(clip.x / clip.w, 0.0f, 1e-3f) << "in the middle of the view";
+    EXPECT_NEAR(clip.y / clip.w, 0.0f, 1e-3f);
+  }
+  sky->Isreachedground = true;
+  EXPECT_EQ(desktop::ChooseEye().mode, ViewEye::Mode::kGame) << "landed";
 }
 
 TEST_F(CabinEyeTest, NothingIsDrawnForADestroyedHelicopter) {
