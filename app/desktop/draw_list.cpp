@@ -107,7 +107,7 @@ std::vector<Drawable> CollectDrawables(GroundHeight ground, unsigned parts, cons
       auto take = [&](unsigned part) {
         if ((parts & part) == 0) return;
         for (const FigureShape& f : figure) {
-          AddShape(out, f.shape, carried ? IntoHands(eye) * f.model : f.model, f.color,
+          AddShape(out, f.shape, carried ? IntoHands(eye, *go) * f.model : f.model, f.color,
                    go->layer());
         }
       };
@@ -139,7 +139,7 @@ std::vector<Drawable> CollectDrawables(GroundHeight ground, unsigned parts, cons
         continue;
       }
       if ((parts & kScenery) == 0) continue;
-      const Matrix4 world = carried ? IntoHands(eye) * go->transform().localToWorldMatrix()
+      const Matrix4 world = carried ? IntoHands(eye, *go) * go->transform().localToWorldMatrix()
                                     : go->transform().localToWorldMatrix();
       const Color& color = r->sharedMaterial()->color;
       const Vector3& size = r->size();

@@ -1,6 +1,7 @@
 #include "desktop/view_eye.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -170,20 +171,25 @@ bool CarriedByLook(const ViewEye& eye, const GameObject& go, bool& hidden) {
   return true;
 }
 
-Matrix4 IntoHands(const ViewEye& eye) {
-  // Before the eyes the gun sits low and well forward for the look's narrow view (its middle
-  // about kFirstPerson in the look's space). The figure holds it nearer, at his right side
-  // where the eye over that shoulder sees past his arm: along the aim while he aims; else a
-  // little lower and turned in, ready.
-  const Vector3 kFirstPerson{0.25f, -0.5f, 0.9f};
+Matrix4 IntoHands(const ViewEye& eye, const GameObject& go) {
+  // The gun's holder (the look's arms rig holds one per gun and moves it between the hip, the
+  // sights and away, for the look's narrow view) goes to where the figure holds it, turned as
+  // the look is: at his right side where the eye over that shoulder sees past his arm, along
+  // the aim while he aims, else a little lower and turned in, ready.
+  const Transform* look = &eye.look->transform();
+  std::vector<const Transform*> chain;  // from the object up to the look's child
+  for (const Transform* t = &go.transform(); t && t != look; t = t->parent()) chain.push_back(t);
+  assert(!chain.empty() && chain.back()->parent() == look);
+  // The look's child is the arms rig (or the grenade in hand); a gun's holder is under the rig.
+  const Transform* holder = chain.size() >= 2 ? chain[chain.size() - 2] : chain.back();
+  const Matrix4 held = CameraFrame(*holder);
   const Vector3 hold = eye.aim ? Vector3(0.36f, -0.24f, 0.4f) : Vector3(0.38f, -0.34f, 0.36f);
   Matrix4 turn(1.0f);
   if (!eye.aim) {
     turn = glm::rotate(Matrix4(1.0f), glm::radians(-12.0f), Vector3(0, 1, 0)) *
            glm::rotate(Matrix4(1.0f), glm::radians(8.0f), Vector3(1, 0, 0));
   }
-  return eye.lookFrame * glm::translate(Matrix4(1.0f), hold) * turn *
-         glm::translate(Matrix4(1.0f), -kFirstPerson) * glm::inverse(eye.lookFrame);
+  return eye.lookFrame * glm::translate(Matrix4(1.0f), hold) * turn * glm::inverse(held);
 }
 
 void AppendCabin(const ViewEye& eye, const GameObject& chopper, const Color& paint,

@@ -95,8 +95,10 @@ bool ApplyEye(const ViewEye& eye, const platform::Camera& camera, CameraPass& pa
 // his figure's hands behind him; `hidden` is set for the first-person hands the figure replaces.
 bool CarriedByLook(const ViewEye& eye, const platform::GameObject& go, bool& hidden);
 
-// The world move that carries the look's gun from before the eyes into the figure's hands.
-platform::Matrix4 IntoHands(const ViewEye& eye);
+// The world move that carries `go`, one of CarriedByLook's, from before the eyes into the
+// figure's hands: its gun's holder goes to where he holds it, whatever the look's own rig does
+// with it (hip, sights, away).
+platform::Matrix4 IntoHands(const ViewEye& eye, const platform::GameObject& go);
 
 // Appends the inside of the helicopter's cabin around its object (see AppendHelicopter) while
 // the eye is in it: floor, ceiling, walls, the bench, the door's frame with the opening between,

@@ -27,6 +27,7 @@ class ViewEyeTest : public TestWorld {
  protected:
   GameObject* body = nullptr;
   GameObject* look = nullptr;
+  GameObject* holder = nullptr;  // moves the gun between the hip and the sights
   GameObject* gun = nullptr;
 
   void SetUp() override {
@@ -45,8 +46,11 @@ class ViewEyeTest : public TestWorld {
     far->SetNearClipPlane(200);
     far->SetFarClipPlane(2000);
     Make("Weaponcamera", &look->transform())->AddComponent<Camera>()->SetDepth(1);
-    gun = Make("Model", &Make("Weaponroot", &look->transform())->transform());
-    gun->transform().SetLocalPosition({0.25f, -0.5f, 0.9f});
+    GameObject* arms = Make("Weaponroot", &look->transform());
+    arms->transform().SetLocalPosition({0, -0.25f, 0.3f});
+    holder = Make("Gun0", &arms->transform());
+    holder->transform().SetLocalPosition({0.25f, -0.25f, 0.6f});
+    gun = Make("Model", &holder->transform());
     gun->AddComponent<MeshRenderer>()->SetShape(PrimitiveType::kCube, {0.06f, 0.1f, 0.6f});
     Step();
   }
@@ -126,14 +130,22 @@ TEST_F(ViewEyeTest, OnTheGroundTheEyeStandsBehindThePlayerAndHisAimStaysUnderThe
     }
   }
   EXPECT_TRUE(found) << "the gun is drawn";
-  // Aiming, the look hides the gun to sight past it; the figure still holds it.
+  // Aiming, the look brings the gun to its sights and hides it to sight past it; the figure
+  // still holds it at his side.
+  holder->transform().SetLocalPosition({0.0f, -0.18f, 0.45f});
   gun->GetComponent<MeshRenderer>()->SetEnabled(false);
-  int guns = 0;
+  look->GetComponent<Camera>()->SetFieldOfView(45.0f);
+  const ViewEye aim = desktop::ChooseEye();
+  ASSERT_TRUE(aim.aim);
   const desktop::World aiming = desktop::BuildWorld();
+  int guns = 0;
   for (const auto& b : aiming.cameras[1].batches) {
     for (const auto& i : b.instances) {
       const float length = glm::length(Vector3(i.model[2]));
-      if (b.shape == desktop::Shape::kCube && length > 0.59f && length < 0.61f) ++guns;
+      if (b.shape != desktop::Shape::kCube || length < 0.59f || length > 0.61f) continue;
+      ++guns;
+      const Vector3 held = glm::inverse(aim.lookFrame) * Vector4(Vector3(i.model[3]), 1.0f);
+      EXPECT_GT(held.x, 0.3f) << "at his right side, outside his shoulders, not before his face";
     }
   }
   EXPECT_EQ(guns, 1) << "the gun hidden from the look is in his hands";
