@@ -92,7 +92,9 @@ ViewEye ChooseEye() {
       const Vector3 head = t.position();
       view.mode = ViewEye::Mode::kBehindPlayer;
       view.look = look;
-      view.body = const_cast<Transform&>(t).root()->gameObject();
+      const Transform* root = &t;
+      while (root->parent()) root = root->parent();
+      view.body = root->gameObject();
       view.lookFrame = CameraFrame(t);
       view.eye = ShoulderEye(head, t.rotation(), camera->fieldOfView());
       view.frame = LookFrame(view.eye, head + t.forward() * kAimDistance);

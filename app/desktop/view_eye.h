@@ -3,7 +3,8 @@
 // right shoulder, so he is seen from behind holding his gun, and turns it to look at the point
 // the game aims at a fight's distance, so that point stays under the crosshair at the screen's
 // centre. While the player waits in the helicopter, the first seconds are seen from inside the
-// cabin, out of its open door. The scope and every other camera stay as the game has them.
+// cabin, out of its open door; in the air the eye comes nearer the jumper than the game's
+// trailing camera. The scope and every other camera stay as the game has them.
 // Nothing here changes the game's cameras, aim or objects: only what the window draws.
 #pragma once
 
@@ -56,7 +57,8 @@ platform::Vector3 ShoulderEye(const platform::Vector3& head, const platform::Qua
 // A camera-to-world frame at `eye` looking at `target` (+z forward, +y up as the engine's).
 platform::Matrix4 LookFrame(const platform::Vector3& eye, const platform::Vector3& target);
 
-// This frame's eye, read from the scene.
+// This frame's eye, read from the scene; its object pointers hold only for the frame it was
+// read in.
 struct ViewEye {
   enum class Mode {
     kGame,          // every camera as the game has it (menus, the scope, the dive, final kill)
