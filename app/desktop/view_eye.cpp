@@ -117,17 +117,15 @@ ViewEye ChooseEye() {
       view.cabinCamera = shown;
       return view;
     }
-    // In the air: the jumper (under the canopy, the middle between him and it) kept in view.
-    if (Live(sky->gameObject()) && sky->IsJumped && !sky->Isreachedground && Live(shown) &&
-        camera && camera->enabled()) {
-      const bool canopy = sky->Flycount == 1;
-      const Vector3 target = sky->transform()->position() + Vector3(0, canopy ? 2.0f : 0.0f, 0);
+    // In the free fall: the jumper kept in view.
+    if (Live(sky->gameObject()) && sky->IsJumped && !sky->Isreachedground &&
+        sky->Flycount == 0 && Live(shown) && camera && camera->enabled()) {
+      const Vector3 target = sky->transform()->position();
       const Vector3 from = shown->transform().position();
-      const float limit = canopy ? kCanopyEyeDistance : kDiveEyeDistance;
       const float distance = glm::distance(from, target);
-      if (distance > limit) {
+      if (distance > kDiveEyeDistance) {
         view.mode = ViewEye::Mode::kAir;
-        view.eye = target + (from - target) / distance * limit;
+        view.eye = target + (from - target) / distance * kDiveEyeDistance;
         view.frame = LookFrame(view.eye, target);
         view.cabinCamera = shown;
       }

@@ -3,7 +3,7 @@
 // right shoulder, so he is seen from behind holding his gun, and turns it to look at the point
 // the game aims at a fight's distance, so that point stays under the crosshair at the screen's
 // centre. While the player waits in the helicopter, the first seconds are seen from inside the
-// cabin, out of its open door; in the air the eye comes nearer the jumper than the game's
+// cabin, out of its open door; in the free fall the eye comes nearer the jumper than the game's
 // trailing camera. The scope and every other camera stay as the game has them.
 // Nothing here changes the game's cameras, aim or objects: only what the window draws.
 #pragma once
@@ -41,10 +41,10 @@ inline constexpr float kNearestFigureEye = 0.7f;
 inline constexpr platform::LayerMask kEyeBlockers{(1u << 0) | (1u << 31)};
 // The helicopter's countdown values (seconds left) that are seen from inside its cabin.
 inline constexpr int kCabinViewFrom = 12;
-// In the air the eye keeps the game's line of sight to the jumper but stands at most this far
-// (metres) from him: the game's camera trails far behind a fast fall.
+// In the free fall the eye keeps the game's line of sight to the jumper but stands at most this
+// far (metres) from him: the game's camera trails far behind a fast fall. Under the canopy the
+// fall is slow and the game's camera frames him and it.
 inline constexpr float kDiveEyeDistance = 7.0f;
-inline constexpr float kCanopyEyeDistance = 14.0f;
 
 // The shoulder eye for a look camera at `head` turned `look` with a vertical view of
 // `fieldOfView` degrees: pulled back toward kEyeBack (at 60 degrees) behind, kEyeRight right and kEyeUp above it, but stopped kEyeClearance short of anything on
@@ -64,7 +64,7 @@ struct ViewEye {
     kGame,          // every camera as the game has it (menus, the scope, the dive, final kill)
     kBehindPlayer,  // on the ground, over the player's shoulder
     kCabin,         // inside the helicopter, looking out of its door
-    kAir,           // in the dive or under the canopy, nearer the jumper than the game's camera
+    kAir,           // in the free fall, nearer the jumper than the game's camera
   };
   Mode mode = Mode::kGame;
   // The camera-to-world frame the changed cameras draw from (valid unless kGame).
@@ -84,9 +84,8 @@ struct ViewEye {
 
 // Reads the eye from the scene: behind the player while his ground look camera draws and no
 // scope is shown; in the cabin while the skydiver waits in the helicopter and its countdown
-// still shows kCabinViewFrom or more; in the air, on the game's camera's line to the jumper
-// but no further than kDiveEyeDistance (kCanopyEyeDistance under the canopy) from him, looking
-// at him; else the game's own.
+// still shows kCabinViewFrom or more; in the free fall, on the game's camera's line to the
+// jumper but no further than kDiveEyeDistance from him, looking at him; else the game's own.
 ViewEye ChooseEye();
 
 // Sets the pass of `camera` to draw from the eye; false when the pass is not drawn at all (the

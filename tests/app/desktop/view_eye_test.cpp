@@ -269,7 +269,7 @@ TEST_F(CabinEyeTest, TheCountdownOpensInsideTheCabinThenTheGamesViewFromOutsideT
   EXPECT_NE(desktop::ChooseEye().mode, ViewEye::Mode::kCabin) << "after the jump";
 }
 
-TEST_F(CabinEyeTest, InTheAirTheEyeKeepsTheGamesLineToTheJumperButStaysNearHim) {
+TEST_F(CabinEyeTest, InTheFreeFallTheEyeKeepsTheGamesLineToTheJumperButStaysNearHim) {
   sky->IsJumped = true;
   GameObject* diver = sky->gameObject();
   diver->transform().SetParent(nullptr);
@@ -283,7 +283,7 @@ TEST_F(CabinEyeTest, InTheAirTheEyeKeepsTheGamesLineToTheJumperButStaysNearHim) 
   };
   const Case cases[] = {
       {"a fast fall leaves the camera far above", 0, {0, 240, -20}, desktop::kDiveEyeDistance},
-      {"under the canopy", 1, {0, 230, -30}, desktop::kCanopyEyeDistance},
+      {"under the canopy the game's camera frames him", 1, {0, 230, -30}, 0.0f},
       {"the camera close enough", 0, {0, 203, -4}, 0.0f},
   };
   for (const Case& c : cases) {
@@ -299,7 +299,7 @@ TEST_F(CabinEyeTest, InTheAirTheEyeKeepsTheGamesLineToTheJumperButStaysNearHim) 
       continue;
     }
     ASSERT_EQ(eye.mode, ViewEye::Mode::kAir);
-    const Vector3 target = diver->transform().position() + Vector3(0, c.flycount == 1 ? 2.0f : 0.0f, 0);
+    const Vector3 target = diver->transform().position();
     EXPECT_NEAR(glm::distance(eye.eye, target), c.expected, 1e-3f);
     EXPECT_GT(glm::dot(glm::normalize(eye.eye - target), glm::normalize(c.camera - target)), 0.999f)
         << "seen from where the game looks";
