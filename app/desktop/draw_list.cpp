@@ -14,6 +14,7 @@
 #include "player/hud_signals.h"
 #include "desktop/bindings.h"
 #include "desktop/figures.h"
+#include "desktop/view_eye.h"
 #include "platform/core/core.h"
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
@@ -88,19 +89,29 @@ float gFlatGround = 0.0f;
 float FlatGround(float, float) { return gFlatGround; }
 float Terrain(float x, float z) { return scenes::TerrainHeight(x, z); }
 
-std::vector<Drawable> CollectDrawables(GroundHeight ground, unsigned parts) {
+std::vector<Drawable> CollectDrawables(GroundHeight ground, unsigned parts, const ViewEye& eye) {
   std::vector<Drawable> out;
   std::vector<FigureShape> figure;
+  if ((parts & kFigures) != 0) {
+    // The player's own soldier, when the eye stands behind him.
+    AppendOwnFigure(eye, figure);
+    for (const FigureShape& f : figure) AddShape(out, f.shape, f.model, f.color, 0);
+  }
   for (GameObject* go : Engine::Current().AllObjects()) {
     if (!go->activeInHierarchy()) continue;
     for (Renderer* r : go->GetComponents<Renderer>()) {
-      if (!r->isVisible()) continue;
       const size_t first = out.size();
+      // Behind the player his gun (and its flash) goes from before his eyes into his figure's
+      // hands; it shows there while he aims too, when the look hides it to sight past it.
+      bool hidden = false;
+      const bool carried = CarriedByLook(eye, *go, hidden);
+      if (hidden || (!r->isVisible() && !carried)) continue;
       // The shapes built for the object, kept when their part of the world is wanted.
       auto take = [&](unsigned part) {
         if ((parts & part) == 0) return;
         for (const FigureShape& f : figure) {
-          AddShape(out, f.shape, f.model, f.color, go->layer());
+          AddShape(out, f.shape, carried ? IntoHands(eye, *go) * f.model : f.model, f.color,
+                   go->layer());
           out.back().blobShadow = f.blobShadow;
         }
       };
@@ -127,11 +138,13 @@ std::vector<Drawable> CollectDrawables(GroundHeight ground, unsigned parts) {
       }
       if (IsHelicopter(*go)) {
         AppendHelicopter(*go, paint, figure, ground);
+        AppendCabin(eye, *go, paint, figure);
         take(kFigures);
         continue;
       }
       if ((parts & kScenery) == 0) continue;
-      const Matrix4 world = go->transform().localToWorldMatrix();
+      const Matrix4 world = carried ? IntoHands(eye, *go) * go->transform().localToWorldMatrix()
+                                    : go->transform().localToWorldMatrix();
       const Color& color = r->sharedMaterial()->color;
       const Vector3& size = r->size();
       switch (r->shape()) {
@@ -291,9 +304,11 @@ World BuildWorld(unsigned parts) {
   gFlatGround = skirt.height;
   GroundHeight ground = nullptr;
   if (skirt.present) ground = skirt.terrain ? Terrain : FlatGround;
-  const std::vector<Drawable> drawables = CollectDrawables(ground, parts);
+  const ViewEye eye = ChooseEye();
+  const std::vector<Drawable> drawables = CollectDrawables(ground, parts, eye);
   for (const Camera* camera : cameras) {
     CameraPass pass = PassOf(*camera, world.cameras.empty());
+    if (!ApplyEye(eye, *camera, pass)) continue;
     if (skirt.present && pass.sky) {
       pass.ground = true;
       pass.groundHeight = skirt.height;
@@ -318,9 +333,28 @@ World BuildWorld(unsigned parts) {
       pass.batches[it->second].instances.push_back({d.model, d.color});
       ++pass.instanceCount;
     }
-    // Opaque batches first; blended ones back to front.
-    std::stable_sort(pass.batches.begin(), pass.batches.end(),
-                     [](const Batch& a, const Batch& b) { return !a.transparent && b.transparent; });
+    // Opaque batches first, each front to back and the one with the nearest shape first, so
+    // the depth test spares what near shapes hide (the cabin's walls hide most of the world);
+    // blended ones back to front.
+    const Vector3 from = pass.eye;
+    auto nearer = [&](const Instance& p, const Instance& q) {
+      return glm::distance(Vector3(p.model[3]), from) < glm::distance(Vector3(q.model[3]), from);
+    };
+    std::vector<std::pair<float, size_t>> nearest;
+    for (Batch& b : pass.batches) {
+      if (!b.transparent && b.shape != Shape::kTriangles) {
+        std::sort(b.instances.begin(), b.instances.end(), nearer);
+      }
+    }
+    std::stable_sort(pass.batches.begin(), pass.batches.end(), [&](const Batch& a, const Batch& b) {
+      if (a.transparent != b.transparent) return !a.transparent;
+      if (a.transparent || a.instances.empty() || b.instances.empty()) return false;
+      // A mesh's origin says little of where its triangles are: meshes go after the shapes.
+      if ((a.shape == Shape::kTriangles) != (b.shape == Shape::kTriangles)) {
+        return b.shape == Shape::kTriangles;
+      }
+      return nearer(a.instances.front(), b.instances.front());
+    });
     for (Batch& b : pass.batches) {
       if (!b.transparent) continue;
       const Vector3 eye = pass.eye;

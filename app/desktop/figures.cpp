@@ -684,6 +684,20 @@ void AppendFigure(const GameObject& go, std::vector<FigureShape>& out, GroundHei
   }
 }
 
+void AppendPlayerFigure(const Matrix4& body, float speed, bool aim, std::vector<FigureShape>& out) {
+  Look look;  // the player's own colours
+  look.speed = speed;
+  look.aim = aim;
+  const Vector3 at(body[3]);
+  look.phase = 0.37f * (at.x + at.z) + Time::time() * std::min(speed, 6.0f) * 2.2f;
+  Legs(out, glm::translate(body, {0, -0.4f, 0}), look);
+  Torso(out, glm::translate(body, {0, 0.38f, 0}), look);
+  Head(out, glm::translate(body, {0, 0.8f, 0}), look);
+  const Matrix4 m = glm::scale(glm::translate(Matrix4(1.0f), at + Vector3(0, -0.87f, 0)),
+                               {1.1f, 0.02f, 1.1f});
+  out.push_back({Shape::kCylinder, m, {0.0f, 0.0f, 0.0f, 0.35f}});
+}
+
 bool IsHelicopter(const GameObject& go) {
   return go.name() == "Chopper" && go.GetComponent<Renderer>() != nullptr;
 }
@@ -697,7 +711,10 @@ void AppendHelicopter(const GameObject& go, const Color& paint, std::vector<Figu
   // Cabin and nose. The cabin is open at the door side, so from the door the ground shows.
   Box(out, frame, {0, 0, 1.0f}, {2.8f, 2.6f, 7.0f}, paint, Shape::kSphere);
   Box(out, frame, {0, 0.35f, 4.0f}, {2.0f, 1.4f, 1.6f}, glass, Shape::kSphere);  // windscreen
-  Box(out, frame, {1.42f, -0.1f, 1.0f}, {0.05f, 1.5f, 1.9f}, {0.05f, 0.05f, 0.05f, 1.0f});  // door
+  // The doorway: dark from outside, a single face so an eye inside the cabin sees out of it.
+  out.push_back({Shape::kPlane, glm::scale(glm::translate(frame, {1.42f, -0.1f, 1.0f}) * Roll(-90.0f),
+                                           {1.5f, 1.0f, 1.9f}),
+                 {0.05f, 0.05f, 0.05f, 1.0f}});
   Box(out, frame, {1.45f, -0.1f, -0.6f}, {0.12f, 1.6f, 1.4f}, dark);  // the slid-back door
   // Tail boom, fin and tail rotor.
   const Matrix4 boom = glm::translate(frame, {0, 0.55f, -5.5f}) * Pitch(90.0f);

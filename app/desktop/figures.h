@@ -100,6 +100,12 @@ using GroundHeight = float (*)(float x, float z);
 void AppendFigure(const platform::GameObject& go, std::vector<FigureShape>& out,
                   GroundHeight ground = nullptr);
 
+// Appends the player's own soldier, who has no hit boxes: `body` is his 1.8 m body's frame
+// (its centre, +z his heading), walking at `speed` metres a second or aiming, in the player's
+// colours, with a blob shadow at his feet.
+void AppendPlayerFigure(const platform::Matrix4& body, float speed, bool aim,
+                        std::vector<FigureShape>& out);
+
 // Whether the object is the helicopter, drawn as body, tail, skids and rotors rather than as
 // its capsule.
 bool IsHelicopter(const platform::GameObject& go);
