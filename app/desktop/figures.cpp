@@ -685,17 +685,18 @@ void AppendFigure(const GameObject& go, std::vector<FigureShape>& out, GroundHei
 }
 
 void AppendPlayerFigure(const Matrix4& body, float speed, bool aim, std::vector<FigureShape>& out) {
-  Look look;  // the player's own colours
-  look.speed = speed;
-  look.aim = aim;
+  FigureState state;  // his gun is the game's own, carried into his hands by the caller
+  state.speed = speed;
+  state.aim = aim;
   const Vector3 at(body[3]);
-  look.phase = 0.37f * (at.x + at.z) + Time::time() * std::min(speed, 6.0f) * 2.2f;
-  Legs(out, glm::translate(body, {0, -0.4f, 0}), look);
-  Torso(out, glm::translate(body, {0, 0.38f, 0}), look);
-  Head(out, glm::translate(body, {0, 0.8f, 0}), look);
+  state.phase = 0.37f * (at.x + at.z) + Time::time() * std::min(speed, 6.0f) * 2.2f;
+  state.clock = Time::time();
+  FigureColors colors;  // the player's own colours
+  colors.gun = false;
+  AppendPosedFigure(glm::translate(body, {0, -0.9f, 0}), PoseFigure(state), colors, out);
   const Matrix4 m = glm::scale(glm::translate(Matrix4(1.0f), at + Vector3(0, -0.87f, 0)),
                                {1.1f, 0.02f, 1.1f});
-  out.push_back({Shape::kCylinder, m, {0.0f, 0.0f, 0.0f, 0.35f}});
+  out.push_back({Shape::kCylinder, m, {0.0f, 0.0f, 0.0f, 0.35f}, true});
 }
 
 bool IsHelicopter(const GameObject& go) {
