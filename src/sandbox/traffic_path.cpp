@@ -4,6 +4,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "platform/physics/nearest_ray.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render_state.h"
 #include "sandbox/traffic_handler.h"
@@ -660,21 +661,24 @@ void TrafficPathSpline::PlaceOnGround(Slot& slot, GenericTrafficVehicle& vehicle
   if (terrain && (slot.rayCastingTimerList <= 0.0f || force)) {
     slot.rayCastingTimerList = handler.timeRangeBetweenRayCasting;
     const Vector3 origin = mark.position() - transform()->forward() * vehicle.offsetToFaceNormals;
-    const auto hits = platform::Physics::RaycastAll(
-        origin, platform::vec3::kDown, 1000.0f, platform::kDefaultRaycastLayers,
-        platform::QueryTriggerInteraction::kIgnore);
-    const platform::RaycastHit* best = nullptr;
-    for (const auto& hit : hits) {
-      platform::Collider* collider = hit.collider.get();
-      if (!collider) continue;
-      const bool accepted = path && path->useTrafficRoadComponent
-                                ? collider->GetComponentInParent<TrafficRoad>() != nullptr
-                                : collider->GetComponentInParent<GenericTrafficVehicle>() == nullptr;
-      if (accepted && (!best || hit.point.y > best->point.y)) best = &hit;
-    }
-    if (best) {
-      if (handler.setToTerrainPosition) slot.positionListLastY = best->point.y;
-      if (handler.setToTerrainNormals) slot.positionListLastTerrainNormal = best->normal;
+    // The highest accepted surface under a downward ray is the nearest accepted hit.
+    const bool roadsOnly = path && path->useTrafficRoadComponent;
+    const auto accepted = [roadsOnly](const platform::Collider& collider) {
+      return roadsOnly ? collider.GetComponentInParent<TrafficRoad>() != nullptr
+                       : collider.GetComponentInParent<GenericTrafficVehicle>() == nullptr;
+    };
+    // Without the road rule every collider of a vehicle is refused: the ray need not be
+    // tested against them (the car under the marker is always on it).
+    const auto vehicles = [roadsOnly](const GameObject& go) {
+      return !roadsOnly && go.GetComponentInParent<GenericTrafficVehicle>() != nullptr;
+    };
+    platform::RaycastHit best;
+    if (platform::RaycastNearestAccepted(origin, platform::vec3::kDown, 1000.0f,
+                                         platform::kDefaultRaycastLayers,
+                                         platform::QueryTriggerInteraction::kIgnore, accepted,
+                                         &best, vehicles)) {
+      if (handler.setToTerrainPosition) slot.positionListLastY = best.point.y;
+      if (handler.setToTerrainNormals) slot.positionListLastTerrainNormal = best.normal;
     }
   }
   if (slot.positionListLastY == TOO_FAR_POSITION) slot.positionListLastY = mark.position().y - 1.5f;
