@@ -438,7 +438,9 @@ void TrafficPathSpline::UpdateSlot(Slot& slot, bool force, float dt) {
   if (!camera || !marker) return;
   auto* path = GetComponent<TrafficVehiclePath>();
   Transform& mark = marker->transform();
-  const float d = force ? 0.0f : platform::Distance(camera->transform()->position(), mark.position());
+  // Where the marker stands until it is moved below (its world pose walks its parents).
+  const Vector3 before = mark.position();
+  const float d = force ? 0.0f : platform::Distance(camera->transform()->position(), before);
 
   GenericTrafficVehicle* vehicle = slot.linkedGenericTrafficVehicleList.get();
   if (movementSpline->pathCount() == 0) {
@@ -457,8 +459,8 @@ void TrafficPathSpline::UpdateSlot(Slot& slot, bool force, float dt) {
       if ((vehicle = path->GetFreeGenericTrafficVehiclePool())) {
         vehicle->canBeEnabled = true;
         vehicle->linkedTrafficVehiclePath = path;
-        vehicle->transform()->SetPositionAndRotation(
-            mark.position() + Vector3(0.0f, -1.5f, 0.0f), mark.rotation());
+        vehicle->transform()->SetPositionAndRotation(before + Vector3(0.0f, -1.5f, 0.0f),
+                                                     mark.rotation());
         vehicle->gameObject()->SetActive(true);
         slot.linkedGenericTrafficVehicleList = vehicle;
         slot.firstTImeHereCounterList = 1.0f;
@@ -505,7 +507,6 @@ void TrafficPathSpline::UpdateSlot(Slot& slot, bool force, float dt) {
     while (slot.lengthList >= total) slot.lengthList -= total;
   }
 
-  const Vector3 before = mark.position();
   slot.positionList = movementSpline->GetPoint(slot.lengthList);
   const Vector3 direction = slot.positionList - before;
   mark.SetPosition(slot.positionList);
@@ -657,10 +658,12 @@ void TrafficPathSpline::PlaceOnGround(Slot& slot, GenericTrafficVehicle& vehicle
   slot.updateTimerList = d > far ? handler.timeRangeBetweenUpdates.y
                                  : handler.timeRangeBetweenUpdates.x;
   Transform& mark = slot.positionListTransform->transform();
+  // The marker stands still here; its world pose is worked out through its parents once.
+  const Vector3 at = mark.position();
   const bool terrain = handler.setToTerrainPosition || handler.setToTerrainNormals;
   if (terrain && (slot.rayCastingTimerList <= 0.0f || force)) {
     slot.rayCastingTimerList = handler.timeRangeBetweenRayCasting;
-    const Vector3 origin = mark.position() - transform()->forward() * vehicle.offsetToFaceNormals;
+    const Vector3 origin = at - transform()->forward() * vehicle.offsetToFaceNormals;
     // The highest accepted surface under a downward ray is the nearest accepted hit.
     const bool roadsOnly = path && path->useTrafficRoadComponent;
     const auto accepted = [roadsOnly](const platform::Collider& collider) {
@@ -681,10 +684,10 @@ void TrafficPathSpline::PlaceOnGround(Slot& slot, GenericTrafficVehicle& vehicle
       if (handler.setToTerrainNormals) slot.positionListLastTerrainNormal = best.normal;
     }
   }
-  if (slot.positionListLastY == TOO_FAR_POSITION) slot.positionListLastY = mark.position().y - 1.5f;
-  const float y = terrain ? slot.positionListLastY : mark.position().y - 1.5f;
+  if (slot.positionListLastY == TOO_FAR_POSITION) slot.positionListLastY = at.y - 1.5f;
+  const float y = terrain ? slot.positionListLastY : at.y - 1.5f;
   Transform* car = vehicle.transform();
-  car->SetPosition({mark.position().x, y, mark.position().z});
+  car->SetPosition({at.x, y, at.z});
 
   if (handler.setToTerrainNormals) {
     const Vector3 normal = platform::Normalized(slot.positionListLastTerrainNormal);
