@@ -4,6 +4,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "platform/physics/nearest_ray.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render_state.h"
 #include "sandbox/traffic_handler.h"
@@ -437,7 +438,9 @@ void TrafficPathSpline::UpdateSlot(Slot& slot, bool force, float dt) {
   if (!camera || !marker) return;
   auto* path = GetComponent<TrafficVehiclePath>();
   Transform& mark = marker->transform();
-  const float d = force ? 0.0f : platform::Distance(camera->transform()->position(), mark.position());
+  // Where the marker stands until it is moved below (its world pose walks its parents).
+  const Vector3 before = mark.position();
+  const float d = force ? 0.0f : platform::Distance(camera->transform()->position(), before);
 
   GenericTrafficVehicle* vehicle = slot.linkedGenericTrafficVehicleList.get();
   if (movementSpline->pathCount() == 0) {
@@ -456,8 +459,8 @@ void TrafficPathSpline::UpdateSlot(Slot& slot, bool force, float dt) {
       if ((vehicle = path->GetFreeGenericTrafficVehiclePool())) {
         vehicle->canBeEnabled = true;
         vehicle->linkedTrafficVehiclePath = path;
-        vehicle->transform()->SetPositionAndRotation(
-            mark.position() + Vector3(0.0f, -1.5f, 0.0f), mark.rotation());
+        vehicle->transform()->SetPositionAndRotation(before + Vector3(0.0f, -1.5f, 0.0f),
+                                                     mark.rotation());
         vehicle->gameObject()->SetActive(true);
         slot.linkedGenericTrafficVehicleList = vehicle;
         slot.firstTImeHereCounterList = 1.0f;
@@ -504,7 +507,6 @@ void TrafficPathSpline::UpdateSlot(Slot& slot, bool force, float dt) {
     while (slot.lengthList >= total) slot.lengthList -= total;
   }
 
-  const Vector3 before = mark.position();
   slot.positionList = movementSpline->GetPoint(slot.lengthList);
   const Vector3 direction = slot.positionList - before;
   mark.SetPosition(slot.positionList);
@@ -656,31 +658,36 @@ void TrafficPathSpline::PlaceOnGround(Slot& slot, GenericTrafficVehicle& vehicle
   slot.updateTimerList = d > far ? handler.timeRangeBetweenUpdates.y
                                  : handler.timeRangeBetweenUpdates.x;
   Transform& mark = slot.positionListTransform->transform();
+  // The marker stands still here; its world pose is worked out through its parents once.
+  const Vector3 at = mark.position();
   const bool terrain = handler.setToTerrainPosition || handler.setToTerrainNormals;
   if (terrain && (slot.rayCastingTimerList <= 0.0f || force)) {
     slot.rayCastingTimerList = handler.timeRangeBetweenRayCasting;
-    const Vector3 origin = mark.position() - transform()->forward() * vehicle.offsetToFaceNormals;
-    const auto hits = platform::Physics::RaycastAll(
-        origin, platform::vec3::kDown, 1000.0f, platform::kDefaultRaycastLayers,
-        platform::QueryTriggerInteraction::kIgnore);
-    const platform::RaycastHit* best = nullptr;
-    for (const auto& hit : hits) {
-      platform::Collider* collider = hit.collider.get();
-      if (!collider) continue;
-      const bool accepted = path && path->useTrafficRoadComponent
-                                ? collider->GetComponentInParent<TrafficRoad>() != nullptr
-                                : collider->GetComponentInParent<GenericTrafficVehicle>() == nullptr;
-      if (accepted && (!best || hit.point.y > best->point.y)) best = &hit;
-    }
-    if (best) {
-      if (handler.setToTerrainPosition) slot.positionListLastY = best->point.y;
-      if (handler.setToTerrainNormals) slot.positionListLastTerrainNormal = best->normal;
+    const Vector3 origin = at - transform()->forward() * vehicle.offsetToFaceNormals;
+    // The highest accepted surface under a downward ray is the nearest accepted hit.
+    const bool roadsOnly = path && path->useTrafficRoadComponent;
+    const auto accepted = [roadsOnly](const platform::Collider& collider) {
+      return roadsOnly ? collider.GetComponentInParent<TrafficRoad>() != nullptr
+                       : collider.GetComponentInParent<GenericTrafficVehicle>() == nullptr;
+    };
+    // Without the road rule every collider of a vehicle is refused: the ray need not be
+    // tested against them (the car under the marker is always on it).
+    const auto vehicles = [roadsOnly](const GameObject& go) {
+      return !roadsOnly && go.GetComponentInParent<GenericTrafficVehicle>() != nullptr;
+    };
+    platform::RaycastHit best;
+    if (platform::RaycastNearestAccepted(origin, platform::vec3::kDown, 1000.0f,
+                                         platform::kDefaultRaycastLayers,
+                                         platform::QueryTriggerInteraction::kIgnore, accepted,
+                                         &best, vehicles)) {
+      if (handler.setToTerrainPosition) slot.positionListLastY = best.point.y;
+      if (handler.setToTerrainNormals) slot.positionListLastTerrainNormal = best.normal;
     }
   }
-  if (slot.positionListLastY == TOO_FAR_POSITION) slot.positionListLastY = mark.position().y - 1.5f;
-  const float y = terrain ? slot.positionListLastY : mark.position().y - 1.5f;
+  if (slot.positionListLastY == TOO_FAR_POSITION) slot.positionListLastY = at.y - 1.5f;
+  const float y = terrain ? slot.positionListLastY : at.y - 1.5f;
   Transform* car = vehicle.transform();
-  car->SetPosition({mark.position().x, y, mark.position().z});
+  car->SetPosition({at.x, y, at.z});
 
   if (handler.setToTerrainNormals) {
     const Vector3 normal = platform::Normalized(slot.positionListLastTerrainNormal);

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "sandbox/traffic_vehicle.h"
+#include "sandbox/zones.h"
 #include "traffic_world.h"
 
 using namespace platform;
@@ -228,6 +229,29 @@ TEST_F(SlotUpdate, TheCarSitsOnTheGroundUnderItsSlotAndTiltsWithTheSlope) {
   ASSERT_GT(p.z, 5.0f);
   EXPECT_NEAR(p.y, p.z / 10.0f, 0.1f);
   EXPECT_NEAR(Angle(car->transform()->up(), ramp->transform().up()), 0.0f, 1.0f);
+}
+
+TEST_F(SlotUpdate, TheGroundRayTakesTheHighestSurfaceItAcceptsLookingThroughTheCarsOwnBody) {
+  // Under the road, a kerb 0.4 m high over a strip of road surface 0.2 m high; the car's own
+  // body lies between them and the marker.
+  auto slab = [&](const std::string& name, float top, bool road) {
+    GameObject* go = Make(name);
+    go->transform().SetPosition({0.0f, top - 0.1f, 200.0f});
+    go->AddComponent<BoxCollider>()->SetSize({40.0f, 0.2f, 1000.0f});
+    if (road) go->AddComponent<sandbox::TrafficRoad>();
+  };
+  slab("Kerb", 0.4f, false);
+  slab("Tarmac", 0.2f, true);
+  struct Case {
+    bool roadsOnly;
+    float carHeight;
+  };
+  for (const Case& c : {Case{false, 0.4f}, Case{true, 0.2f}}) {
+    laid.path->useTrafficRoadComponent = c.roadsOnly;
+    Step(2);
+    EXPECT_NEAR(slot->positionListLastY, c.carHeight, 0.01f) << c.roadsOnly;
+    EXPECT_NEAR(car->transform()->position().y, c.carHeight, 0.01f) << c.roadsOnly;
+  }
 }
 
 TEST_F(SlotUpdate, OnASlopeTheCarsNoseFollowsTheRoadUpOrDownWhicheverWayItDrives) {
