@@ -432,6 +432,22 @@ TEST_F(DesktopControlsInALevel, TheShootingHintsOkFreesTheCursorForAClickAndEnte
   EXPECT_TRUE(controls.mouseLook());
 }
 
+TEST_F(DesktopControlsInALevel, EscapePausesAfterTabFreedTheCursorAndADragTurnedTheView) {
+  Frame();
+  Press(KeyCode::kTab);
+  ASSERT_FALSE(controls.mouseLook());
+  controls.MouseButton(0, true, {700, 450});
+  Frame();
+  for (float x = 720; x <= 900; x += 45) {
+    controls.MouseMove({x, 450}, {45, 0});
+    Frame();
+  }
+  controls.MouseButton(0, false, {900, 450});
+  Frame();
+  Press(KeyCode::kEscape);
+  EXPECT_TRUE(GameObject::Find("Pauseset")) << "Escape opens the pause page";
+}
+
 TEST_F(DesktopControlsInALevel, MouseLookTurnsWithoutAButtonTheLeftButtonFiresAndTheRightOneAims) {
   Frame();
   ASSERT_TRUE(controls.mouseLook());
