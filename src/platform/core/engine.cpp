@@ -53,6 +53,7 @@ Engine::~Engine() {
   }
   impl_->routines.clear();
   impl_->invokes.clear();
+  impl_->byName.clear();
   impl_->objects.clear();
   while (!impl_->systems.empty()) impl_->systems.pop_back();
   gCurrent = nullptr;
@@ -407,7 +408,28 @@ void Engine::Impl::Compact() {
       std::erase_if(EngineAccess::components(o.get()), [](auto& c) { return !c->IsAlive(); });
     }
   }
-  std::erase_if(objects, [](auto& o) { return !o->IsAlive(); });
+  std::erase_if(objects, [this](auto& o) {
+    if (o->IsAlive()) return false;
+    UnindexName(o.get(), o->name());
+    return true;
+  });
+}
+
+void Engine::Impl::IndexName(GameObject* go) {
+  auto& list = byName[go->name()];
+  // Usually the newest object: its place is the end. A renamed one goes back to its rank.
+  const uint64_t serial = EngineAccess::serial(go);
+  auto at = list.end();
+  while (at != list.begin() && EngineAccess::serial(*(at - 1)) > serial) --at;
+  list.insert(at, go);
+}
+
+void Engine::Impl::UnindexName(GameObject* go, std::string_view name) {
+  auto it = byName.find(name);
+  assert(it != byName.end() && "an object missing from the index by name");
+  if (it == byName.end()) return;
+  std::erase(it->second, go);
+  if (it->second.empty()) byName.erase(it);
 }
 
 void Engine::Impl::StopRoutine(RoutineEntry& entry) {

@@ -5,7 +5,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -36,6 +38,16 @@ struct Engine::Impl {
   std::vector<Component*> phaseLists[kPhaseCount];
   uint64_t nextOrder = 0;
   bool needsCompaction = false;
+  // The listed objects by name, each list in creation order, so Find walks only the objects
+  // that bear the name, in the order of `objects`. The dead stay listed until compaction.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, std::vector<GameObject*>, NameHash, std::equal_to<>> byName;
+  uint64_t lastObjectSerial = 0;
+  void IndexName(GameObject* go);
+  void UnindexName(GameObject* go, std::string_view name);
 
   // Lifecycle.
   int buildDepth = 0;
@@ -159,6 +171,7 @@ struct EngineAccess {
     t->parent_ = nullptr;
     ++GameObject::sceneChanges_;
   }
+  static uint64_t& serial(GameObject* go) { return go->serial_; }
   static GameObject* NewObject(std::string name, int sceneHandle) {
     return new GameObject(std::move(name), sceneHandle);
   }

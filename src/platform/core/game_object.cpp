@@ -62,10 +62,19 @@ void GameObject::SendMessage(std::string_view message, const std::any& argument)
   }
 }
 
+void GameObject::NameChanged(const std::string& before) {
+  if (serial_ == 0) return;  // not listed yet: the constructor names it
+  auto& impl = Engine::Current().impl();
+  impl.UnindexName(this, before);
+  impl.IndexName(this);
+}
+
 GameObject* GameObject::Find(std::string_view name) {
-  for (auto& o : Engine::Current().impl().objects) {
-    // The flag and the name sit in the object; the life block is one more load, so it goes last.
-    if (o->activeInHierarchy_ && o->name() == name && o->IsAlive()) return o.get();
+  auto& byName = Engine::Current().impl().byName;
+  auto it = byName.find(name);
+  if (it == byName.end()) return nullptr;
+  for (GameObject* o : it->second) {
+    if (o->activeInHierarchy_ && o->IsAlive()) return o;
   }
   return nullptr;
 }
@@ -88,6 +97,8 @@ GameObject* CreateGameObject(std::string name, Transform* parent) {
   int scene = parent ? parent->gameObject()->sceneHandle() : impl.active.handle;
   impl.objects.emplace_back(EngineAccess::NewObject(std::move(name), scene));
   GameObject* go = impl.objects.back().get();
+  EngineAccess::serial(go) = ++impl.lastObjectSerial;
+  impl.IndexName(go);
   if (parent) go->transform().SetParent(parent, false);
   return go;
 }

@@ -119,7 +119,7 @@ class GameObject final : public Object {
   // that mirror the scene (physics) can skip their walk over it while nothing moved.
   static uint64_t SceneChangeCount() { return sceneChanges_; }
 
-  // First active object with this name, anywhere; nullptr when none.
+  // First active object with this name, anywhere, in creation order; nullptr when none.
   static GameObject* Find(std::string_view name);
   static GameObject* FindWithTag(std::string_view tag);
   static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
@@ -129,6 +129,7 @@ class GameObject final : public Object {
   friend struct EngineAccess;
   friend class Transform;
   GameObject(std::string name, int sceneHandle);
+  void NameChanged(const std::string& before) override;
   void Attach(std::unique_ptr<Component> component);
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
@@ -188,6 +189,7 @@ class GameObject final : public Object {
   bool destroyPending_ = false;
   bool hasDeadComponents_ = false;
   int sceneHandle_ = 0;  // meaningful on roots only
+  uint64_t serial_ = 0;  // creation order among the engine's objects; 0 until it is listed
   uint64_t componentsVersion_ = 0;
   static inline uint64_t sceneChanges_ = 0;
   static inline uint64_t componentChanges_ = 0;

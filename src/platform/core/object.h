@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 namespace platform {
 
@@ -22,11 +23,19 @@ class Object {
   Object& operator=(const Object&) = delete;
 
   const std::string& name() const { return name_; }
-  void SetName(std::string name) { name_ = std::move(name); }
+  void SetName(std::string name) {
+    if (name == name_) return;
+    const std::string before = std::exchange(name_, std::move(name));
+    NameChanged(before);
+  }
   // False once the object has been destroyed. Read from the object itself: the engine asks
   // this of every component every phase, and the shared block is one more cache line.
   bool IsAlive() const { return alive_; }
   const std::shared_ptr<LifeBlock>& LifeHandle() const { return life_; }
+
+ protected:
+  // After a rename, with the name before it (objects keep an index by name).
+  virtual void NameChanged(const std::string& before) { (void)before; }
 
  private:
   friend struct EngineAccess;

@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <list>
+#include <mutex>
+#include <string_view>
 
 #include "platform/core/core.h"
 #include "platform/physics/shapes.h"
@@ -20,6 +24,66 @@ std::atomic<uint64_t> nextColliderId{1};
 
 
 float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
+
+// Collision trees of triangle meshes, kept for the process: every level load builds the same
+// terrain again, and its tree is the slowest part of the load. A tree holds only triangle
+// numbers and boxes, so colliders whose meshes have equal contents share one; each collider
+// keeps its own vertex view. Entries are matched by content (hash, then a full compare), so a
+// changed mesh gets a tree of its own.
+class MeshTreeCache {
+ public:
+  std::shared_ptr<btOptimizedBvh> Get(const std::shared_ptr<const MeshData>& mesh,
+                                      btStridingMeshInterface* triangles, const btVector3& aabbMin,
+                                      const btVector3& aabbMax) {
+    const size_t key = HashOf(*mesh);
+    std::lock_guard lock(mutex_);
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (it->key == key && SameContent(*it->mesh, *mesh)) {
+        entries_.splice(entries_.begin(), entries_, it);  // most recently used first
+        return it->tree;
+      }
+    }
+    // Bullet's own tree construction, as a mesh shape builds it for itself.
+    std::shared_ptr<btOptimizedBvh> tree(new btOptimizedBvh());
+    tree->build(triangles, true, aabbMin, aabbMax);
+    entries_.push_front({key, mesh, tree});
+    // Trees in use stay alive with their colliders; only the cache's hold is dropped.
+    if (entries_.size() > kMaxEntries) entries_.pop_back();
+    return tree;
+  }
+
+ private:
+  struct Entry {
+    size_t key;
+    std::shared_ptr<const MeshData> mesh;  // the contents the tree was built from
+    std::shared_ptr<btOptimizedBvh> tree;
+  };
+  static constexpr size_t kMaxEntries = 16;
+
+  static size_t HashOf(const MeshData& m) {
+    const std::hash<std::string_view> h;
+    const size_t v = h({reinterpret_cast<const char*>(m.vertices.data()),
+                        m.vertices.size() * sizeof(Vector3)});
+    const size_t i = h({reinterpret_cast<const char*>(m.indices.data()),
+                        m.indices.size() * sizeof(int)});
+    return v ^ (i + 0x9e3779b97f4a7c15ull + (v << 6) + (v >> 2));
+  }
+  static bool SameContent(const MeshData& a, const MeshData& b) {
+    if (&a == &b) return true;
+    return a.vertices.size() == b.vertices.size() && a.indices.size() == b.indices.size() &&
+           std::memcmp(a.vertices.data(), b.vertices.data(),
+                       a.vertices.size() * sizeof(Vector3)) == 0 &&
+           std::memcmp(a.indices.data(), b.indices.data(), a.indices.size() * sizeof(int)) == 0;
+  }
+
+  std::mutex mutex_;
+  std::list<Entry> entries_;
+};
+
+MeshTreeCache& MeshTrees() {
+  static MeshTreeCache cache;
+  return cache;
+}
 
 }  // namespace
 
@@ -44,6 +108,7 @@ bool EnsureShape(Collider& c) {
   s.scaledShape.reset();
   s.shape.reset();
   s.meshArray.reset();
+  s.meshTree.reset();
   s.meshRef.reset();
   s.scale = scale;
   s.shapeStale = false;
@@ -104,7 +169,10 @@ bool EnsureShape(Collider& c) {
       s.meshArray = std::make_unique<btTriangleIndexVertexArray>(
           static_cast<int>(mesh->indices.size() / 3), indices, 3 * static_cast<int>(sizeof(int)),
           static_cast<int>(mesh->vertices.size()), vertices, static_cast<int>(sizeof(Vector3)));
-      auto base = std::make_unique<btBvhTriangleMeshShape>(s.meshArray.get(), true);
+      auto base = std::make_unique<btBvhTriangleMeshShape>(s.meshArray.get(), true, false);
+      s.meshTree = MeshTrees().Get(mesh, s.meshArray.get(), base->getLocalAabbMin(),
+                                   base->getLocalAabbMax());
+      base->setOptimizedBvh(s.meshTree.get());
       if (glm::any(glm::greaterThan(glm::abs(scale - Vector3(1.0f)), Vector3(1e-6f)))) {
         s.scaledShape = std::make_unique<btScaledBvhTriangleMeshShape>(base.get(), ToBt(scale));
       }

@@ -47,6 +47,7 @@ struct ColliderState {
   bool dirty = false;
   Rigidbody* body = nullptr;            // attached body, when placed
   int childIndex = -1;                  // index in the body's compound
+  std::shared_ptr<btOptimizedBvh> meshTree;       // a mesh shape's tree, shared by equal meshes
   std::unique_ptr<btCollisionShape> shape;        // child or standalone shape
   std::unique_ptr<btCollisionShape> scaledShape;  // scaled wrapper of a mesh shape
   std::unique_ptr<btTriangleIndexVertexArray> meshArray;
