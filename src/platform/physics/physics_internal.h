@@ -59,6 +59,7 @@ struct ColliderState {
   bool shapeStale = true;  // parameters changed since the shape was built
   std::shared_ptr<const MeshData> meshRef;  // keeps the triangles Bullet points into
   ReceiverCache receivers;                  // of the collider's own object
+  bool awakeListed = false;  // in PhysicsWorld::Impl::awakeStandalone
 };
 
 struct BodyState {
@@ -87,6 +88,9 @@ struct BodyState {
   Quaternion moveRotation{1, 0, 0, 0};
   Vector3 velocityBeforeStep{0.0f};
   bool wroteAsleep = false;  // the last write-back saw the body asleep
+  // A kinematic body was moved (or woken) since the last step: it stays awake through that step
+  // and the next one, so Bullet sees its velocity fall back to zero before it sleeps.
+  bool kinematicMoved = false;
   ReceiverCache receivers;  // of the body's own object
 };
 
@@ -139,6 +143,12 @@ struct PhysicsWorld::Impl {
 
   void Step(float dt);
   void DeliverContacts();
+  // Moves interestGeneration on when components or the structure changed since it last looked.
+  void RefreshInterest();
+  // Wakes a moving standalone object for the next step (it sleeps again after the step).
+  void WakeStandalone(Collider& c);
+  // After a step: moving standalone objects and kinematic bodies that were not moved sleep.
+  void SleepStillObjects();
 
   bool LayersCollide(int a, int b) const { return (layerMatrix[a] >> b) & 1u; }
   bool PairAllowed(const detail::Proxy& a, const detail::Proxy& b) const;
@@ -184,6 +194,9 @@ struct PhysicsWorld::Impl {
   std::unordered_map<uint64_t, detail::PairRecord> scratchPairs;  // reused each step
   // Per body during a step: its Bullet body when it slept untouched with its pose written.
   std::vector<btRigidBody*> resting;
+  // Non-static standalone objects (triggers of bodies, character controllers) awake for the
+  // next step because they were placed or moved; all others sleep and cost the step nothing.
+  std::vector<Collider*> awakeStandalone;
 };
 
 // Broadphase filter words: the group holds the layer bits (a compound: all its children's),
