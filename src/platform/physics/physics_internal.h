@@ -139,6 +139,9 @@ struct PhysicsWorld::Impl {
   void UpdateStandalonePose(Collider& c);
   // Wakes sleeping bodies whose bounds touch the object's (scenery moved or taken away).
   void WakeBodiesNear(const btCollisionObject& object);
+  // Wakes, for one step, the sleeping moving objects whose bounds touch the scenery object's, so
+  // the pairs it now makes with them are worked out (scenery placed, moved or switched on).
+  void WakeMoversNear(const btCollisionObject& object);
   void ForgetPairs(uint64_t colliderId);
 
   void Step(float dt);

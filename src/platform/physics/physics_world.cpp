@@ -357,6 +357,10 @@ void PhysicsWorld::Impl::PlaceStandalone(Collider& c, Rigidbody* owner) {
   s.placed = true;
   s.chainHash = detail::ChainHash(*c.transform());
   if (owner) owner->state().standalone.push_back(&c);
+  if (p.kind == Kind::kStatic) {
+    world->updateSingleAabb(s.object.get());
+    WakeMoversNear(*s.object);
+  }
   WakeStandalone(c);
 }
 
@@ -560,6 +564,7 @@ void PhysicsWorld::Impl::Flush() {
     refreshAllProxies = false;
     btCollisionObjectArray& objects = world->getCollisionObjectArray();
     for (int i = 0; i < objects.size(); ++i) world->refreshBroadphaseProxy(objects[i]);
+    for (Collider* c : colliders) WakeStandalone(*c);  // their new pairs are worked out once
   }
 }
 
@@ -572,6 +577,7 @@ void PhysicsWorld::Impl::UpdateStandalonePose(Collider& c) {
   world->updateSingleAabb(s.object.get());
   if (scenery) WakeBodiesNear(*s.object);  // and where it is
   s.chainHash = detail::ChainHash(*c.transform());
+  if (s.proxy.kind == Kind::kStatic) WakeMoversNear(*s.object);
   WakeStandalone(c);
 }
 
@@ -589,6 +595,27 @@ void PhysicsWorld::Impl::WakeBodiesNear(const btCollisionObject& object) {
   }
 }
 
+void PhysicsWorld::Impl::WakeMoversNear(const btCollisionObject& object) {
+  const btBroadphaseProxy* handle = object.getBroadphaseHandle();
+  if (!handle) return;
+  struct Waker : btBroadphaseAabbCallback {
+    PhysicsWorld::Impl* impl = nullptr;
+    bool process(const btBroadphaseProxy* proxy) override {
+      auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      const Proxy* p = ProxyOf(o);
+      if (!p || p->kind == Kind::kStatic || o->isActive()) return true;
+      if (p->collider) {
+        impl->WakeStandalone(*p->collider);
+      } else if (p->body) {
+        o->activate(true);  // a dynamic body sleeps on with Bullet's rules, a kinematic one after the step
+      }
+      return true;
+    }
+  } waker;
+  waker.impl = this;
+  broadphase->aabbTest(handle->m_aabbMin, handle->m_aabbMax, waker);
+}
+
 void PhysicsWorld::Impl::Sync(bool beforeStep) {
   Flush();
   // Nothing in the scene moved or changed layer since the last walk: Bullet already holds it.
@@ -603,6 +630,7 @@ void PhysicsWorld::Impl::Sync(bool beforeStep) {
       s.proxy.layer = layer;
       s.object->getBroadphaseHandle()->m_collisionFilterGroup = static_cast<int>(1u << layer);
       world->refreshBroadphaseProxy(s.object.get());
+      WakeStandalone(*c);  // its new pairs are worked out once
     }
     if (detail::ChainHash(*c->transform()) == s.chainHash) continue;
     if (detail::ScaleChanged(*c)) {

@@ -224,6 +224,64 @@ INSTANTIATE_TEST_SUITE_P(
                       QuietTriggerCase{"SleepingBallHearingTheZone", false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// How a listening zone comes to lie over a kinematic trigger that has rested for a while.
+struct ZoneArrivalCase {
+  const char* name;
+  std::function<GameObject*(PhysicsTest&)> arrive;  // returns the zone
+};
+
+std::ostream& operator<<(std::ostream& os, const ZoneArrivalCase& c) { return os << c.name; }
+
+class ZoneOverARestingTrigger : public PhysicsTest,
+                                public ::testing::WithParamInterface<ZoneArrivalCase> {
+ public:
+  using PhysicsTest::Step;
+  GameObject* MakeZone(const Vector3& at) {
+    GameObject* zone = Box("Zone", at, {2, 2, 2});
+    zone->GetComponent<BoxCollider>()->SetIsTrigger(GetParam().name[0] != 'S');
+    zone->AddComponent<ContactLog>();
+    return zone;
+  }
+};
+
+TEST_P(ZoneOverARestingTrigger, HearsItFromTheNextStep) {
+  GameObject* point = Ball("Point", {0, 0, 0}, 0.5f);
+  point->GetComponent<SphereCollider>()->SetIsTrigger(true);
+  point->GetComponent<Rigidbody>()->SetIsKinematic(true);
+  Step(10);  // at rest, alone
+  GameObject* zone = GetParam().arrive(*this);
+  Step();
+  auto* log = zone->GetComponent<ContactLog>();
+  EXPECT_EQ(log->Count("TriggerEnter:Point"), 1) << testing::PrintToString(log->calls);
+  Step();
+  EXPECT_EQ(log->Count("TriggerStay:Point"), 1) << testing::PrintToString(log->calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arrivals, ZoneOverARestingTrigger,
+    ::testing::Values(ZoneArrivalCase{"Created", [](PhysicsTest& t) {
+                                        return static_cast<ZoneOverARestingTrigger&>(t).MakeZone({0.5f, 0, 0});
+                                      }},
+                      ZoneArrivalCase{"SolidSceneryCreated", [](PhysicsTest& t) {
+                                        return static_cast<ZoneOverARestingTrigger&>(t).MakeZone({0.5f, 0, 0});
+                                      }},
+                      ZoneArrivalCase{"MovedOverIt", [](PhysicsTest& t) {
+                                        auto& self = static_cast<ZoneOverARestingTrigger&>(t);
+                                        GameObject* zone = self.MakeZone({20, 0, 0});
+                                        self.Step(5);
+                                        zone->transform().SetPosition({0.5f, 0, 0});
+                                        return zone;
+                                      }},
+                      ZoneArrivalCase{"SwitchedOn", [](PhysicsTest& t) {
+                                        auto& self = static_cast<ZoneOverARestingTrigger&>(t);
+                                        GameObject* zone = self.MakeZone({0.5f, 0, 0});
+                                        zone->SetActive(false);
+                                        self.Step(5);
+                                        zone->SetActive(true);
+                                        return zone;
+                                      }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // How code moves a kinematic trigger that has rested in a zone.
 struct KinematicMoveCase {
   const char* name;
