@@ -150,8 +150,10 @@ struct PhysicsWorld::Impl {
   void RefreshInterest();
   // Wakes a moving standalone object for the next step (it sleeps again after the step).
   void WakeStandalone(Collider& c);
-  // After a step: moving standalone objects and kinematic bodies that were not moved sleep.
+  // After a step: moving standalone objects that were not moved sleep (kinematic bodies:
+  // SleepIfStill, one step later).
   void SleepStillObjects();
+  void SleepIfStill(detail::BodyState& bs);
 
   bool LayersCollide(int a, int b) const { return (layerMatrix[a] >> b) & 1u; }
   bool PairAllowed(const detail::Proxy& a, const detail::Proxy& b) const;

@@ -357,10 +357,7 @@ void PhysicsWorld::Impl::PlaceStandalone(Collider& c, Rigidbody* owner) {
   s.placed = true;
   s.chainHash = detail::ChainHash(*c.transform());
   if (owner) owner->state().standalone.push_back(&c);
-  if (p.kind == Kind::kStatic) {
-    world->updateSingleAabb(s.object.get());
-    WakeMoversNear(*s.object);
-  }
+  if (p.kind == Kind::kStatic) WakeMoversNear(*s.object);
   WakeStandalone(c);
 }
 
@@ -382,14 +379,13 @@ void PhysicsWorld::Impl::SleepStillObjects() {
     if (s.object && s.proxy.kind != Kind::kStatic) s.object->forceActivationState(ISLAND_SLEEPING);
   }
   awakeStandalone.clear();
-  for (Rigidbody* rb : bodies) {
-    BodyState& bs = rb->state();
-    if (!bs.body || !rb->isKinematic()) continue;
-    if (bs.kinematicMoved) {
-      bs.kinematicMoved = false;  // one more step, so its velocity is measured as zero
-    } else if (bs.body->getActivationState() != ISLAND_SLEEPING) {
-      bs.body->forceActivationState(ISLAND_SLEEPING);
-    }
+}
+
+void PhysicsWorld::Impl::SleepIfStill(BodyState& bs) {
+  if (bs.kinematicMoved) {
+    bs.kinematicMoved = false;  // one more step, so its velocity is measured as zero
+  } else if (bs.body->getActivationState() != ISLAND_SLEEPING) {
+    bs.body->forceActivationState(ISLAND_SLEEPING);
   }
 }
 
@@ -488,7 +484,7 @@ void PhysicsWorld::Impl::RebuildBody(Rigidbody& rb) {
     bs.body->setCollisionFlags(bs.body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
   }
   // Dynamic bodies may sleep once at rest (see Rigidbody::IsSleeping); kinematic ones sleep
-  // one step after code stops moving them (SleepStillObjects), and wake when moved.
+  // one step after code stops moving them (SleepIfStill), and wake when moved.
   if (kind == Kind::kKinematic) {
     bs.kinematicMoved = true;
   } else {
@@ -604,10 +600,12 @@ void PhysicsWorld::Impl::WakeMoversNear(const btCollisionObject& object) {
       auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
       const Proxy* p = ProxyOf(o);
       if (!p || p->kind == Kind::kStatic || o->isActive()) return true;
+      // Sleeping dynamic bodies keep their own wake rules (solid scenery moved, see
+      // WakeBodiesNear): waking one would move it.
       if (p->collider) {
         impl->WakeStandalone(*p->collider);
-      } else if (p->body) {
-        o->activate(true);  // a dynamic body sleeps on with Bullet's rules, a kinematic one after the step
+      } else if (p->body && p->kind == Kind::kKinematic) {
+        p->body->WakeUp();  // sleeps again after the next step
       }
       return true;
     }
@@ -822,7 +820,11 @@ void PhysicsWorld::Impl::Step(float dt) {
     if (resting[i] && resting[i]->getActivationState() == ISLAND_SLEEPING) continue;
     Rigidbody* rb = bodies[i];
     BodyState& bs = rb->state();
-    if (!bs.body || rb->isKinematic()) continue;
+    if (!bs.body) continue;
+    if (rb->isKinematic()) {
+      SleepIfStill(bs);
+      continue;
+    }
     const bool asleep = bs.body->getActivationState() == ISLAND_SLEEPING;
     // Bullet does not move a sleeping body: once written, its transform holds the pose.
     if (!asleep || !bs.wroteAsleep) WriteBack(*rb, bs.body->getWorldTransform());
@@ -1004,6 +1006,11 @@ void PairCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                   const btDispatcherInfo& info) {
   auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
   auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  // Only triggers lack a contact response: solid pairs go straight to Bullet.
+  if (o0->hasContactResponse() && o1->hasContactResponse()) {
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    return;
+  }
   const Proxy* p0 = ProxyOf(o0);
   const Proxy* p1 = ProxyOf(o1);
   if (p0 && p1 && (p0->trigger || p1->trigger)) {
