@@ -60,6 +60,7 @@ struct ColliderState {
   bool shapeStale = true;  // parameters changed since the shape was built
   std::shared_ptr<const MeshData> meshRef;  // keeps the triangles Bullet points into
   ReceiverCache receivers;                  // of the collider's own object
+  bool awakeListed = false;  // in PhysicsWorld::Impl::awakeStandalone
 };
 
 struct BodyState {
@@ -88,6 +89,9 @@ struct BodyState {
   Quaternion moveRotation{1, 0, 0, 0};
   Vector3 velocityBeforeStep{0.0f};
   bool wroteAsleep = false;  // the last write-back saw the body asleep
+  // A kinematic body was moved (or woken) since the last step: it stays awake through that step
+  // and the next one, so Bullet sees its velocity fall back to zero before it sleeps.
+  bool kinematicMoved = false;
   ReceiverCache receivers;  // of the body's own object
 };
 
@@ -136,10 +140,21 @@ struct PhysicsWorld::Impl {
   void UpdateStandalonePose(Collider& c);
   // Wakes sleeping bodies whose bounds touch the object's (scenery moved or taken away).
   void WakeBodiesNear(const btCollisionObject& object);
+  // Wakes, for one step, the sleeping moving objects whose bounds touch the scenery object's, so
+  // the pairs it now makes with them are worked out (scenery placed, moved or switched on).
+  void WakeMoversNear(const btCollisionObject& object);
   void ForgetPairs(uint64_t colliderId);
 
   void Step(float dt);
   void DeliverContacts();
+  // Moves interestGeneration on when components or the structure changed since it last looked.
+  void RefreshInterest();
+  // Wakes a moving standalone object for the next step (it sleeps again after the step).
+  void WakeStandalone(Collider& c);
+  // After a step: moving standalone objects that were not moved sleep (kinematic bodies:
+  // SleepIfStill, one step later).
+  void SleepStillObjects();
+  void SleepIfStill(detail::BodyState& bs);
 
   bool LayersCollide(int a, int b) const { return (layerMatrix[a] >> b) & 1u; }
   bool PairAllowed(const detail::Proxy& a, const detail::Proxy& b) const;
@@ -185,6 +200,9 @@ struct PhysicsWorld::Impl {
   std::unordered_map<uint64_t, detail::PairRecord> scratchPairs;  // reused each step
   // Per body during a step: its Bullet body when it slept untouched with its pose written.
   std::vector<btRigidBody*> resting;
+  // Non-static standalone objects (triggers of bodies, character controllers) awake for the
+  // next step because they were placed or moved; all others sleep and cost the step nothing.
+  std::vector<Collider*> awakeStandalone;
 };
 
 // Broadphase filter words: the group holds the layer bits (a compound: all its children's),

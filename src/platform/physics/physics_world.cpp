@@ -53,6 +53,16 @@ const Proxy* ProxyOf(const btCollisionObject* o) {
 
 }  // namespace
 
+// Bullet's dispatcher with the engine's pair filter in its near callback (see PairCallback).
+class ListeningDispatcher : public btCollisionDispatcher {
+ public:
+  ListeningDispatcher(btCollisionConfiguration* config, const PhysicsWorld::Impl* impl);
+  const PhysicsWorld::Impl* impl() const { return impl_; }
+
+ private:
+  const PhysicsWorld::Impl* impl_;
+};
+
 class LayerFilter : public btOverlapFilterCallback {
  public:
   explicit LayerFilter(const PhysicsWorld::Impl* impl) : impl_(impl) {}
@@ -70,7 +80,7 @@ class LayerFilter : public btOverlapFilterCallback {
 // Construction
 
 PhysicsWorld::Impl::Impl() {
-  dispatcher = std::make_unique<btCollisionDispatcher>(&config);
+  dispatcher = std::make_unique<ListeningDispatcher>(&config, this);
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
@@ -188,6 +198,11 @@ void PhysicsWorld::Impl::UnregisterCollider(Collider& c) {
   if (s.dirty) {
     dirtyColliders.erase(std::remove(dirtyColliders.begin(), dirtyColliders.end(), &c),
                          dirtyColliders.end());
+  }
+  if (s.awakeListed) {
+    awakeStandalone.erase(std::remove(awakeStandalone.begin(), awakeStandalone.end(), &c),
+                          awakeStandalone.end());
+    s.awakeListed = false;
   }
   s.dirty = false;
   s.world = nullptr;
@@ -333,13 +348,45 @@ void PhysicsWorld::Impl::PlaceStandalone(Collider& c, Rigidbody* owner) {
   s.object->setCollisionFlags(flags);
   s.object->setFriction(0.6f);
   s.object->setWorldTransform(detail::ObjectPose(*c.transform()) * s.centerOffset);
-  s.object->setActivationState(p.kind == Kind::kStatic ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+  // Static scenery never wakes; moving objects are awake for their first step, then sleep
+  // until moved (see SleepStillObjects).
+  s.object->setActivationState(ISLAND_SLEEPING);
   world->addCollisionObject(s.object.get(), static_cast<int>(1u << p.layer), SolidMask(p.trigger));
   s.body = owner;
   s.childIndex = -1;
   s.placed = true;
   s.chainHash = detail::ChainHash(*c.transform());
   if (owner) owner->state().standalone.push_back(&c);
+  if (p.kind == Kind::kStatic) WakeMoversNear(*s.object);
+  WakeStandalone(c);
+}
+
+void PhysicsWorld::Impl::WakeStandalone(Collider& c) {
+  ColliderState& s = c.state();
+  if (!s.object || s.proxy.kind == Kind::kStatic) return;
+  s.object->forceActivationState(ACTIVE_TAG);
+  if (s.awakeListed) return;
+  s.awakeListed = true;
+  awakeStandalone.push_back(&c);
+}
+
+void PhysicsWorld::Impl::SleepStillObjects() {
+  for (Collider* c : awakeStandalone) {
+    ColliderState& s = c->state();
+    s.awakeListed = false;
+    // A standalone object has no velocity in Bullet: once the step has seen it where it is, it
+    // can sleep at once. Pairs with sleeping or static objects then keep their last contacts.
+    if (s.object && s.proxy.kind != Kind::kStatic) s.object->forceActivationState(ISLAND_SLEEPING);
+  }
+  awakeStandalone.clear();
+}
+
+void PhysicsWorld::Impl::SleepIfStill(BodyState& bs) {
+  if (bs.kinematicMoved) {
+    bs.kinematicMoved = false;  // one more step, so its velocity is measured as zero
+  } else if (bs.body->getActivationState() != ISLAND_SLEEPING) {
+    bs.body->forceActivationState(ISLAND_SLEEPING);
+  }
 }
 
 void PhysicsWorld::Impl::RemoveBodyFromWorld(Rigidbody& rb) {
@@ -436,10 +483,10 @@ void PhysicsWorld::Impl::RebuildBody(Rigidbody& rb) {
   if (kind == Kind::kKinematic) {
     bs.body->setCollisionFlags(bs.body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
   }
-  // Dynamic bodies may sleep once at rest (see Rigidbody::IsSleeping); kinematic ones are moved
-  // by code every step and stay awake, so what they touch wakes.
+  // Dynamic bodies may sleep once at rest (see Rigidbody::IsSleeping); kinematic ones sleep
+  // one step after code stops moving them (SleepIfStill), and wake when moved.
   if (kind == Kind::kKinematic) {
-    bs.body->setActivationState(DISABLE_DEACTIVATION);
+    bs.kinematicMoved = true;
   } else {
     bs.body->setSleepingThresholds(kSleepLinear, kSleepAngular);
   }
@@ -448,6 +495,9 @@ void PhysicsWorld::Impl::RebuildBody(Rigidbody& rb) {
   uint32_t layers = 1u << bs.proxy.layer;
   for (Collider* c : bs.children) layers |= 1u << c->gameObject()->layer();
   world->addRigidBody(bs.body.get(), static_cast<int>(layers), SolidMask(false));
+  // Bullet files a massless body as static scenery and puts it to sleep: awake for its first
+  // steps instead, like a kinematic body just moved.
+  if (kind == Kind::kKinematic) bs.body->forceActivationState(ACTIVE_TAG);
   ++bodyBuilds;
   bs.body->setGravity(btVector3(0, 0, 0));
   bs.body->setDamping(0, 0);
@@ -510,6 +560,7 @@ void PhysicsWorld::Impl::Flush() {
     refreshAllProxies = false;
     btCollisionObjectArray& objects = world->getCollisionObjectArray();
     for (int i = 0; i < objects.size(); ++i) world->refreshBroadphaseProxy(objects[i]);
+    for (Collider* c : colliders) WakeStandalone(*c);  // their new pairs are worked out once
   }
 }
 
@@ -522,6 +573,8 @@ void PhysicsWorld::Impl::UpdateStandalonePose(Collider& c) {
   world->updateSingleAabb(s.object.get());
   if (scenery) WakeBodiesNear(*s.object);  // and where it is
   s.chainHash = detail::ChainHash(*c.transform());
+  if (s.proxy.kind == Kind::kStatic) WakeMoversNear(*s.object);
+  WakeStandalone(c);
 }
 
 void PhysicsWorld::Impl::WakeBodiesNear(const btCollisionObject& object) {
@@ -538,6 +591,29 @@ void PhysicsWorld::Impl::WakeBodiesNear(const btCollisionObject& object) {
   }
 }
 
+void PhysicsWorld::Impl::WakeMoversNear(const btCollisionObject& object) {
+  const btBroadphaseProxy* handle = object.getBroadphaseHandle();
+  if (!handle) return;
+  struct Waker : btBroadphaseAabbCallback {
+    PhysicsWorld::Impl* impl = nullptr;
+    bool process(const btBroadphaseProxy* proxy) override {
+      auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      const Proxy* p = ProxyOf(o);
+      if (!p || p->kind == Kind::kStatic || o->isActive()) return true;
+      // Sleeping dynamic bodies keep their own wake rules (solid scenery moved, see
+      // WakeBodiesNear): waking one would move it.
+      if (p->collider) {
+        impl->WakeStandalone(*p->collider);
+      } else if (p->body && p->kind == Kind::kKinematic) {
+        p->body->WakeUp();  // sleeps again after the next step
+      }
+      return true;
+    }
+  } waker;
+  waker.impl = this;
+  broadphase->aabbTest(handle->m_aabbMin, handle->m_aabbMax, waker);
+}
+
 void PhysicsWorld::Impl::Sync(bool beforeStep) {
   Flush();
   // Nothing in the scene moved or changed layer since the last walk: Bullet already holds it.
@@ -552,6 +628,7 @@ void PhysicsWorld::Impl::Sync(bool beforeStep) {
       s.proxy.layer = layer;
       s.object->getBroadphaseHandle()->m_collisionFilterGroup = static_cast<int>(1u << layer);
       world->refreshBroadphaseProxy(s.object.get());
+      WakeStandalone(*c);  // its new pairs are worked out once
     }
     if (detail::ChainHash(*c->transform()) == s.chainHash) continue;
     if (detail::ScaleChanged(*c)) {
@@ -669,6 +746,7 @@ void PhysicsWorld::Impl::Step(float dt) {
         bs.hasMovePosition = bs.hasMoveRotation = false;
         rb->transform()->SetPositionAndRotation(p, q);
         if (bs.body) bs.body->setWorldTransform(btTransform(ToBt(q), ToBt(p)));  // bounds: the step
+        rb->WakeUp();
         bs.chainHash = detail::ChainHash(*rb->transform());
         for (Collider* c : bs.children) c->state().chainHash = detail::ChainHash(*c->transform());
       }
@@ -733,14 +811,20 @@ void PhysicsWorld::Impl::Step(float dt) {
     ++stepCount;
     return;
   }
+  RefreshInterest();  // the step's pair filter asks who listens
   world->stepSimulation(dt, 0, dt);
+  SleepStillObjects();
   for (size_t i = 0; i < bodies.size(); ++i) {
     // Asleep before and after with its pose already written: nothing to do, and its component
     // need not come back into the cache.
     if (resting[i] && resting[i]->getActivationState() == ISLAND_SLEEPING) continue;
     Rigidbody* rb = bodies[i];
     BodyState& bs = rb->state();
-    if (!bs.body || rb->isKinematic()) continue;
+    if (!bs.body) continue;
+    if (rb->isKinematic()) {
+      SleepIfStill(bs);
+      continue;
+    }
     const bool asleep = bs.body->getActivationState() == ISLAND_SLEEPING;
     // Bullet does not move a sleeping body: once written, its transform holds the pose.
     if (!asleep || !bs.wroteAsleep) WriteBack(*rb, bs.body->getWorldTransform());
@@ -890,6 +974,64 @@ bool Listened(const btCollisionObject* o, uint64_t generation) {
   return any;
 }
 
+// Marks a broadphase pair whose contacts were dropped because nobody listened to it.
+constexpr int kUnheardPair = 1;
+
+void DropAlgorithm(btBroadphasePair& pair, btCollisionDispatcher& dispatcher) {
+  if (!pair.m_algorithm) return;
+  pair.m_algorithm->~btCollisionAlgorithm();  // releases its manifolds
+  dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
+  pair.m_algorithm = nullptr;
+}
+
+// Bullet's narrow phase for one pair, whether or not either side is awake.
+void Collide(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  btCollisionObjectWrapper w0(nullptr, o0->getCollisionShape(), o0, o0->getWorldTransform(), -1, -1);
+  btCollisionObjectWrapper w1(nullptr, o1->getCollisionShape(), o1, o1->getWorldTransform(), -1, -1);
+  if (!pair.m_algorithm) {
+    pair.m_algorithm = dispatcher.findAlgorithm(&w0, &w1, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+  }
+  if (!pair.m_algorithm) return;
+  btManifoldResult result(&w0, &w1);
+  pair.m_algorithm->processCollision(&w0, &w1, info, &result);
+}
+
+// A trigger pair has no effect on motion, only on contact calls: when neither side has a
+// component that could take them, Bullet need not work it out at all (its contacts are
+// dropped). Once someone listens again it is worked out in that very step, even between two
+// sleeping objects, so the calls start as if it had been followed all along.
+void PairCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                  const btDispatcherInfo& info) {
+  auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  // Only triggers lack a contact response: solid pairs go straight to Bullet.
+  if (o0->hasContactResponse() && o1->hasContactResponse()) {
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    return;
+  }
+  const Proxy* p0 = ProxyOf(o0);
+  const Proxy* p1 = ProxyOf(o1);
+  if (p0 && p1 && (p0->trigger || p1->trigger)) {
+    const uint64_t generation =
+        static_cast<ListeningDispatcher&>(dispatcher).impl()->interestGeneration;
+    if (!Listened(o0, generation) && !Listened(o1, generation)) {
+      DropAlgorithm(pair, dispatcher);
+      pair.m_internalTmpValue = kUnheardPair;
+      return;
+    }
+    if (pair.m_internalTmpValue == kUnheardPair) {
+      pair.m_internalTmpValue = 0;
+      if (!o0->isActive() && !o1->isActive()) {
+        Collide(pair, dispatcher, info);
+        return;
+      }
+    }
+  }
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 std::vector<ContactPoint> Flipped(const std::vector<ContactPoint>& in) {
   std::vector<ContactPoint> out = in;
   for (ContactPoint& p : out) {
@@ -901,15 +1043,25 @@ std::vector<ContactPoint> Flipped(const std::vector<ContactPoint>& in) {
 
 }  // namespace
 
-void PhysicsWorld::Impl::DeliverContacts() {
-  std::unordered_map<uint64_t, PairRecord>& current = scratchPairs;
-  current.clear();
+ListeningDispatcher::ListeningDispatcher(btCollisionConfiguration* config,
+                                         const PhysicsWorld::Impl* impl)
+    : btCollisionDispatcher(config), impl_(impl) {
+  setNearCallback(&PairCallback);
+}
+
+void PhysicsWorld::Impl::RefreshInterest() {
   const uint64_t components = GameObject::ComponentChangeCount();
   if (components != interestComponents || structureChanges != interestStructure) {
     interestComponents = components;
     interestStructure = structureChanges;
     ++interestGeneration;  // what each proxy knew about its listeners may be out of date
   }
+}
+
+void PhysicsWorld::Impl::DeliverContacts() {
+  std::unordered_map<uint64_t, PairRecord>& current = scratchPairs;
+  current.clear();
+  RefreshInterest();
   const int n = dispatcher->getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);

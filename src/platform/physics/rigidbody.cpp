@@ -237,7 +237,9 @@ bool Rigidbody::IsSleeping() const {
 }
 
 void Rigidbody::WakeUp() {
-  if (state_->body && !isKinematic_) state_->body->activate(true);
+  if (!state_->body) return;
+  state_->body->activate(true);
+  if (isKinematic_) state_->kinematicMoved = true;
 }
 
 void Rigidbody::MovePosition(const Vector3& p) {

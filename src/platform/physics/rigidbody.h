@@ -75,6 +75,8 @@ class Rigidbody : public Component {
   // A dynamic body that has rested (below about 0.1 m/s and 0.1 rad/s) for 2 s sleeps: steps
   // skip it until a force, a velocity or pose set, a contact with a moving body, a moved
   // collider of its own, or a change to the scenery under it wakes it.
+  // Kinematic bodies sleep inside the engine too, one step after they stop being moved; moving
+  // them (or WakeUp) wakes them, and IsSleeping reports them as never asleep.
   bool IsSleeping() const;
   void WakeUp();
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "physics_fixture.h"
 
 namespace physics_test {
@@ -179,6 +182,157 @@ TEST_P(LateListener, HearsASleepingPairFromTheNextStep) {
 INSTANTIATE_TEST_SUITE_P(Arrivals, LateListener,
                          ::testing::Values(Arrival::kOnTheCollidersObject, Arrival::kOnTheBodysObject,
                                            Arrival::kWithANewColliderOfTheBody));
+
+// A trigger pair of two resting objects that nobody listens to, and where a listener arrives.
+struct QuietTriggerCase {
+  const char* name;
+  bool ballIsTrigger;  // a kinematic trigger ball, else a dynamic solid ball asleep on the floor
+  bool listenOnZone;   // the listener comes to the zone, else to the ball
+};
+
+std::ostream& operator<<(std::ostream& os, const QuietTriggerCase& c) { return os << c.name; }
+
+class QuietTriggerPair : public PhysicsTest, public ::testing::WithParamInterface<QuietTriggerCase> {};
+
+TEST_P(QuietTriggerPair, ListenerArrivingAfterTheyRestedHearsThePairFromTheNextStep) {
+  const QuietTriggerCase& c = GetParam();
+  Floor();
+  GameObject* zone = Box("Zone", {0, 1, 0}, {4, 2, 4});
+  zone->GetComponent<BoxCollider>()->SetIsTrigger(true);
+  GameObject* ball = Ball("Ball", {0, 0.5f, 0}, 0.5f);
+  auto* rb = ball->GetComponent<Rigidbody>();
+  if (c.ballIsTrigger) {
+    ball->GetComponent<SphereCollider>()->SetIsTrigger(true);
+    rb->SetIsKinematic(true);
+  }
+  for (int i = 0; i < 500 && !c.ballIsTrigger && !rb->IsSleeping(); ++i) Step();
+  Step(10);  // both at rest, unheard, for many steps
+  ContactLog* log = (c.listenOnZone ? zone : ball)->AddComponent<ContactLog>();
+  const std::string other = c.listenOnZone ? "Ball" : "Zone";
+  Step();
+  EXPECT_EQ(log->Count("TriggerEnter:" + other), 1) << testing::PrintToString(log->calls);
+  Step(2);
+  EXPECT_EQ(log->Count("TriggerStay:" + other), 2) << testing::PrintToString(log->calls);
+  EXPECT_EQ(log->Count("TriggerExit"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QuietTriggerPair,
+    ::testing::Values(QuietTriggerCase{"KinematicTriggerHeardByTheZone", true, true},
+                      QuietTriggerCase{"KinematicTriggerHearingTheZone", true, false},
+                      QuietTriggerCase{"SleepingBallHeardByTheZone", false, true},
+                      QuietTriggerCase{"SleepingBallHearingTheZone", false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// How a listening zone comes to lie over a kinematic trigger that has rested for a while.
+struct ZoneArrivalCase {
+  const char* name;
+  std::function<GameObject*(PhysicsTest&)> arrive;  // returns the zone
+};
+
+std::ostream& operator<<(std::ostream& os, const ZoneArrivalCase& c) { return os << c.name; }
+
+class ZoneOverARestingTrigger : public PhysicsTest,
+                                public ::testing::WithParamInterface<ZoneArrivalCase> {
+ public:
+  using PhysicsTest::Step;
+  GameObject* MakeZone(const Vector3& at) {
+    GameObject* zone = Box("Zone", at, {2, 2, 2});
+    zone->GetComponent<BoxCollider>()->SetIsTrigger(GetParam().name[0] != 'S');
+    zone->AddComponent<ContactLog>();
+    return zone;
+  }
+};
+
+TEST_P(ZoneOverARestingTrigger, HearsItFromTheNextStep) {
+  GameObject* point = Ball("Point", {0, 0, 0}, 0.5f);
+  point->GetComponent<SphereCollider>()->SetIsTrigger(true);
+  point->GetComponent<Rigidbody>()->SetIsKinematic(true);
+  Step(10);  // at rest, alone
+  GameObject* zone = GetParam().arrive(*this);
+  Step();
+  auto* log = zone->GetComponent<ContactLog>();
+  EXPECT_EQ(log->Count("TriggerEnter:Point"), 1) << testing::PrintToString(log->calls);
+  Step();
+  EXPECT_EQ(log->Count("TriggerStay:Point"), 1) << testing::PrintToString(log->calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arrivals, ZoneOverARestingTrigger,
+    ::testing::Values(ZoneArrivalCase{"Created", [](PhysicsTest& t) {
+                                        return static_cast<ZoneOverARestingTrigger&>(t).MakeZone({0.5f, 0, 0});
+                                      }},
+                      ZoneArrivalCase{"SolidSceneryCreated", [](PhysicsTest& t) {
+                                        return static_cast<ZoneOverARestingTrigger&>(t).MakeZone({0.5f, 0, 0});
+                                      }},
+                      ZoneArrivalCase{"MovedOverIt", [](PhysicsTest& t) {
+                                        auto& self = static_cast<ZoneOverARestingTrigger&>(t);
+                                        GameObject* zone = self.MakeZone({20, 0, 0});
+                                        self.Step(5);
+                                        zone->transform().SetPosition({0.5f, 0, 0});
+                                        return zone;
+                                      }},
+                      ZoneArrivalCase{"SwitchedOn", [](PhysicsTest& t) {
+                                        auto& self = static_cast<ZoneOverARestingTrigger&>(t);
+                                        GameObject* zone = self.MakeZone({0.5f, 0, 0});
+                                        zone->SetActive(false);
+                                        self.Step(5);
+                                        zone->SetActive(true);
+                                        return zone;
+                                      }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// How code moves a kinematic trigger that has rested in a zone.
+struct KinematicMoveCase {
+  const char* name;
+  std::function<void(GameObject&, const Vector3&)> move;
+};
+
+std::ostream& operator<<(std::ostream& os, const KinematicMoveCase& c) { return os << c.name; }
+
+class RestedKinematicTrigger : public PhysicsTest,
+                               public ::testing::WithParamInterface<KinematicMoveCase> {};
+
+TEST_P(RestedKinematicTrigger, LeavesAndReturnsWhenMovedAfterResting) {
+  GameObject* zone = Box("Zone", {0, 0, 0}, {2, 2, 2});
+  zone->AddComponent<ContactLog>();
+  GameObject* point = Ball("Point", {0.5f, 0, 0}, 0.5f);
+  point->GetComponent<SphereCollider>()->SetIsTrigger(true);
+  point->GetComponent<Rigidbody>()->SetIsKinematic(true);
+  auto* log = point->AddComponent<ContactLog>();
+  Step(10);  // long enough to sleep
+  EXPECT_EQ(log->Count("TriggerEnter:Zone"), 1) << testing::PrintToString(log->calls);
+  EXPECT_EQ(log->Count("TriggerStay:Zone"), 9) << "a resting pair stays heard every step";
+  GetParam().move(*point, {5, 0, 0});
+  Step(2);
+  EXPECT_EQ(log->Count("TriggerExit:Zone"), 1) << testing::PrintToString(log->calls);
+  EXPECT_EQ(zone->GetComponent<ContactLog>()->Count("TriggerExit:Point"), 1);
+  Step(10);
+  GetParam().move(*point, {-0.5f, 0, 0});
+  Step(2);
+  EXPECT_EQ(log->Count("TriggerEnter:Zone"), 2) << testing::PrintToString(log->calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, RestedKinematicTrigger,
+    ::testing::Values(
+        KinematicMoveCase{"Transform", [](GameObject& g, const Vector3& p) { g.transform().SetPosition(p); }},
+        KinematicMoveCase{"MovePosition",
+                          [](GameObject& g, const Vector3& p) { g.GetComponent<Rigidbody>()->MovePosition(p); }},
+        KinematicMoveCase{"SetPosition",
+                          [](GameObject& g, const Vector3& p) { g.GetComponent<Rigidbody>()->SetPosition(p); }},
+        KinematicMoveCase{"ParentMoved",
+                          [](GameObject& g, const Vector3& p) {
+                            // The trigger's own object, carried by a parent moved by code.
+                            Transform* parent = g.transform().parent();
+                            if (!parent) {
+                              GameObject* holder = CreateGameObject("Holder");
+                              g.transform().SetParent(&holder->transform());
+                              parent = &holder->transform();
+                            }
+                            parent->SetPosition(p - g.transform().localPosition());
+                          }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsTest, IgnoredLayerPairsNeitherCollideNorReport) {
   Floor();

@@ -88,6 +88,24 @@ TEST_F(Sleeping, KinematicBodyPushingIntoASleeperWakesIt) {
   EXPECT_GT(ball->transform().position().x, at.x + 0.1f);
 }
 
+TEST_F(PhysicsTest, BodyOnAStillKinematicPlatformSleepsAndWakesWhenThePlatformMoves) {
+  GameObject* platform = Box("Platform", {0, -0.5f, 0}, {4, 1, 4});
+  auto* kinematic = platform->AddComponent<Rigidbody>();
+  kinematic->SetIsKinematic(true);
+  GameObject* ball = Ball("Ball", {0, 0.6f, 0}, 0.5f);
+  auto* rb = ball->GetComponent<Rigidbody>();
+  for (int i = 0; i < 500 && !rb->IsSleeping(); ++i) Step();
+  ASSERT_TRUE(rb->IsSleeping()) << "a platform nobody moves does not keep its load awake";
+  EXPECT_FALSE(kinematic->IsSleeping());  // kinematic bodies never report sleep
+  const float y = ball->transform().position().y;
+  for (int i = 0; i < 20; ++i) {
+    kinematic->MovePosition(platform->transform().position() + Vector3(0, 0.02f, 0));
+    Step();
+  }
+  EXPECT_FALSE(rb->IsSleeping());
+  EXPECT_GT(ball->transform().position().y, y + 0.2f) << "lifted by the platform";
+}
+
 TEST_F(Sleeping, BodyAsleepInTheAirFallsWhenItsGravityIsSwitchedOn) {
   GameObject* floater = Ball("Floater", {5, 4, 0}, 0.5f);
   auto* body = floater->GetComponent<Rigidbody>();
