@@ -317,10 +317,10 @@ Scenery BuildScenery(const SceneryLayout& layout) {
     return true;
   };
   auto tryTree = [&](float x, float z) {
-    const float r = plant.Range(1.6f, 3.4f);
+    const float r = plant.Range(2.4f, 4.4f);
     const int kind = plant.Range(0, 3);
     const Color green = greens[plant.Range(0, 3)];
-    const float trunk = plant.Range(1.6f, 3.0f);
+    const float trunk = plant.Range(2.0f, 3.6f);
     if (std::abs(x) > scenes::kFieldSize / 2 - 5 || std::abs(z) > scenes::kFieldSize / 2 - 5) return;
     if (!clear(x, z, r)) return;
     const float y = ground.At(x, z);
@@ -333,14 +333,16 @@ Scenery BuildScenery(const SceneryLayout& layout) {
       out.shapes.push_back({Shape::kBall, AxisBox({x, y + trunk + r * 0.8f, z}, {r * 2, r * 1.7f, r * 2}), green});
     }
   };
+  // Groves read from the air where single trees would be specks.
   for (const Vector3& m : layout.markers) {
-    for (int k = 0; k < 16; ++k) {
-      const float angle = plant.Range(0.0f, 2 * mathf::kPi), distance = plant.Range(25.0f, 160.0f);
-      tryTree(m.x + std::cos(angle) * distance, m.z + std::sin(angle) * distance);
+    for (int g = 0; g < 3; ++g) {
+      const float angle = plant.Range(0.0f, 2 * mathf::kPi), distance = plant.Range(30.0f, 150.0f);
+      const float gx = m.x + std::cos(angle) * distance, gz = m.z + std::sin(angle) * distance;
+      for (int k = 0; k < 7; ++k) tryTree(gx + plant.Range(-16.0f, 16.0f), gz + plant.Range(-16.0f, 16.0f));
     }
   }
   if (!layout.markers.empty() || layout.hasLake) {
-    for (int k = 0; k < 220; ++k) {
+    for (int k = 0; k < 120; ++k) {
       const float h = scenes::kFieldSize / 2;
       tryTree(plant.Range(-h, h), plant.Range(-h, h));
     }
