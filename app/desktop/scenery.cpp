@@ -173,8 +173,8 @@ void DressLake(const SceneryLayout& layout, Scenery& out) {
   // The water shows level with its highest ground, so no swell of the terrain pokes through it.
   float y = layout.lakeSurface;
   if (layout.terrain) {
-    for (float x = r.minX; x <= r.maxX; x += 5.0f) {
-      for (float z = r.minZ; z <= r.maxZ; z += 5.0f) y = std::max(y, scenes::TerrainHeight(x, z) + 0.1f);
+    for (float x = r.minX; x <= r.maxX; x += 2.0f) {
+      for (float z = r.minZ; z <= r.maxZ; z += 2.0f) y = std::max(y, scenes::TerrainHeight(x, z) + 0.2f);
     }
   }
   const float w = r.maxX - r.minX, d = r.maxZ - r.minZ;

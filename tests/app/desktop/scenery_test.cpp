@@ -194,4 +194,24 @@ TEST_F(SceneryOfATown, TheMarkerRingLiesAroundTheLevelsOwnMarker) {
   }
 }
 
+TEST_F(SceneryOfATown, TheWaterShowsOverEveryRiseOfTheRollingGroundItCovers) {
+  BuildTown();
+  SceneryLayout layout = desktop::ReadSceneryLayout();
+  layout.terrain = true;  // the level's rolling ground rises above the lake box's top in places
+  const Scenery scenery = desktop::BuildScenery(layout);
+  const auto& l = scenes::kLake;
+  const desktop::FigureShape* water = nullptr;
+  for (const auto& s : scenery.shapes) {
+    if (s.shape == desktop::Shape::kPlane && std::abs(s.model[0][0] - (l.maxX - l.minX)) < 1e-3f) water = &s;
+  }
+  ASSERT_NE(water, nullptr);
+  EXPECT_FLOAT_EQ(water->color.a, 1.0f);
+  const float surface = water->model[3][1];
+  for (float x = l.minX + 1.0f; x <= l.maxX; x += 2.0f) {
+    for (float z = l.minZ + 1.0f; z <= l.maxZ; z += 2.0f) {
+      ASSERT_GT(surface, scenes::TerrainHeight(x, z)) << x << ", " << z;
+    }
+  }
+}
+
 }  // namespace
