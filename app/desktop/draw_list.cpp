@@ -14,6 +14,7 @@
 #include "player/hud_signals.h"
 #include "desktop/bindings.h"
 #include "desktop/figures.h"
+#include "desktop/scenery.h"
 #include "desktop/view_eye.h"
 #include "platform/core/core.h"
 #include "platform/physics/collider.h"
@@ -95,6 +96,12 @@ std::vector<Drawable> CollectDrawables(GroundHeight ground, unsigned parts, cons
   if ((parts & kFigures) != 0) {
     // The player's own soldier, when the eye stands behind him.
     AppendOwnFigure(eye, figure);
+    for (const FigureShape& f : figure) AddShape(out, f.shape, f.model, f.color, 0);
+  }
+  if ((parts & kScenery) != 0) {
+    // The town's dressing: windows, doors, roads, trees, the lake's shore, the landing marker.
+    figure.clear();
+    AppendScenery(figure);
     for (const FigureShape& f : figure) AddShape(out, f.shape, f.model, f.color, 0);
   }
   for (GameObject* go : Engine::Current().AllObjects()) {
