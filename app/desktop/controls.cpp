@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "battle/finalbullet.h"
+#include "battle/uicontrol.h"
 #include "battle/upgradepage.h"
 #include "desktop/settings_apply.h"
 #include "menus/settings_page.h"
@@ -98,9 +99,26 @@ bool InLevel() { return SceneManager::GetActiveScene().name == scenes::kIngame1;
 // The first level's shooting hint waits for its OK: the pointer is free to press it.
 constexpr const char* kHintOkButton = "Shoothintok";
 
+namespace {
+// Whether the level's pause button shows with nothing over it, also while the first level's
+// tutorial keeps it from taking touches (the keys pause all the same).
+bool PauseButtonFree() {
+  Vector2 point;
+  if (ControlPoint("Pausebutton", point)) return true;
+  GameObject* go = GameObject::Find("Pausebutton");
+  Image* image = go && go->activeInHierarchy() ? go->GetComponent<Image>() : nullptr;
+  if (!image || !image->enabled() || image->raycastTarget()) return false;
+  // Locked: where would a finger land if it took touches? Restored before anyone looks.
+  image->SetRaycastTarget(true);
+  const bool free = ControlPoint("Pausebutton", point);
+  image->SetRaycastTarget(false);
+  return free;
+}
+}  // namespace
+
 bool LevelInPlay() {
   Vector2 point;
-  return InLevel() && Time::timeScale() > 0.0f && ControlPoint("Pausebutton", point) &&
+  return InLevel() && Time::timeScale() > 0.0f && PauseButtonFree() &&
          !ControlPoint(kHintOkButton, point);
 }
 
@@ -188,6 +206,10 @@ void Controls::Act(Action action, bool down) {
       return;  // the game reads the key itself (the exit prompt on the menu)
     case Action::kAim:
       return;  // the game reads the aim key itself
+    case Action::kPause:
+      if (down && PauseLockedLevel()) return;
+      HoldButton(action, down);
+      return;
     case Action::kNextGun:
     case Action::kPreviousGun:
       // A level carries two weapons: either key takes the other one. The upgrade page steps.
@@ -214,7 +236,19 @@ void Controls::EscapeInLevel() {
   if (ControlPoint("Pausebutton", point)) {
     input_.TouchDown(kEscapeFinger, point);
     buttonFingers_.insert(kEscapeFinger);
+    return;
   }
+  PauseLockedLevel();
+}
+
+bool Controls::PauseLockedLevel() {
+  Vector2 point;
+  if (!InLevel() || Time::timeScale() <= 0.0f || ControlPoint("Pausebutton", point) ||
+      !PauseButtonFree() || !battle::UIcontrol::Obj) {
+    return false;
+  }
+  battle::UIcontrol::Obj->Showpauseset();  // what the button does
+  return true;
 }
 
 void Controls::HoldButton(Action action, bool down) {

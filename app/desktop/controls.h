@@ -79,6 +79,9 @@ class Controls {
   void ReleaseMouseHeld();
   void HoldButton(Action action, bool down);
   void EscapeInLevel();
+  // Pauses a level whose pause button shows but takes no touches (the first level's tutorial
+  // locks it); false when the button is free to press, or there is nothing to pause.
+  bool PauseLockedLevel();
   // Presses the named shown control for one frame; false when it is not there to press.
   bool TapOnce(const std::string& name);
   void StartLook();

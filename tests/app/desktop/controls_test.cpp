@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "battle/finalbullet.h"
+#include "battle/tutorial.h"
+#include "battle/uicontrol.h"
 #include "battle/upgradepage.h"
 #include "menus/settings_page.h"
 #include "platform/core/log.h"
@@ -14,6 +16,7 @@
 #include "platform/services/kv_store.h"
 #include "platform/ui/ui.h"
 #include "scenes/ingame1.h"
+#include "support/level_scene.h"
 #include "support/test_world.h"
 
 namespace {
@@ -561,6 +564,109 @@ TEST_F(DesktopControlsInALevel, AReboundKeyOrButtonActsAndTheOneItReplacedNoLong
     EXPECT_FALSE(fire->isPressed());
     EXPECT_FALSE(Input::GetKey(c.gameKey == KeyCode::kNone ? KeyCode::kF : c.gameKey));
   }
+}
+
+// The shipped first level on the ground, played with the keyboard and the mouse only.
+class DesktopControlsInTheFirstLevel : public testing_support::LevelScene {
+ protected:
+  void SetUp() override {
+    LevelScene::SetUp();
+    ViewSize::Reset();
+    Load(1);
+    ASSERT_TRUE(Land());
+    battle::UIcontrol::Obj->Jumpbutton->SetActive(false);  // the jump from the helicopter hid it
+    tutorial = battle::UIcontrol::Obj->_Tutorialref.get();
+    ASSERT_TRUE(tutorial);
+    // The landing shows the shooting hint; its OK starts the ground tutorial.
+    ASSERT_TRUE(battle::Tutorialnew::Obj);
+    battle::Tutorialnew::Obj->Showshootcontrolset();
+    Frames(2);
+    Press(KeyCode::kReturn);
+    ASSERT_EQ(Hint(), 0) << "the ground tutorial asks to look around first";
+  }
+  void TearDown() override {
+    Time::SetTimeScale(1.0f);
+    menus::GameSettings::Reload();
+    LevelScene::TearDown();
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      controls.Update(testing_support::kFrame);
+      Step();
+    }
+  }
+  void Hold(KeyCode key, float seconds) {
+    controls.KeyDown(key);
+    Frames(static_cast<int>(seconds / testing_support::kFrame));
+    controls.KeyUp(key);
+    Frames(3);
+  }
+  void Press(KeyCode key) { Hold(key, 0.1f); }
+  // The tutorial's shown hint: its number, or -1 when none shows.
+  int Hint() const {
+    for (size_t i = 0; i < tutorial->Alltutorialtexts.size(); ++i) {
+      if (tutorial->Alltutorialtexts[i]->activeSelf()) return static_cast<int>(i);
+    }
+    return -1;
+  }
+
+  battle::Tutorial* tutorial = nullptr;
+  Controls controls{InputSystem::Get()};
+};
+
+TEST_F(DesktopControlsInTheFirstLevel, TheKeysAndTheMouseAloneWalkTheWholeGroundTutorial) {
+  ASSERT_TRUE(controls.mouseLook()) << "the mouse looks during the tutorial too";
+  for (int i = 0; i < 5; ++i) {
+    controls.MouseMove({640, 360}, {30.0f * static_cast<float>(i + 1), 0});
+    Frames(1);
+  }
+  ASSERT_EQ(Hint(), 1) << "moving the mouse looks around";
+
+  const Vector3 start = player::playercontroller::Obj->transform()->position();
+  Hold(KeyCode::kW, 1.0f);
+  const Vector3 moved = player::playercontroller::Obj->transform()->position();
+  EXPECT_GT(glm::distance(Vector2(start.x, start.z), Vector2(moved.x, moved.z)), 0.5f)
+      << "W walks the player";
+  Frames(static_cast<int>(3.0f / testing_support::kFrame));
+  ASSERT_EQ(Hint(), 2) << "the stick's step is done with the move keys";
+
+  Hold(KeyCode::kF, 0.5f);
+  ASSERT_EQ(Hint(), 3) << "F fires";
+  Press(KeyCode::kZ);
+  Frames(static_cast<int>(2.5f / testing_support::kFrame));
+  ASSERT_EQ(Hint(), 4) << "Z zooms in";
+  Press(KeyCode::kZ);
+  ASSERT_EQ(Hint(), 7) << "Z zooms out; then the jump";
+  Press(KeyCode::kSpace);
+  ASSERT_EQ(Hint(), 5) << "Space jumps; then the crouch";
+  Frames(static_cast<int>(1.5f / testing_support::kFrame));  // back on the ground
+  Press(KeyCode::kC);
+  ASSERT_EQ(Hint(), 6) << "C crouches";
+  Press(KeyCode::kC);
+  EXPECT_EQ(Hint(), 8) << "C stands up: the tutorial is over";
+  EXPECT_EQ(tutorial->count, 8);
+}
+
+TEST_F(DesktopControlsInTheFirstLevel, EscapeAndPPauseDuringTheTutorialWhileThePauseButtonStaysLocked) {
+  Image* pauseButton = GameObject::Find("Pausebutton")->GetComponent<Image>();
+  ASSERT_FALSE(pauseButton->raycastTarget()) << "the tutorial locks the on-screen pause";
+  for (KeyCode key : {KeyCode::kEscape, KeyCode::kP}) {
+    SCOPED_TRACE(menus::KeyToken(key));
+    Press(key);
+    EXPECT_TRUE(GameObject::Find("Pauseset")) << "the key pauses";
+    EXPECT_EQ(Time::timeScale(), 0.0f);
+    EXPECT_FALSE(controls.mouseLook()) << "the pause page gets the pointer";
+    Press(KeyCode::kEscape);
+    EXPECT_FALSE(GameObject::Find("Pauseset")) << "Escape resumes";
+    EXPECT_EQ(Time::timeScale(), 1.0f);
+    EXPECT_FALSE(pauseButton->raycastTarget()) << "the on-screen pause stays locked";
+    Frames(1);
+    EXPECT_TRUE(controls.mouseLook());
+  }
+  // A finger on the locked pause button still does nothing.
+  Tap("Pausebutton");
+  EXPECT_FALSE(GameObject::Find("Pauseset"));
+  EXPECT_EQ(Hint(), 0) << "pausing changed nothing of the tutorial";
 }
 
 }  // namespace
