@@ -248,7 +248,7 @@ void BM_DrawFrame(benchmark::State& state) {
   }
   gl.renderer->SetShadows(shadows);
 }
-BENCHMARK(BM_DrawFrame)->Args({0, 0})->Args({1, 0})->Args({2, 0})->Args({3, 0})->Args({0, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawFrame)->Args({0, 0})->Args({1, 0})->Args({2, 0})->Args({0, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DrawPart(benchmark::State& state) {
   Gl& gl = Gl::Get();
@@ -297,5 +297,8 @@ void BM_PlayFrame(benchmark::State& state) {
   Report(state, world, stats, cpuStart);
 }
 BENCHMARK(BM_PlayFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Last: the player let onto the ground leaves the level changed (his gun's and the bots' doings)
+// for whatever would run after.
+BENCHMARK(BM_DrawFrame)->Args({3, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
