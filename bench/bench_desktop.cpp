@@ -2,7 +2,8 @@
 // has (Mesa's llvmpipe without a GPU, through SDL's offscreen driver): the level scene "Ingame1"
 // at level 30 with 40 ground bots fighting, its 90 buildings and the terrain, seen from behind
 // the squads and from high over the town, with the level's interface over it.
-// Views (first argument): 0 behind the squads, 1 over the town, 2 the level's own cameras.
+// Views (first argument): 0 behind the squads, 1 over the town, 2 the level's own cameras (the
+// helicopter's cabin), 3 over the landed player's shoulder.
 //   BM_DrawLists    reading the scene into draw lists (CPU only)
 //   BM_DrawFrame    lists plus drawing, waited for with glFinish: the drawing alone (second
 //                   argument 1: with the sun's shadow map, which software OpenGL leaves off)
@@ -44,6 +45,8 @@
 #include "platform/render/camera.h"
 #include "platform/services/kv_store.h"
 #include "platform/squadai/squadai.h"
+#include "player/playercontroller.h"
+#include "player/playerflycontroller.h"
 #include "scenes/build_list.h"
 #include "scenes/ingame1.h"
 #include "empty_level.h"
@@ -130,11 +133,26 @@ struct Level {
   ~Level() { PlayerPrefs::Use(nullptr); }
 
   // 0: behind and above the squads; 1: high over the town, seeing most of it; 2: the level's
-  // own cameras as they are at the start (the helicopter's view, the map in its corner).
+  // own cameras as they are at the start (the countdown seen from inside the helicopter's
+  // cabin, the map in its corner); 3: the player landed before the squads, seen over his
+  // shoulder with his gun (his own figure), through his look camera.
   void View(int view) {
-    camera->GetComponent<Camera>()->SetEnabled(view != 2);
+    GameObject* player = nullptr;
+    if (auto* sky = player::Playerflycontroller::Obj.get()) {
+      if (sky->_playercontroller) player = sky->_playercontroller->gameObject();
+    }
+    if (player) {
+      Vector3 at = from + ahead * 35.0f;
+      at.y = scenes::TerrainHeight(at.x, at.z) + 1.0f;
+      player->transform().SetPosition(at);
+      player->transform().SetRotation(quat::LookRotation(ahead));
+      player->SetActive(view == 3);
+    }
+    camera->GetComponent<Camera>()->SetEnabled(view < 2);
     for (const Ref<Camera>& c : sceneCameras) {
-      if (c) c->SetEnabled(view == 2);
+      if (!c) continue;
+      const bool onPlayer = player && c->transform()->IsChildOf(player->transform());
+      c->SetEnabled(view == 2 ? !onPlayer : view == 3 && onPlayer);
     }
     const Vector3 target = from + ahead * 60.0f;
     const Vector3 eye = view == 0 ? from + ahead * 25.0f + Vector3(0, 12, 0)
@@ -279,5 +297,8 @@ void BM_PlayFrame(benchmark::State& state) {
   Report(state, world, stats, cpuStart);
 }
 BENCHMARK(BM_PlayFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Last: the player let onto the ground leaves the level changed (his gun's and the bots' doings)
+// for whatever would run after.
+BENCHMARK(BM_DrawFrame)->Args({3, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

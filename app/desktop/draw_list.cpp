@@ -309,6 +309,7 @@ World BuildWorld(unsigned parts) {
                    [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
   const Skirt skirt = GroundSkirt();
   gFlatGround = skirt.height;
+  if (skirt.present) l.fogFloor = skirt.height;
   GroundHeight ground = nullptr;
   if (skirt.present) ground = skirt.terrain ? Terrain : FlatGround;
   const ViewEye eye = ChooseEye();

@@ -72,6 +72,7 @@ struct Lighting {
   bool fog = false;
   platform::FogMode fogMode = platform::FogMode::kLinear;
   float fogStart = 0.0f, fogEnd = 300.0f, fogDensity = 0.01f;
+  float fogFloor = 0.0f;  // the height (metres) the haze lies on and thins above: the ground's
   platform::Color fogColor{0.5f, 0.5f, 0.5f, 1.0f};
 };
 

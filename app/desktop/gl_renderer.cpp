@@ -41,8 +41,23 @@ float FogKeep(float d) {
   return exp(-(uFog.z * d) * (uFog.z * d));
 #endif
 }
+uniform float uFogFloor;  // the height the haze lies on (the ground's)
+// The metres the fog works with for a point `toEye` from an eye at `eyeY` (see FogDistance).
+float FogDistance(vec3 toEye, float eyeY) {
+  float high = max(eyeY - uFogFloor, 0.0), low = max(eyeY - toEye.y - uFogFloor, 0.0);
+  float rise = high - low;
+  float share = abs(rise) > 0.5 ? FOG_THIN * (exp(-low / FOG_THIN) - exp(-high / FOG_THIN)) / rise
+                                : exp(-0.5 * (high + low) / FOG_THIN);
+  return length(toEye) * share;
+}
 #endif
 )";
+
+// The defines every fogged shader starts with.
+std::string FogDefines(int fog) {
+  return "#version 330 core\n#define FOG_MODE " + std::to_string(fog) +
+         "\n#define FOG_THIN " + std::to_string(kFogThinning) + "\n";
+}
 
 constexpr const char* kWorldVertex = R"(
 layout(location = 0) in vec3 aPos;
@@ -81,7 +96,7 @@ void main() {
 #endif
 #if FOG_MODE != 0 && FOG_AT_VERTEX
   // mix(fog, lit + sun, keep) = mix(fog, lit, keep) + sun * keep
-  float keep = FogKeep(length(uEye - world.xyz));
+  float keep = FogKeep(FogDistance(uEye - world.xyz, uEye.y));
   vColor.rgb = mix(uFogColor, vColor.rgb, keep);
 #if SHADOWS
   vSun *= keep;
@@ -102,12 +117,13 @@ uniform sampler2DShadow uShadow;
 #endif
 #if FOG_MODE != 0 && !FOG_AT_VERTEX
 in vec3 vToEye;
+uniform vec3 uEye;
 #endif
 out vec4 fragColor;
 void main() {
   vec3 color = vColor.rgb;
 #if FOG_MODE != 0 && !FOG_AT_VERTEX
-  float keep = FogKeep(length(vToEye));
+  float keep = FogKeep(FogDistance(vToEye, uEye.y));
 #else
   float keep = 1.0;
 #endif
@@ -164,7 +180,7 @@ void main() {
 #if GROUND
   float d = (uGroundHeight - uEye.y) / min(y, -1e-6);
 #if FOG_MODE != 0
-  float keep = FogKeep(d);
+  float keep = FogKeep(FogDistance(vec3(sqrt(max(1.0 - y * y, 0.0)), -y, 0.0) * d, uEye.y));
 #else
   float keep = 1.0;
 #endif
@@ -190,6 +206,16 @@ constexpr float kShadowReach = 70.0f;    // metres around the point the camera l
 constexpr float kShadowDepth = 500.0f;   // metres along the sun's rays the map spans
 
 }  // namespace
+
+float FogDistance(const Vector3& toEye, float eyeHeight) {
+  const float high = std::max(eyeHeight, 0.0f), low = std::max(eyeHeight - toEye.y, 0.0f);
+  const float rise = high - low;
+  const float share =
+      std::fabs(rise) > 0.5f
+          ? kFogThinning * (std::exp(-low / kFogThinning) - std::exp(-high / kFogThinning)) / rise
+          : std::exp(-0.5f * (high + low) / kFogThinning);
+  return glm::length(toEye) * share;
+}
 
 const CameraPass* ShadowCamera(const World& world) {
   const CameraPass* busiest = nullptr;
@@ -385,8 +411,7 @@ bool GlRenderer::Init(Font* font, std::string& error) {
   for (int fog = 0; fog < 4; ++fog) {
     for (int shadow = 0; shadow < 2; ++shadow) {
       for (int atVertex = 0; atVertex < 2; ++atVertex) {
-        const std::string defines = "#version 330 core\n#define FOG_MODE " + std::to_string(fog) +
-                                    "\n#define SHADOWS " + std::to_string(shadow) +
+        const std::string defines = FogDefines(fog) + "#define SHADOWS " + std::to_string(shadow) +
                                     "\n#define FOG_AT_VERTEX " + std::to_string(atVertex) +
                                     "\n" + kFogKeep;
         unsigned& program = worldPrograms_[fog][shadow][atVertex];
@@ -401,8 +426,8 @@ bool GlRenderer::Init(Font* font, std::string& error) {
   if (!shadowProgram_) return false;
   for (int fog = 0; fog < 4; ++fog) {
     for (int ground = 0; ground < 2; ++ground) {
-      const std::string defines = "#version 330 core\n#define FOG_MODE " + std::to_string(fog) +
-                                  "\n#define GROUND " + std::to_string(ground) + "\n" + kFogKeep;
+      const std::string defines =
+          FogDefines(fog) + "#define GROUND " + std::to_string(ground) + "\n" + kFogKeep;
       unsigned& program = skyPrograms_[fog][ground];
       program = Link((defines + kSkyVertex).c_str(), (defines + kSkyFragment).c_str(), error);
       if (!program) return false;
@@ -671,6 +696,7 @@ void GlRenderer::DrawWorld(const World& world, DrawStats& stats) {
     glUniform3f(glGetUniformLocation(program, "uSun"), l.sun.r, l.sun.g, l.sun.b);
     glUniform3f(glGetUniformLocation(program, "uAmbient"), l.ambient.r, l.ambient.g, l.ambient.b);
     glUniform3f(glGetUniformLocation(program, "uFog"), -1.0f / span, l.fogEnd / span, l.fogDensity);
+    glUniform1f(glGetUniformLocation(program, "uFogFloor"), l.fogFloor);
     glUniform3f(glGetUniformLocation(program, "uFogColor"), l.fogColor.r, l.fogColor.g,
                 l.fogColor.b);
   }
@@ -798,6 +824,7 @@ void GlRenderer::DrawSky(const World& world, const CameraPass& pass, const Matri
   glUseProgram(program);
   const float span = std::max(l.fogEnd - l.fogStart, 0.001f);
   glUniform3f(glGetUniformLocation(program, "uFog"), -1.0f / span, l.fogEnd / span, l.fogDensity);
+  glUniform1f(glGetUniformLocation(program, "uFogFloor"), l.fogFloor);
   glUniform1f(glGetUniformLocation(program, "uGroundHeight"), pass.groundHeight);
   // Level ground lit as the world's shader lights a surface facing straight up.
   const Vector3 ambient = glm::max(Vector3(l.ambient.r, l.ambient.g, l.ambient.b), Vector3(0.38f)) * 1.3f +

@@ -20,6 +20,17 @@ struct DrawStats {
   int uiItems = 0;
 };
 
+// The haze lies low: it thins by e every kFogThinning metres over the ground (Lighting's
+// fogFloor), so a look steeply down from high up (out of the helicopter, in the dive) crosses
+// less of it than one as long along the ground, and the ground far below stays readable. A
+// look along the ground, and the horizon from any height, are fogged as the scene says.
+inline constexpr float kFogThinning = 200.0f;
+
+// The metres the fog works with for a point `toEye` (metres from it to the eye) seen from an
+// eye `eyeHeight` metres over the haze's floor: its distance times the haze's mean thickness
+// along the way.
+float FogDistance(const platform::Vector3& toEye, float eyeHeight);
+
 // Whether `point` lies well inside the sun's shadow map of `lightViewProj` (its clip space), so
 // the map casts the shadow there and a blob shadow is not wanted.
 bool InShadowMap(const platform::Matrix4& lightViewProj, const platform::Vector3& point);

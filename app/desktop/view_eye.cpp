@@ -39,10 +39,11 @@ bool ScopeShown() {
 }
 
 // The cabin's eye in the helicopter's own space (its cabin is centred 1 m forward of its
-// middle, the door on its right, +x): a jumper's, across the floor from the open door, looking
-// out of it and down past its sill at the ground.
-const Vector3 kCabinEye{0.0f, 0.3f, 0.1f};
-const Vector3 kCabinGaze{2.2f, -1.8f, 1.3f};
+// middle, the door on its right, +x): a jumper's, seated at the back of the bench along the far
+// wall, looking forward across the cabin out of the open door and a little down, so the door's
+// whole frame stands in the view with the floor before it and the ground below through it.
+const Vector3 kCabinEye{-0.5f, 0.3f, 0.1f};
+const Vector3 kCabinGaze{2.2f, -1.3f, 2.4f};
 
 }  // namespace
 
@@ -156,6 +157,13 @@ bool ApplyEye(const ViewEye& eye, const Camera& camera, CameraPass& pass) {
     case ViewEye::Mode::kAir: moved = go == eye.cabinCamera; break;
   }
   if (!moved) return true;
+  if (eye.mode == ViewEye::Mode::kCabin) {
+    // A wider lens in the cabin's close quarters: the door and the cabin round it both show.
+    const float now = pass.projection[1][1];
+    const float wanted = 1.0f / std::tan(glm::radians(kCabinFieldOfView * 0.5f));
+    pass.projection[0][0] *= wanted / now;
+    pass.projection[1][1] = wanted;
+  }
   pass.view = glm::scale(Matrix4(1.0f), {1.0f, 1.0f, -1.0f}) * glm::inverse(eye.frame);
   pass.eye = eye.eye;
   return true;
@@ -192,6 +200,8 @@ Matrix4 IntoHands(const ViewEye& eye, const GameObject& go) {
   return eye.lookFrame * glm::translate(Matrix4(1.0f), hold) * turn * glm::inverse(held);
 }
 
+CabinDoor CabinDoorway() { return {{kCabinX, kCabinFloor, 0.1f}, {kCabinX, 0.55f, 1.9f}}; }
+
 void AppendCabin(const ViewEye& eye, const GameObject& chopper, const Color& paint,
                  std::vector<FigureShape>& out) {
   if (eye.mode != ViewEye::Mode::kCabin) return;
@@ -199,50 +209,76 @@ void AppendCabin(const ViewEye& eye, const GameObject& chopper, const Color& pai
   auto slab = [&](Vector3 at, Vector3 size, const Color& color) {
     out.push_back({Shape::kCube, glm::scale(glm::translate(frame, at), size), color});
   };
-  // Inside the hull's ellipsoid (2.8 x 2.6 x 7 m about z = 1) with room to spare, so none of
-  // it shows through the hull's facets: 1.6 m wide, 1.44 m high, 2.8 m long.
-  const Color wall{paint.r * 0.8f, paint.g * 0.8f, paint.b * 0.8f, 1.0f};
-  const Color floor{0.22f, 0.22f, 0.2f, 1.0f}, ceiling{0.3f, 0.31f, 0.28f, 1.0f};
-  const Color frameColor{0.85f, 0.7f, 0.15f, 1.0f}, bench{0.4f, 0.36f, 0.25f, 1.0f};
-  constexpr float kX = 0.8f, kY = 0.72f, kBack = -0.4f, kFront = 2.4f, kT = 0.05f;
+  // The hull's shapes are seen only from outside (their back faces are not drawn), so the
+  // cabin may be roomier than they are: 1.6 m wide, 1.85 m high, 2.8 m long.
+  const Color wall = Shade3(paint, 0.9f);
+  const Color floor{0.32f, 0.32f, 0.3f, 1.0f}, ceiling{0.5f, 0.5f, 0.46f, 1.0f};
+  const Color metal{0.55f, 0.56f, 0.58f, 1.0f}, yellow{0.95f, 0.75f, 0.1f, 1.0f};
+  const Color seat{0.55f, 0.15f, 0.1f, 1.0f}, strap{0.15f, 0.15f, 0.13f, 1.0f};
+  const CabinDoor door = CabinDoorway();
+  constexpr float kX = kCabinX, kBottom = kCabinFloor, kTop = 0.95f;
+  constexpr float kBack = -0.4f, kFront = 2.4f, kT = 0.05f;
   constexpr float kMid = 0.5f * (kBack + kFront), kLong = kFront - kBack;
-  slab({0, -kY, kMid}, {2 * kX, kT, kLong}, floor);
-  slab({0, kY, kMid}, {2 * kX, kT, kLong}, ceiling);
-  slab({0, 0, kBack}, {2 * kX, 2 * kY, kT}, wall);
-  slab({0, 0, kFront}, {2 * kX, 2 * kY, kT}, Shade3(wall, 0.8f));
-  slab({-kX, 0, kMid}, {kT, 2 * kY, kLong}, wall);
-  // The door side: wall before and behind the opening and over it; the opening runs from
-  // z 0.1 to 1.9 and up to 0.5 m over the cabin's middle, as the hull's doorway does.
-  constexpr float kDoorBack = 0.1f, kDoorFront = 1.9f, kDoorTop = 0.5f;
-  slab({kX, 0, 0.5f * (kBack + kDoorBack)}, {kT, 2 * kY, kDoorBack - kBack}, wall);
-  slab({kX, 0, 0.5f * (kDoorFront + kFront)}, {kT, 2 * kY, kFront - kDoorFront}, wall);
-  slab({kX, 0.5f * (kDoorTop + kY), 0.5f * (kDoorBack + kDoorFront)},
-       {kT, kY - kDoorTop, kDoorFront - kDoorBack}, wall);
-  // A bright frame round the opening, so it reads as the way out.
-  for (float z : {kDoorBack, kDoorFront}) {
-    slab({kX - 0.02f, 0.5f * (kDoorTop - kY), z}, {0.08f, kDoorTop + kY, 0.08f}, frameColor);
+  constexpr float kMidY = 0.5f * (kBottom + kTop), kHigh = kTop - kBottom;
+  slab({0, kBottom - kT * 0.5f, kMid}, {2 * kX, kT, kLong}, floor);
+  slab({0, kTop, kMid}, {2 * kX, kT, kLong}, ceiling);
+  slab({0, kMidY, kBack}, {2 * kX, kHigh, kT}, wall);
+  slab({0, kMidY, kFront}, {2 * kX, kHigh, kT}, Shade3(wall, 0.85f));
+  slab({-kX, kMidY, kMid}, {kT, kHigh, kLong}, wall);
+  // The door side: wall before and behind the opening and over it.
+  const float doorBack = door.low.z, doorFront = door.high.z, doorTop = door.high.y;
+  slab({kX, kMidY, 0.5f * (kBack + doorBack)}, {kT, kHigh, doorBack - kBack}, wall);
+  slab({kX, kMidY, 0.5f * (doorFront + kFront)}, {kT, kHigh, kFront - doorFront}, wall);
+  slab({kX, 0.5f * (doorTop + kTop), 0.5f * (doorBack + doorFront)},
+       {kT, kTop - doorTop, doorFront - doorBack}, wall);
+  // The floor's ribbed treads running out to the sill, the sill striped as a step to mind.
+  for (int k = 0; k < 6; ++k) {
+    slab({0, kBottom + 0.005f, kBack + 0.3f + 0.45f * static_cast<float>(k)},
+         {2 * kX - 0.1f, 0.01f, 0.04f}, Shade3(floor, 0.7f));
   }
-  slab({kX - 0.02f, kDoorTop, 0.5f * (kDoorBack + kDoorFront)},
-       {0.08f, 0.08f, kDoorFront - kDoorBack + 0.08f}, frameColor);
-  slab({kX - 0.03f, -kY + 0.03f, 0.5f * (kDoorBack + kDoorFront)},
-       {0.1f, 0.04f, kDoorFront - kDoorBack}, frameColor);
+  for (int k = 0; k < 6; ++k) {
+    const float z = doorBack + (doorFront - doorBack) * (static_cast<float>(k) + 0.5f) / 6.0f;
+    slab({kX - 0.04f, kBottom + 0.01f, z}, {0.1f, 0.02f, (doorFront - doorBack) / 6.0f},
+         k % 2 == 0 ? yellow : strap);
+  }
+  // The door's frame in bare metal, and the grab handle inside each post.
+  for (float z : {doorBack, doorFront}) {
+    slab({kX - 0.02f, 0.5f * (doorTop + kBottom), z}, {0.07f, doorTop - kBottom, 0.07f}, metal);
+    const float in = z < kMid ? 0.12f : -0.12f;
+    slab({kX - 0.1f, 0.0f, z + in}, {0.03f, 0.7f, 0.03f}, yellow);
+  }
+  slab({kX - 0.02f, doorTop, 0.5f * (doorBack + doorFront)},
+       {0.07f, 0.07f, doorFront - doorBack + 0.07f}, metal);
   // The hull's ribs across the ceiling and down both walls, clear of the opening.
-  const Color rib = Shade3(wall, 0.6f);
+  const Color rib = Shade3(wall, 0.7f);
   for (float z : {-0.1f, 0.6f, 1.3f, 2.05f}) {
-    slab({0, kY - 0.04f, z}, {2 * kX, 0.07f, 0.08f}, rib);
-    slab({-kX + 0.04f, 0, z}, {0.07f, 2 * kY, 0.08f}, rib);
-    if (z < kDoorBack || z > kDoorFront) slab({kX - 0.04f, 0, z}, {0.07f, 2 * kY, 0.08f}, rib);
+    slab({0, kTop - 0.04f, z}, {2 * kX, 0.07f, 0.08f}, rib);
+    slab({-kX + 0.04f, kMidY, z}, {0.07f, kHigh, 0.08f}, rib);
+    if (z < doorBack || z > doorFront) slab({kX - 0.04f, kMidY, z}, {0.07f, kHigh, 0.08f}, rib);
   }
-  // The bench along the left wall, its back straps, the static line under the ceiling and the
-  // jump light over the door, red while the countdown runs.
-  slab({-kX + 0.22f, -0.3f, kMid}, {0.4f, 0.07f, kLong - 0.3f}, bench);
+  // Webbing seats: the jumper's along the wall behind the eye, one more across the front wall,
+  // with their back straps; the static line under the ceiling; the jump light over the door,
+  // red while the countdown runs.
+  slab({-kX + 0.24f, -0.42f, kMid}, {0.42f, 0.06f, kLong - 0.3f}, seat);
   for (int k = 0; k < 4; ++k) {
     const float z = kBack + 0.45f + 0.6f * static_cast<float>(k);
-    slab({-kX + 0.05f, 0.05f, z}, {0.04f, 0.6f, 0.08f}, {0.2f, 0.2f, 0.18f, 1.0f});
+    slab({-kX + 0.05f, 0.0f, z}, {0.04f, 0.75f, 0.08f}, strap);
   }
-  slab({0.35f, kY - 0.1f, kMid}, {0.03f, 0.03f, kLong - 0.1f}, {0.6f, 0.6f, 0.62f, 1.0f});
-  slab({kX - 0.06f, kDoorTop + 0.12f, kDoorBack - 0.12f}, {0.06f, 0.1f, 0.1f},
+  slab({-0.4f, -0.42f, kFront - 0.24f}, {0.8f, 0.06f, 0.42f}, seat);
+  slab({-0.4f, 0.0f, kFront - 0.05f}, {0.8f, 0.75f, 0.03f}, Shade3(seat, 0.7f));
+  slab({0.35f, kTop - 0.1f, kMid}, {0.03f, 0.03f, kLong - 0.1f}, metal);
+  slab({kX - 0.06f, doorTop + 0.14f, doorBack - 0.14f}, {0.06f, 0.1f, 0.1f},
        {1.0f, 0.12f, 0.08f, 1.0f});
+  // A squad mate crouched by the door's front post, turned to it, ready to go first.
+  FigureState mate;
+  mate.crouch = true;
+  mate.armed = false;
+  mate.clock = Time::time();
+  FigureColors colors;
+  colors.gun = false;
+  const Matrix4 soles = glm::translate(frame, {kX - 0.35f, kBottom, doorFront + 0.32f}) *
+                        glm::rotate(Matrix4(1.0f), glm::radians(120.0f), Vector3(0, 1, 0));
+  AppendPosedFigure(soles, PoseFigure(mate), colors, out);
 }
 
 void AppendOwnFigure(const ViewEye& eye, std::vector<FigureShape>& out) {

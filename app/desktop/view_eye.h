@@ -41,6 +41,12 @@ inline constexpr float kNearestFigureEye = 0.7f;
 inline constexpr platform::LayerMask kEyeBlockers{(1u << 0) | (1u << 31)};
 // The helicopter's countdown values (seconds left) that are seen from inside its cabin.
 inline constexpr int kCabinViewFrom = 12;
+// The cabin's view is wider than the game's cameras (vertical, degrees).
+inline constexpr float kCabinFieldOfView = 80.0f;
+// The cabin's inside in the helicopter's own space (metres): its floor's height and its right
+// wall's, the door's side, distance from the middle.
+inline constexpr float kCabinFloor = -0.9f;
+inline constexpr float kCabinX = 0.8f;
 // In the free fall the eye keeps the game's line of sight to the jumper but stands at most this
 // far (metres) from him: the game's camera trails far behind a fast fall. Under the canopy the
 // fall is slow and the game's camera frames him and it.
@@ -101,9 +107,17 @@ bool CarriedByLook(const ViewEye& eye, const platform::GameObject& go, bool& hid
 // with it (hip, sights, away).
 platform::Matrix4 IntoHands(const ViewEye& eye, const platform::GameObject& go);
 
+// The open doorway in the cabin's right wall, in the helicopter's own space: the corners of
+// the opening from its sill at the back to its top at the front.
+struct CabinDoor {
+  platform::Vector3 low, high;
+};
+CabinDoor CabinDoorway();
+
 // Appends the inside of the helicopter's cabin around its object (see AppendHelicopter) while
-// the eye is in it: floor, ceiling, walls, the bench, the door's frame with the opening between,
-// the jump light over it. Nothing from any other eye, which sees the hull.
+// the eye is in it: floor, ceiling, walls, the seats, the door's frame and handles with the
+// opening between, the jump light over it, a squad mate crouched at the door. Nothing from any
+// other eye, which sees the hull.
 void AppendCabin(const ViewEye& eye, const platform::GameObject& chopper,
                  const platform::Color& paint, std::vector<FigureShape>& out);
 

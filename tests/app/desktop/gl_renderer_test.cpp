@@ -1,5 +1,7 @@
 #include "desktop/gl_renderer.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -55,6 +57,20 @@ TEST(ShadowMapReach, TheMapFollowsTheBusiestPerspectiveCamera) {
   EXPECT_EQ(desktop::ShadowCamera(world), &world.cameras[3]);
   world.cameras[2].instanceCount = world.cameras[3].instanceCount = 0;
   EXPECT_EQ(desktop::ShadowCamera(world), nullptr) << "no perspective view sees anything";
+}
+
+// The air's fog (linear from 150 to 900 m) leaves the ground far below the helicopter readable
+// while a look along the ground, and the horizon from up high, fade into it as before.
+TEST(FogDistance, ALookSteeplyDownFromHighUpCrossesLessHazeThanOneAlongTheGround) {
+  const auto keep = [](const Vector3& toEye, float eyeHeight) {
+    return std::clamp((900.0f - desktop::FogDistance(toEye, eyeHeight)) / 750.0f, 0.0f, 1.0f);
+  };
+  EXPECT_GT(keep({0.0f, 450.0f, 0.0f}, 450.0f), 0.9f) << "straight down from 450 m";
+  EXPECT_GT(keep({450.0f, 450.0f, 0.0f}, 450.0f), 0.7f) << "down and out of the door";
+  EXPECT_NEAR(desktop::FogDistance({600.0f, 0.0f, 800.0f}, 1.8f), 1000.0f, 10.0f)
+      << "along the ground";
+  EXPECT_LT(keep({900.0f, 1.8f, 0.0f}, 1.8f), 0.01f) << "the horizon seen from the ground";
+  EXPECT_EQ(keep({20000.0f, 450.0f, 0.0f}, 450.0f), 0.0f) << "the horizon seen from up high";
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "desktop/view_eye.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -267,6 +270,66 @@ TEST_F(CabinEyeTest, TheCountdownOpensInsideTheCabinThenTheGamesViewFromOutsideT
   sky->temptimercont = desktop::kCabinViewFrom;
   sky->IsJumped = true;
   EXPECT_NE(desktop::ChooseEye().mode, ViewEye::Mode::kCabin) << "after the jump";
+}
+
+// Whether the segment from `from` to `to` passes through the unit shape `model` puts in the world
+// (taken as its box: the unit cube's, which holds the sphere and the cylinder too).
+bool Crosses(const Matrix4& model, const Vector3& from, const Vector3& to) {
+  const Matrix4 toLocal = glm::inverse(model);
+  const Vector3 p(toLocal * Vector4(from, 1.0f)), d(toLocal * Vector4(to - from, 0.0f));
+  float enter = 0.0f, leave = 1.0f;
+  for (int axis = 0; axis < 3; ++axis) {
+    if (std::fabs(d[axis]) < 1e-9f) {
+      if (std::fabs(p[axis]) > 0.5f) return false;
+      continue;
+    }
+    float a = (-0.5f - p[axis]) / d[axis], b = (0.5f - p[axis]) / d[axis];
+    if (a > b) std::swap(a, b);
+    enter = std::max(enter, a);
+    leave = std::min(leave, b);
+  }
+  return enter <= leave;
+}
+
+TEST_F(CabinEyeTest, FromTheCabinTheWholeOpenDoorIsInViewWithNothingInsideBeforeIt) {
+  sky->temptimercont = desktop::kCabinViewFrom;
+  const desktop::World world = desktop::BuildWorld();
+  ASSERT_EQ(world.cameras.size(), 1u);
+  const desktop::CameraPass& pass = world.cameras[0];
+  const Matrix4 frame = chopper->transform().localToWorldMatrix();
+  const desktop::CabinDoor door = desktop::CabinDoorway();
+  // Each corner of the opening inside the view, short of its edges: the frame shows round it.
+  for (float y : {door.low.y, door.high.y}) {
+    for (float z : {door.low.z, door.high.z}) {
+      SCOPED_TRACE(testing::Message() << "the door's corner at height " << y << ", " << z);
+      const Vector4 clip = pass.projection * pass.view * frame * Vector4(door.low.x, y, z, 1);
+      ASSERT_GT(clip.w, 0.0f) << "before the eye";
+      EXPECT_LT(std::fabs(clip.x / clip.w), 0.95f);
+      EXPECT_LT(std::fabs(clip.y / clip.w), 0.95f);
+    }
+  }
+  // Through the opening the view goes down to the ground, past no wall, seat or squad mate.
+  const int across = 4;
+  for (int i = 0; i <= across; ++i) {
+    for (int j = 0; j <= across; ++j) {
+      const float u = (0.1f + 0.8f * static_cast<float>(i) / across);
+      const float v = (0.1f + 0.8f * static_cast<float>(j) / across);
+      const Vector3 local{door.low.x + 0.1f, door.low.y + (door.high.y - door.low.y) * v,
+                          door.low.z + (door.high.z - door.low.z) * u};
+      const Vector3 through(frame * Vector4(local, 1.0f));
+      for (const auto& batch : pass.batches) {
+        for (const auto& instance : batch.instances) {
+          const Vector3 eyeInside(glm::inverse(instance.model) * Vector4(pass.eye, 1.0f));
+          if (glm::all(glm::lessThan(glm::abs(eyeInside), Vector3(0.5f)))) continue;  // the hull
+          EXPECT_FALSE(Crosses(instance.model, pass.eye, through))
+              << "a shape stands between the eye and the doorway at " << u << ", " << v;
+        }
+      }
+    }
+  }
+  const Vector3 centre(frame * Vector4(door.low.x, 0.5f * (door.low.y + door.high.y),
+                                       0.5f * (door.low.z + door.high.z), 1.0f));
+  EXPECT_LT(centre.y, pass.eye.y) << "the look out of the door goes down";
 }
 
 TEST_F(CabinEyeTest, InTheFreeFallTheEyeKeepsTheGamesLineToTheJumperButStaysNearHim) {
