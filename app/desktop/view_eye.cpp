@@ -45,6 +45,17 @@ bool ScopeShown() {
 const Vector3 kCabinEye{-0.5f, 0.3f, 0.1f};
 const Vector3 kCabinGaze{2.2f, -1.3f, 2.4f};
 
+// Where the look's aim line first meets something within kAimReach, asked as the gun's own shot
+// asks it (the first hit on the default layers); else the point kAimDistance along it. The eye
+// looks at this point, so whatever a shot would hit lies under the crosshair, near or far.
+Vector3 AimPoint(const Vector3& head, const Vector3& forward) {
+  RaycastHit hit;
+  if (Physics::Raycast(head, forward, hit, kAimReach, kDefaultRaycastLayers)) {
+    return head + forward * std::max(hit.distance, kNearestAimPoint);
+  }
+  return head + forward * kAimDistance;
+}
+
 }  // namespace
 
 Vector3 ShoulderEye(const Vector3& head, const Quaternion& look, float fieldOfView,
@@ -98,7 +109,7 @@ ViewEye ChooseEye() {
       view.body = root->gameObject();
       view.lookFrame = CameraFrame(t);
       view.eye = ShoulderEye(head, t.rotation(), camera->fieldOfView());
-      view.frame = LookFrame(view.eye, head + t.forward() * kAimDistance);
+      view.frame = LookFrame(view.eye, AimPoint(head, t.forward()));
       view.aim = camera->fieldOfView() < 55.0f;  // the aim zooms the look in
       view.figure = view.body != look && glm::distance(view.eye, head) >= kNearestFigureEye;
       return view;

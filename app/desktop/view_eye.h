@@ -27,11 +27,14 @@ struct CameraPass;
 // How far the eye stands behind, right of and above the player's eyes, in metres along his
 // look (behind: at the look's normal 60 degree view; a zoomed look pulls it back so his figure
 // keeps its size on screen); and the distance (metres) at which the aim line crosses the centre
-// of the view.
+// of the view when it meets nothing within kAimReach (else the centre is where it meets
+// something, never nearer than kNearestAimPoint).
 inline constexpr float kEyeBack = 3.4f;
 inline constexpr float kEyeRight = 0.7f;
 inline constexpr float kEyeUp = 0.35f;
 inline constexpr float kAimDistance = 20.0f;
+inline constexpr float kAimReach = 300.0f;
+inline constexpr float kNearestAimPoint = 1.0f;
 // The eye keeps this far (metres) from walls, roofs and the ground between it and his head.
 inline constexpr float kEyeClearance = 0.3f;
 // Closer than this (metres) to his head the eye would look through his own figure: it is left

@@ -154,6 +154,22 @@ TEST_F(ViewEyeTest, OnTheGroundTheEyeStandsBehindThePlayerAndHisAimStaysUnderThe
   EXPECT_EQ(guns, 1) << "the gun hidden from the look is in his hands";
 }
 
+TEST_F(ViewEyeTest, WhatTheAimWouldHitLiesUnderTheCrosshairNearOrFar) {
+  Turn(0, 0);
+  const Transform& t = look->transform();
+  GameObject* target = Solid("Bot", Head() + t.forward() * 4.0f, {0.6f, 0.6f, 0.2f});
+  for (float distance : {3.0f, 6.0f, 45.0f}) {
+    target->transform().SetPosition(Head() + t.forward() * distance);
+    Step();
+    const desktop::World world = desktop::BuildWorld();
+    ASSERT_EQ(world.cameras.size(), 2u);
+    // The face the aim line meets, 0.1 m before the box's centre.
+    const Vector2 at = Pixel(world.cameras[1], Head() + t.forward() * (distance - 0.1f));
+    EXPECT_LT(glm::length(at), 1.0f) << "a target " << distance << " m ahead shows "
+                                     << glm::length(at) << " px off the crosshair";
+  }
+}
+
 TEST_F(ViewEyeTest, TheEyeIsNeverInsideAWallOrUnderTheGround) {
   struct Case {
     const char* what;
