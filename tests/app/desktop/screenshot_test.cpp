@@ -42,8 +42,10 @@ class Screenshot : public ::testing::Test {
   // Runs `play` with `args` to a picture in the test's folder; skips when there is no OpenGL.
   Picture Shoot(const std::string& name, std::vector<std::string> args) {
     const std::filesystem::path file = folder.path() / (name + ".png");
+    // No configuration download and no location lookup: their answers arrive in real time,
+    // and a loaded machine would shift the frame at which the level starts.
     std::vector<std::string> all{"--data-dir", (folder.path() / name).string(), "--log", "off",
-                                 "play", "--windowed", "640x360", "--screenshot", file.string()};
+                                 "--config-url", "", "--geo-url", "", "play", "--windowed", "640x360", "--screenshot", file.string()};
     all.insert(all.end(), args.begin(), args.end());
     const flows_support::Finished run = flows_support::Run(folder.path(), name, all);
     Picture p;
