@@ -196,6 +196,20 @@ struct RawAllHits : btCollisionWorld::RayResultCallback {
   std::vector<RawRayHit>& hits;
 };
 
+// The nearest hit along a ray among the objects `accept` takes: Bullet shortens the ray to each
+// hit kept, so hits beyond it are not worked out.
+template <class Accept>
+struct RawNearest : btCollisionWorld::RayResultCallback {
+  explicit RawNearest(const Accept& a) : accept(a) {}
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool) override {
+    if (!accept(r.m_collisionObject)) return m_closestHitFraction;
+    m_collisionObject = r.m_collisionObject;
+    m_closestHitFraction = r.m_hitFraction;
+    return m_closestHitFraction;
+  }
+  const Accept& accept;
+};
+
 // The distinct solid objects touching a probe.
 struct RawOverlap : btCollisionWorld::ContactResultCallback {
   RawOverlap(const btCollisionObject* p, std::vector<const btCollisionObject*>& out) : probe(p), found(out) {
@@ -553,6 +567,19 @@ struct RawFrame {
     std::stable_sort(hits.begin(), hits.end(), [](const RawRayHit& a, const RawRayHit& b) { return a.fraction < b.fraction; });
     ++count.allRays;
   }
+  // The nearest solid object on the ray that `accept` takes, or nullptr; `fraction` gets its
+  // share of the length.
+  template <class Accept>
+  const btCollisionObject* RayNearest(const btVector3& from, const btVector3& dir, float length, int mask,
+                                      const Accept& accept, float* fraction = nullptr) {
+    RawNearest<Accept> cb(accept);
+    cb.m_collisionFilterGroup = kSolidMaskBit;
+    cb.m_collisionFilterMask = mask;
+    world.rayTest(from, from + dir * length, cb);
+    ++count.allRays;
+    if (fraction) *fraction = cb.m_closestHitFraction;
+    return cb.m_collisionObject;
+  }
   const ObjectInfo& Of(const btCollisionObject* o) const { return info[static_cast<size_t>(o->getUserIndex())]; }
 
   btVector3 Position(const Target& t) const {
@@ -574,13 +601,9 @@ struct RawFrame {
     const float distance = to.length();
     if (distance > targets[static_cast<size_t>(self)].sightRange) return false;
     if (distance < 1e-3f) return true;
-    RayAll(eye, to / distance, distance, kDefaultLayers);
-    for (const RawRayHit& h : hits) {
-      const int owner = Of(h.object).owner;
-      if (owner == self) continue;
-      return owner == other;
-    }
-    return true;
+    const auto notOurs = [&](const btCollisionObject* o) { return Of(o).owner != self; };
+    const btCollisionObject* first = RayNearest(eye, to / distance, distance, kDefaultLayers, notOurs);
+    return !first || Of(first).owner == other;
   }
   int FindVisibleEnemy(int self, int current) {
     const Target& me = targets[static_cast<size_t>(self)];
@@ -755,12 +778,9 @@ struct RawFrame {
     ++count.shots;
     // The shot's own ray: does it reach the player?
     const btVector3 muzzle = Muzzle(b);
-    RayAll(muzzle, b.aimForward, 1000.0f, kDefaultLayers);
-    for (const RawRayHit& h : hits) {
-      const ObjectInfo& o = Of(h.object);
-      if (o.owner == b.target) continue;
-      if (o.player) ++playerHits;
-      break;
+    const auto notOurs = [&](const btCollisionObject* o) { return Of(o).bot != self; };
+    if (const btCollisionObject* first = RayNearest(muzzle, b.aimForward, 1000.0f, kDefaultLayers, notOurs)) {
+      if (Of(first).player) ++playerHits;
     }
     btVector3 aim = AimPoint(targets[static_cast<size_t>(b.aimTarget)]) - muzzle;
     aim = aim.length2() > 1e-12f ? aim.normalized() : b.aimForward;
@@ -924,13 +944,13 @@ struct RawFrame {
       const float step = bullet.speed * dt;
       const int own = bots[static_cast<size_t>(bullet.shooter)].target;
       bool struck = false;
+      const auto notOwn = [&](const btCollisionObject* o) { return Of(o).owner != own; };
+      float fraction = 1.0f;
       if (step > 0) {
-        RayAll(bullet.position, bullet.direction, step, kDefaultLayers);
-        for (const RawRayHit& h : hits) {
-          const ObjectInfo& o = Of(h.object);
-          if (o.owner == own) continue;
+        if (const btCollisionObject* first = RayNearest(bullet.position, bullet.direction, step, kDefaultLayers, notOwn, &fraction)) {
+          const ObjectInfo& o = Of(first);
           struck = true;
-          bullet.position += bullet.direction * (h.fraction * step);
+          bullet.position += bullet.direction * (fraction * step);
           bullet.flying = false;
           if (o.hitBox && o.bot >= 0 && damageOn) {
             // A body part takes the hit twice: once as a hit box and once as an armoured or
@@ -938,7 +958,6 @@ struct RawFrame {
             Damage(o.bot, bullet.damage * o.multiplier, bullet.direction);
             Damage(o.bot, bullet.damage * o.multiplier, bullet.direction);
           }
-          break;
         }
       }
       if (struck) continue;
@@ -1026,7 +1045,8 @@ WorkCount CountOurs(Level& level, int frames) {
   for (int f = 0; f < frames; ++f) level.engine.Frame(kFrame);
   ours.queryLog = nullptr;
   for (const detail::QueryRecord& q : log) {
-    if (q.type == detail::QueryRecord::Type::kAllRays) ++c.allRays;
+    // Our scripts ask for every hit or for the nearest one they accept: both are one ray.
+    if (q.type == detail::QueryRecord::Type::kAllRays || q.type == detail::QueryRecord::Type::kClosestRay) ++c.allRays;
     if (q.type == detail::QueryRecord::Type::kSphereOverlap) ++c.overlaps;
   }
   c.shots = static_cast<uint64_t>(level.Shots() - shots);

@@ -8,6 +8,7 @@
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
 #include "platform/nav/nav.h"
+#include "platform/physics/nearest_ray.h"
 #include "platform/physics/physics.h"
 #include "weapons/poolmanager.h"
 
@@ -253,18 +254,19 @@ void ShowEffect(int entry, const Vector3& position, const Quaternion& rotation) 
 
 void AIproperties::OnShot(AIGun& gun) {
   Transform& spawn = gun.bulletSpawnPoint ? gun.bulletSpawnPoint->transform() : *gun.transform();
-  for (const RaycastHit& hit : Physics::RaycastAll(spawn.position(), spawn.forward(), 1000.0f,
-                                                   kDefaultRaycastLayers,
-                                                   QueryTriggerInteraction::kIgnore)) {
+  // Only the first body on the line that is not the bot's own matters.
+  const auto notOwnBody = [this](const Collider& c) {
+    const GameObject* body = c.attachedRigidbody() ? c.attachedRigidbody()->gameObject() : c.gameObject();
+    return body && !body->transform().IsChildOf(*transform());
+  };
+  RaycastHit hit;
+  if (RaycastNearestAccepted(spawn.position(), spawn.forward(), 1000.0f, kDefaultRaycastLayers,
+                             QueryTriggerInteraction::kIgnore, notOwnBody, &hit)) {
     GameObject* body = BodyOf(hit);
-    if (!body || body->transform().IsChildOf(*transform())) {
-      continue;  // the bot's own body
-    }
-    if (body->CompareTag("Player")) {
+    if (body && body->CompareTag("Player")) {
       playerside::DamagePlayer(body, gun.Applydamagetoplayer, spawn.position());
       log::Info("Exists in shooting....");
     }
-    break;
   }
   if (Guneffects) Guneffects->SetActive(true);
 }

@@ -5,6 +5,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
+#include "platform/physics/nearest_ray.h"
 #include "platform/physics/physics.h"
 #include "platform/squadai/ai_base.h"
 #include "platform/squadai/ai_target.h"
@@ -81,6 +82,7 @@ void AIBullet::Launch(const Vector3& origin, const Vector3& direction, float spe
   flown_ = 0.0f;
   flying_ = true;
   transform()->SetPositionAndRotation(origin, quat::LookRotation(direction_));
+  rotatedFor_ = direction_;
 }
 
 void AIBullet::Disableitnow() { gameObject()->SetActive(false); }
@@ -90,25 +92,33 @@ void AIBullet::OnDisable() { flying_ = false; }
 void AIBullet::FixedUpdate() {
   if (!flying_) return;
   const float dt = Time::deltaTime();
+  bool turned = false;
   if (AITarget* target = homingTarget.get(); target && target->isActiveAndEnabled()) {
     const Vector3 want = Normalized(target->AimPoint() - transform()->position());
-    const Quaternion turned = quat::RotateTowards(quat::LookRotation(direction_),
-                                                  quat::LookRotation(want), homingTurnRate * dt);
-    direction_ = turned * vec3::kForward;
+    const Quaternion turn = quat::RotateTowards(quat::LookRotation(direction_),
+                                                quat::LookRotation(want), homingTurnRate * dt);
+    direction_ = turn * vec3::kForward;
+    turned = true;
   }
   const Vector3 from = transform()->position();
   const float step = speed_ * dt;
   AITarget* own = gun ? gun->GetComponentInParent<AITarget>() : nullptr;
-  for (const RaycastHit& hit : Physics::RaycastAll(from, direction_, step, kDefaultRaycastLayers,
-                                                   QueryTriggerInteraction::kIgnore)) {
-    Collider* collider = hit.collider.get();
-    if (!collider) continue;
-    if (own && collider->GetComponentInParent<AITarget>() == own) continue;
+  // The nearest hit that is not the shooter's own body; the rest of the line does not matter.
+  const auto notOwn = [own](const Collider& c) { return !own || c.GetComponentInParent<AITarget>() != own; };
+  RaycastHit hit;
+  if (RaycastNearestAccepted(from, direction_, step, kDefaultRaycastLayers, QueryTriggerInteraction::kIgnore,
+                             notOwn, &hit)) {
     transform()->SetPosition(hit.point);
     Strike(hit);
     return;
   }
-  transform()->SetPositionAndRotation(from + direction_ * step, quat::LookRotation(direction_));
+  // The bullet keeps the rotation it was given along an unchanged direction.
+  if (turned || rotatedFor_ != direction_) {
+    transform()->SetPositionAndRotation(from + direction_ * step, quat::LookRotation(direction_));
+    rotatedFor_ = direction_;
+  } else {
+    transform()->SetPosition(from + direction_ * step);
+  }
   flown_ += dt;
   if (flown_ >= lifetime) {
     flying_ = false;

@@ -87,6 +87,8 @@ class AIBullet : public Component {
   void Strike(const RaycastHit& hit);
   SquadHooksLink hooks_;
   Vector3 direction_{0, 0, 1};
+  // The direction the object's rotation was last set from (its rotation is LookRotation of it).
+  Vector3 rotatedFor_{0, 0, 0};
   float speed_ = 0.0f;
   float flown_ = 0.0f;
   bool flying_ = false;

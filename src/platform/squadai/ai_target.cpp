@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/game_object.h"
+#include "platform/physics/nearest_ray.h"
 #include "platform/physics/physics.h"
 
 namespace platform {
@@ -28,15 +29,15 @@ bool AITarget::CanSee(const AITarget& other) const {
   const float distance = Magnitude(to);
   if (distance > sightRange) return false;
   if (distance < 1e-3f) return true;
-  for (const RaycastHit& hit : Physics::RaycastAll(eye, to, distance, kDefaultRaycastLayers,
-                                                   QueryTriggerInteraction::kIgnore)) {
-    Collider* collider = hit.collider.get();
-    if (!collider) continue;
-    AITarget* owner = collider->GetComponentInParent<AITarget>();
-    if (owner == this) continue;  // our own body
-    return owner == &other;
+  // The first thing on the line that is not our own body decides; only its owner is needed,
+  // so the nearest such hit is asked for instead of every hit.
+  const auto notOurs = [this](const Collider& c) { return c.GetComponentInParent<AITarget>() != this; };
+  RaycastHit hit;
+  if (!RaycastNearestAccepted(eye, to, distance, kDefaultRaycastLayers, QueryTriggerInteraction::kIgnore,
+                              notOurs, &hit)) {
+    return true;  // nothing in between (a target without a body of its own)
   }
-  return true;  // nothing in between (a target without a body of its own)
+  return hit.collider.get() && hit.collider->GetComponentInParent<AITarget>() == &other;
 }
 
 AITarget* AITarget::FindVisibleEnemy(const AITarget* current) const {
@@ -44,7 +45,11 @@ AITarget* AITarget::FindVisibleEnemy(const AITarget* current) const {
   AITarget* best = nullptr;
   float bestScore = 0.0f;
   const Vector3 here = transform()->position();
-  for (AITarget* other : All()) {
+  // Looking only casts rays, so no target is enabled or disabled during the walk.
+  auto& registry = Registry();
+  std::erase_if(registry, [](const Ref<AITarget>& t) { return !t; });
+  for (const Ref<AITarget>& entry : registry) {
+    AITarget* other = entry.get();
     if (!IsEnemy(*other)) continue;
     const float d = Distance(here, other->transform()->position());
     float score = d / std::max(other->preference, 0.01f);

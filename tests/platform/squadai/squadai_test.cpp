@@ -114,6 +114,37 @@ TEST_F(SquadWorld, BulletsStrikeTheFirstBodyInTheirPathAndSwitchOff) {
   EXPECT_FALSE(bullet->activeSelf());
 }
 
+TEST_F(SquadWorld, AFlyingBulletPointsAlongItsFlightAfterARelaunchAndWhileItTurnsToItsTarget) {
+  Floor();
+  auto* game = Make("Game")->AddComponent<FakeGame>();
+  Soldier shooter = MakeSoldier("Shooter", {0, 0, 0}, 1, {2}, game, game, false);
+  Soldier aside = MakeSoldier("Aside", {30, 0, 30}, 2, {1}, nullptr, nullptr, false);
+  shooter.gun->spread = 0;
+  Step();
+  shooter.gun->Shoot(nullptr);
+  GameObject* object = GameObject::Find("Bullet");
+  ASSERT_NE(object, nullptr);
+  auto* bullet = object->GetComponent<AIBullet>();
+  auto pointsAlong = [&](const Vector3& direction) {
+    const Vector3 facing = object->transform().rotation() * vec3::kForward;
+    return Distance(facing, Normalized(direction)) < 1e-4f;
+  };
+  Step(3);
+  ASSERT_TRUE(bullet->flying());
+  EXPECT_TRUE(pointsAlong(vec3::kForward));
+  // Sent again along another line: it turns with it.
+  const Vector3 up(0, 1, 0.2f);
+  bullet->Launch({0, 2, 0}, up, 20.0f, *shooter.gun, nullptr);
+  Step(3);
+  EXPECT_TRUE(pointsAlong(up));
+  // Homing: every step turns it, and its rotation follows.
+  bullet->Launch({0, 2, 0}, vec3::kForward, 20.0f, *shooter.gun, aside.target);
+  Step(3);
+  ASSERT_TRUE(bullet->flying());
+  EXPECT_GT(Distance(bullet->direction(), vec3::kForward), 0.01f);
+  EXPECT_TRUE(pointsAlong(bullet->direction()));
+}
+
 TEST_F(SquadWorld, EnemySoldiersCloseInAndFightUntilOneFalls) {
   Floor(40);
   Bake();
