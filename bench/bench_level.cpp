@@ -135,8 +135,10 @@ BENCHMARK(BM_LevelFrameOurs)->Arg(20)->Arg(40)->Iterations(kMeasuredFrames)->Uni
 // have no library beneath them and are not done here.
 //
 // Each side draws its own random numbers and walks its own crowd, so the two fights are not
-// the same frame for frame; the set-up runs both for the measured frames and checks that
-// they do the same amount of work: shots, sight, shot and bullet rays, overlaps and damage.
+// the same frame for frame; the set-up runs ours for the measured frames from the state the
+// raw side copied, and the measured raw frames must come within 15% of its shots, rays (sight,
+// shot, bullet and ground probes) and overlaps. The damage each side dealt is reported too
+// (bot bullets hurt bots only once the player has landed, so here it is none on either side).
 
 // Which pairs of objects Bullet works out: the level's own rule (never two parts of one body,
 // the layer matrix, triggers against anything that is not static, solids only with a dynamic).
@@ -843,8 +845,7 @@ struct RawFrame {
     ++count.overlaps;
     float bestDistance = 1e30f;
     bool found = false;
-    const std::vector<const btCollisionObject*> candidates = touching;
-    for (const btCollisionObject* c : candidates) {
+    for (const btCollisionObject* c : touching) {
       if (!Of(c).cover) continue;
       btVector3 min, max;
       c->getCollisionShape()->getAabb(c->getWorldTransform(), min, max);
