@@ -824,6 +824,10 @@ void PhysicsWorld::Impl::Step(float dt) {
     simulatedGeneration = interestGeneration;
   }
   SleepStillObjects();
+  // Whether Bullet still holds the whole scene once the poses below are written: nothing moved
+  // since Sync walked it, and each body written carries no collider but its own compound
+  // children (whose marks WriteBack updates), so nothing else moves with it.
+  bool inSync = GameObject::SceneChangeCount() == syncedChanges;
   for (size_t i = 0; i < bodies.size(); ++i) {
     // Asleep before and after with its pose already written: nothing to do, and its component
     // need not come back into the cache.
@@ -837,9 +841,13 @@ void PhysicsWorld::Impl::Step(float dt) {
     }
     const bool asleep = bs.body->getActivationState() == ISLAND_SLEEPING;
     // Bullet does not move a sleeping body: once written, its transform holds the pose.
-    if (!asleep || !bs.wroteAsleep) WriteBack(*rb, bs.body->getWorldTransform());
+    if (!asleep || !bs.wroteAsleep) {
+      WriteBack(*rb, bs.body->getWorldTransform());
+      inSync = inSync && bs.standalone.empty() && rb->transform()->childCount() == 0;
+    }
     bs.wroteAsleep = asleep;
   }
+  if (inSync) syncedChanges = GameObject::SceneChangeCount();
   ++stepCount;
   // Bullet's contacts are as they were: with nobody listening to any of them last step, nobody
   // does now.
