@@ -1,6 +1,7 @@
 // The Bullet world behind the physics layer: structure (colliders and bodies entering and
 // leaving), transform sync, the step with the engine's drag rule, and contact delivery.
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "platform/core/core.h"
@@ -865,8 +866,14 @@ bool PhysicsWorld::Impl::NothingToSimulate(bool anyAwake) const {
   for (int stage = 0; stage < btDbvtBroadphase::STAGECOUNT; ++stage) {
     if (bp.m_stageRoots[stage]) return false;
   }
-  return !bp.m_sets[0].m_root && bp.m_fixedleft == 0 && !bp.m_needcleanup && !bp.m_deferedcollide &&
-         bp.m_updates_call == 0 && bp.m_updates_done == 0;
+  if (bp.m_sets[0].m_root || bp.m_fixedleft != 0 || bp.m_needcleanup || bp.m_deferedcollide ||
+      bp.m_updates_call != 0 || bp.m_updates_done != 0) {
+    return false;
+  }
+  // Only bodies and the moving colliders listed awake are ever woken (scenery never is).
+  const btCollisionObjectArray& objects = world->getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i) assert(!objects[i]->isActive());
+  return true;
 }
 
 bool PhysicsWorld::Impl::OnlyScenery() {
