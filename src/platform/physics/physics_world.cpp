@@ -850,8 +850,8 @@ void PhysicsWorld::Impl::Step(float dt) {
   }
   if (inSync) syncedChanges = GameObject::SceneChangeCount();
   ++stepCount;
-  // Bullet's contacts are as they were: with nobody listening to any of them last step, nobody
-  // does now.
+  // Left alone, Bullet's contacts and the listeners are as they were: when they made no pair to
+  // report last step, they make none now.
   if (simulate || !pairs.empty()) DeliverContacts();
 }
 
