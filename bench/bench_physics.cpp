@@ -17,6 +17,7 @@ using namespace platform;
 struct Layout {
   std::vector<Vector3> boxPos, boxSize, bodyPos;
   std::vector<Vector3> rayFrom, rayDir;
+  std::vector<Vector3> kicks;  // velocities that keep the spheres rolling, one per sphere and round
   Layout() {
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> xz(-100, 100), size(1, 8), h(2, 20), d(-1, 1);
@@ -31,6 +32,8 @@ struct Layout {
       Vector3 dir(d(rng), d(rng) * 0.2f, d(rng));
       rayDir.push_back(Normalized(dir) + Vector3(0, 0, 1e-3f));
     }
+    std::uniform_real_distribution<float> speed(-6, 6), up(0, 2);
+    for (int i = 0; i < 50 * 16; ++i) kicks.push_back({speed(rng), up(rng), speed(rng)});
   }
 };
 const Layout& TheLayout() {
@@ -61,6 +64,11 @@ struct OurWorld {
       bodies.back()->SetDrag(0.5f);
     }
     for (int i = 0; i < 100; ++i) world->PhysicsStep(0.02f);
+  }
+  // Every sphere gets the velocity of kick round `round`, as code setting it would.
+  void Kick(size_t round) {
+    const Layout& l = TheLayout();
+    for (size_t i = 0; i < bodies.size(); ++i) bodies[i]->SetVelocity(l.kicks[(round % 16) * 50 + i]);
   }
   // Steps until every body sleeps (at most a simulated minute); whether they all do.
   bool Settle() {
@@ -132,6 +140,14 @@ struct RawWorld {
       if (bodies[i]->getActivationState() != ISLAND_SLEEPING) poses[i] = bodies[i]->getWorldTransform();
     }
   }
+  void Kick(size_t round) {
+    const Layout& l = TheLayout();
+    for (size_t i = 0; i < bodies.size(); ++i) {
+      const Vector3& v = l.kicks[(round % 16) * 50 + i];
+      bodies[i]->setLinearVelocity(btVector3(v.x, v.y, v.z));
+      bodies[i]->activate(true);
+    }
+  }
   bool Settle() {
     for (int i = 0; i < 3000; ++i) {
       bool all = true;
@@ -186,6 +202,30 @@ void BM_StepRawBullet(benchmark::State& state) {
   for (auto _ : state) w.Step(0.02f);
 }
 BENCHMARK(BM_StepRawBullet)->Unit(benchmark::kMicrosecond);
+
+// The same world with every sphere kept moving: each second they are all given new velocities
+// (rolling and hopping into the boxes), so none rests.
+void BM_StepMovingOurs(benchmark::State& state) {
+  OurWorld w;
+  size_t step = 0;
+  for (auto _ : state) {
+    if (step % 50 == 0) w.Kick(step / 50);
+    w.world->PhysicsStep(0.02f);
+    ++step;
+  }
+}
+BENCHMARK(BM_StepMovingOurs)->Unit(benchmark::kMicrosecond);
+
+void BM_StepMovingRawBullet(benchmark::State& state) {
+  RawWorld w;
+  size_t step = 0;
+  for (auto _ : state) {
+    if (step % 50 == 0) w.Kick(step / 50);
+    w.Step(0.02f);
+    ++step;
+  }
+}
+BENCHMARK(BM_StepMovingRawBullet)->Unit(benchmark::kMicrosecond);
 
 // The same world once every sphere has come to rest and sleeps.
 void BM_StepSettledOurs(benchmark::State& state) {

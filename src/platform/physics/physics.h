@@ -50,6 +50,10 @@ class PhysicsWorld : public EngineSystem {
   // its colliders and one more each time its colliders, mass, kind or layer change. Moving a
   // body or its colliders by their transforms builds nothing.
   uint64_t bodyBuildCount() const;
+  // Steps Bullet has worked out since the world was made. A step with no body or moving
+  // collider awake, nothing moved and nothing added or taken out leaves Bullet as it is and is
+  // not counted.
+  uint64_t simulatedStepCount() const;
 
   Vector3 gravity() const;
   void SetGravity(const Vector3& g);

@@ -183,6 +183,13 @@ struct PhysicsWorld::Impl {
 
   std::unordered_map<uint64_t, detail::PairRecord> pairs;  // key: ids of both colliders
   uint64_t stepCount = 0;
+  uint64_t simulatedSteps = 0;  // steps handed to Bullet
+  // interestGeneration as the last Bullet step's pair filter saw it.
+  uint64_t simulatedGeneration = 0;
+  // Whether Bullet's step would change nothing: no object awake (`anyAwake` from the step's walk
+  // over the bodies), no broadphase proxy added, moved or taken out since its last update, and
+  // the same listeners as its last step (which unheard trigger pairs depend on).
+  bool NothingToSimulate(bool anyAwake) const;
   // Whether every placed collider is static scenery; known until the structure changes.
   bool OnlyScenery();
   bool onlyScenery = false;

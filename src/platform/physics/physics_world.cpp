@@ -1,6 +1,7 @@
 // The Bullet world behind the physics layer: structure (colliders and bodies entering and
 // leaving), transform sync, the step with the engine's drag rule, and contact delivery.
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "platform/core/core.h"
@@ -736,6 +737,7 @@ void PhysicsWorld::Impl::Step(float dt) {
   lastDt = dt;
   Sync(/*beforeStep=*/true);
   resting.assign(bodies.size(), nullptr);
+  bool anyAwake = false;  // any Bullet body awake for this step
   for (size_t i = 0; i < bodies.size(); ++i) {
     Rigidbody* rb = bodies[i];
     BodyState& bs = rb->state();
@@ -752,7 +754,10 @@ void PhysicsWorld::Impl::Step(float dt) {
       }
       bs.pendingLinear = bs.pendingAngular = bs.pendingTorqueForce = bs.pendingTorqueImpulse =
           Vector3(0.0f);
-      if (bs.body) bs.velocityBeforeStep = FromBt(bs.body->getLinearVelocity());
+      if (bs.body) {
+        bs.velocityBeforeStep = FromBt(bs.body->getLinearVelocity());
+        anyAwake = anyAwake || bs.body->isActive();
+      }
       continue;
     }
     if (bs.hasMovePosition || bs.hasMoveRotation) {
@@ -770,6 +775,7 @@ void PhysicsWorld::Impl::Step(float dt) {
       }
       bs.body->activate(true);
     }
+    anyAwake = anyAwake || bs.body != nullptr;
     const RigidbodyConstraints cons = rb->constraints();
     const Vector3 lf = FromBt(LinearFactor(cons));
     const Vector3 af = FromBt(AngularFactor(cons));
@@ -812,8 +818,17 @@ void PhysicsWorld::Impl::Step(float dt) {
     return;
   }
   RefreshInterest();  // the step's pair filter asks who listens
-  world->stepSimulation(dt, 0, dt);
+  const bool simulate = !NothingToSimulate(anyAwake);
+  if (simulate) {
+    world->stepSimulation(dt, 0, dt);
+    ++simulatedSteps;
+    simulatedGeneration = interestGeneration;
+  }
   SleepStillObjects();
+  // Whether Bullet still holds the whole scene once the poses below are written: nothing moved
+  // since Sync walked it, and each body written carries no collider but its own compound
+  // children (whose marks WriteBack updates), so nothing else moves with it.
+  bool inSync = GameObject::SceneChangeCount() == syncedChanges;
   for (size_t i = 0; i < bodies.size(); ++i) {
     // Asleep before and after with its pose already written: nothing to do, and its component
     // need not come back into the cache.
@@ -827,11 +842,38 @@ void PhysicsWorld::Impl::Step(float dt) {
     }
     const bool asleep = bs.body->getActivationState() == ISLAND_SLEEPING;
     // Bullet does not move a sleeping body: once written, its transform holds the pose.
-    if (!asleep || !bs.wroteAsleep) WriteBack(*rb, bs.body->getWorldTransform());
+    if (!asleep || !bs.wroteAsleep) {
+      WriteBack(*rb, bs.body->getWorldTransform());
+      inSync = inSync && bs.standalone.empty() && rb->transform()->childCount() == 0;
+    }
     bs.wroteAsleep = asleep;
   }
+  if (inSync) syncedChanges = GameObject::SceneChangeCount();
   ++stepCount;
-  DeliverContacts();
+  // Left alone, Bullet's contacts and the listeners are as they were: when they made no pair to
+  // report last step, they make none now.
+  if (simulate || !pairs.empty()) DeliverContacts();
+}
+
+bool PhysicsWorld::Impl::NothingToSimulate(bool anyAwake) const {
+  if (anyAwake || !awakeStandalone.empty() || interestGeneration != simulatedGeneration) {
+    return false;
+  }
+  // Sleeping objects are left out of Bullet's step, but its broadphase still works through
+  // proxies added or moved lately (it moves them between its trees over a few updates, tidies
+  // the trees and drops pairs that came apart). Once that is done it has nothing left to do.
+  const btDbvtBroadphase& bp = *broadphase;
+  for (int stage = 0; stage < btDbvtBroadphase::STAGECOUNT; ++stage) {
+    if (bp.m_stageRoots[stage]) return false;
+  }
+  if (bp.m_sets[0].m_root || bp.m_fixedleft != 0 || bp.m_needcleanup || bp.m_deferedcollide ||
+      bp.m_updates_call != 0 || bp.m_updates_done != 0) {
+    return false;
+  }
+  // Only bodies and the moving colliders listed awake are ever woken (scenery never is).
+  const btCollisionObjectArray& objects = world->getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i) assert(!objects[i]->isActive());
+  return true;
 }
 
 bool PhysicsWorld::Impl::OnlyScenery() {
@@ -1131,6 +1173,7 @@ void PhysicsWorld::Impl::DeliverContacts() {
 
 void PhysicsWorld::SyncTransforms() { impl_->Sync(); }
 uint64_t PhysicsWorld::bodyBuildCount() const { return impl_->bodyBuilds; }
+uint64_t PhysicsWorld::simulatedStepCount() const { return impl_->simulatedSteps; }
 Vector3 PhysicsWorld::gravity() const { return impl_->gravity; }
 void PhysicsWorld::SetGravity(const Vector3& g) { impl_->gravity = g; }
 bool PhysicsWorld::queriesHitTriggers() const { return impl_->queriesHitTriggers; }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "physics_fixture.h"
 
@@ -184,6 +188,66 @@ TEST_F(PhysicsTest, ChildCollidersBelongToTheNearestBodyAndMoveWithIt) {
   EXPECT_EQ(hit.transform(), &root->transform());
   EXPECT_NEAR(hit.point.z, 1.0f - 0.2f, 0.02f);
 }
+
+// What a moving body carries besides its own solid colliders: each must be where its object is
+// once transforms are synced after a step, for queries and the next step alike.
+struct Carried {
+  std::string name;
+  // Adds the carried sphere to the body's object `root`; returns it.
+  std::function<SphereCollider*(PhysicsTest&, GameObject& root)> add;
+};
+
+class CarriedByAMovingBody : public PhysicsTest, public ::testing::WithParamInterface<Carried> {};
+
+TEST_P(CarriedByAMovingBody, ColliderFollowsItEveryStep) {
+  GameObject* root = Make("Carrier");
+  root->transform().SetPosition({0, 10, 0});
+  root->AddComponent<SphereCollider>()->SetRadius(0.3f);
+  auto* rb = root->AddComponent<Rigidbody>();
+  rb->SetUseGravity(false);
+  SphereCollider* carried = GetParam().add(*this, *root);
+  Step();
+  rb->SetVelocity({0, 0, 50});  // a metre a step
+  for (int i = 0; i < 10; ++i) {
+    Step();
+    Physics::SyncTransforms();
+    const Vector3 at = carried->transform()->TransformPoint(carried->center());
+    const std::vector<Collider*> found = Physics::OverlapSphere(at, 0.05f);
+    EXPECT_NE(std::find(found.begin(), found.end(), carried), found.end())
+        << "step " << i << ": not found at z " << at.z;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, CarriedByAMovingBody,
+    ::testing::Values(
+        Carried{"TriggerOnItsOwnObject",
+                [](PhysicsTest&, GameObject& root) -> SphereCollider* {
+                  auto* c = root.AddComponent<SphereCollider>();
+                  c->SetRadius(0.2f);
+                  c->SetCenter({2, 0, 0});
+                  c->SetIsTrigger(true);
+                  return c;
+                }},
+        Carried{"TriggerOnAChild",
+                [](PhysicsTest&, GameObject& root) -> SphereCollider* {
+                  GameObject* child = CreateGameObject("Zone", &root.transform());
+                  child->transform().SetLocalPosition({2, 0, 0});
+                  auto* c = child->AddComponent<SphereCollider>();
+                  c->SetRadius(0.2f);
+                  c->SetIsTrigger(true);
+                  return c;
+                }},
+        Carried{"KinematicPartOnAChild",
+                [](PhysicsTest&, GameObject& root) -> SphereCollider* {
+                  GameObject* child = CreateGameObject("Arm", &root.transform());
+                  child->transform().SetLocalPosition({2, 0, 0});
+                  auto* c = child->AddComponent<SphereCollider>();
+                  c->SetRadius(0.2f);
+                  child->AddComponent<Rigidbody>()->SetIsKinematic(true);
+                  return c;
+                }}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(PhysicsTest, KinematicPartsCarriedByTheirParentAreMovedInPlaceNotRebuilt) {
   // A walking bot: body parts with their own kinematic body under a root moved by code.

@@ -12,6 +12,7 @@ namespace {
 class Sleeping : public PhysicsTest {
  public:
   using PhysicsTest::Ball;
+  using PhysicsTest::Box;
   GameObject* floor = nullptr;
   GameObject* ball = nullptr;
   Rigidbody* rb = nullptr;
@@ -45,10 +46,16 @@ class SleepingWake : public Sleeping, public ::testing::WithParamInterface<WakeC
 
 TEST_P(SleepingWake, BodyWakesAndMoves) {
   ASSERT_TRUE(rb->IsSleeping());
+  PhysicsWorld* world = PhysicsWorld::Get();
+  Step(10);  // Bullet's broadphase finishes with the ball's last moves
+  const uint64_t simulated = world->simulatedStepCount();
+  Step(5);
+  ASSERT_EQ(world->simulatedStepCount(), simulated) << "with nothing awake Bullet is left alone";
   const Vector3 at = ball->transform().position();
   GetParam().poke(*this);
   Step(20);
   EXPECT_FALSE(rb->IsSleeping());
+  EXPECT_GT(world->simulatedStepCount(), simulated);
   if (GetParam().moves) {
     EXPECT_GT(Distance(ball->transform().position(), at), 0.01f);
   }
@@ -72,6 +79,48 @@ INSTANTIATE_TEST_SUITE_P(
                    other->GetComponent<Rigidbody>()->SetVelocity({10, 0, 0});
                  },
                  true}),
+    [](const auto& info) { return info.param.name; });
+
+// Changes that wake nobody still reach Bullet, and once it has worked them through the world
+// rests again.
+struct StillChange {
+  std::string name;
+  std::function<void(Sleeping&)> prepare;  // before the world comes to rest
+  std::function<void(Sleeping&)> change;
+};
+
+class SleepingWorld : public Sleeping, public ::testing::WithParamInterface<StillChange> {};
+
+TEST_P(SleepingWorld, StepsBulletForAChangeThatWakesNobodyThenRestsAgain) {
+  PhysicsWorld* world = PhysicsWorld::Get();
+  GetParam().prepare(*this);
+  Step(10);
+  const uint64_t before = world->simulatedStepCount();
+  GetParam().change(*this);
+  Step();
+  EXPECT_EQ(world->simulatedStepCount(), before + 1);
+  Step(10);
+  EXPECT_TRUE(rb->IsSleeping());
+  const uint64_t worked = world->simulatedStepCount();
+  Step(5);
+  EXPECT_EQ(world->simulatedStepCount(), worked);
+}
+
+GameObject* FarBox(Sleeping& t) { return t.Box("Far", {40, 1, 0}, {1, 1, 1}); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, SleepingWorld,
+    ::testing::Values(
+        StillChange{"SceneryPlacedFarAway", [](Sleeping&) {}, [](Sleeping& t) { FarBox(t); }},
+        StillChange{"SceneryMovedFarAway", [](Sleeping& t) { FarBox(t); },
+                    [](Sleeping&) { GameObject::Find("Far")->transform().SetPosition({45, 1, 0}); }},
+        StillChange{"ListenerAdded", [](Sleeping&) {},
+                    [](Sleeping& t) { t.ball->AddComponent<ContactLog>(); }},
+        StillChange{"TriggerPlacedOverTheBall", [](Sleeping&) {},
+                    [](Sleeping& t) {
+                      GameObject* zone = t.Box("Zone", {0, 0.5f, 0}, {3, 3, 3});
+                      zone->GetComponent<BoxCollider>()->SetIsTrigger(true);
+                    }}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(Sleeping, KinematicBodyPushingIntoASleeperWakesIt) {
