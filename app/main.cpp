@@ -137,8 +137,9 @@ int Run(int argc, char** argv) {
   }
 
   if (navBake.Chosen()) return navBake.Run(std::cerr);
-  // The levels' meshes the build baked: a level load then needs no bake of its own.
-  if (autoplay->parsed() || play.Chosen()) skydive::LoadShippedNavMeshes();
+  // The levels' meshes the build baked: a level load then needs no bake of its own. `play`
+  // reads them while its window opens.
+  if (autoplay->parsed()) skydive::LoadShippedNavMeshes();
   if (autoplay->parsed()) {
     std::string error;
     if (seedOption->count() > 0 && !skydive::ParseSeed(seedText, autoplayOptions.seed, error)) {
@@ -162,7 +163,8 @@ int Run(int argc, char** argv) {
   if (sandbox.Chosen()) return sandbox.Run(std::cout, std::cerr);
   if (play.Chosen()) {
     return play.Run(platform::Application::DataPath() / "prefs.sqlite",
-                    battle::ShippedLevelTables().LevelCount(), std::cout, std::cerr);
+                    battle::ShippedLevelTables().LevelCount(), std::cout, std::cerr,
+                    skydive::LoadShippedNavMeshes);
   }
   if (prefs.Chosen()) {
     // DataFolder: an action that only reads must not create the folder.

@@ -386,15 +386,15 @@ GlRenderer::~GlRenderer() {
   for (auto& byShadow : worldPrograms_) {
     for (auto& variants : byShadow) {
       for (unsigned program : variants) {
-        if (program) glDeleteProgram(program);
+        if (program && program != kFailedProgram) glDeleteProgram(program);
       }
     }
   }
   if (uiProgram_) glDeleteProgram(uiProgram_);
-  if (shadowProgram_) glDeleteProgram(shadowProgram_);
+  if (shadowProgram_ && shadowProgram_ != kFailedProgram) glDeleteProgram(shadowProgram_);
   for (auto& variants : skyPrograms_) {
     for (unsigned program : variants) {
-      if (program) glDeleteProgram(program);
+      if (program && program != kFailedProgram) glDeleteProgram(program);
     }
   }
   if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
@@ -406,33 +406,51 @@ GlRenderer::~GlRenderer() {
   if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
 }
 
+unsigned GlRenderer::Compiled(unsigned& slot, const std::string& vertex,
+                              const std::string& fragment, const char* what) {
+  if (slot == kFailedProgram) return 0;
+  if (slot) return slot;
+  std::string error;
+  slot = Link(vertex.c_str(), fragment.c_str(), error);
+  if (!slot) {
+    log::Error("the {} shader cannot be used, so it is not drawn: {}", what, error);
+    slot = kFailedProgram;
+    return 0;
+  }
+  ++programsLinked_;
+  return slot;
+}
+
+unsigned GlRenderer::WorldProgram(int fog, bool shadow, bool atVertex) {
+  unsigned& slot = worldPrograms_[fog][shadow ? 1 : 0][atVertex ? 1 : 0];
+  if (slot) return slot == kFailedProgram ? 0 : slot;
+  const std::string defines = FogDefines(fog) + "#define SHADOWS " + (shadow ? "1" : "0") +
+                              "\n#define FOG_AT_VERTEX " + (atVertex ? "1" : "0") + "\n" +
+                              kFogKeep;
+  return Compiled(slot, defines + kWorldVertex, defines + kWorldFragment, "world");
+}
+
+unsigned GlRenderer::SkyProgram(int fog, bool ground) {
+  unsigned& slot = skyPrograms_[fog][ground ? 1 : 0];
+  if (slot) return slot == kFailedProgram ? 0 : slot;
+  const std::string defines =
+      FogDefines(fog) + "#define GROUND " + (ground ? "1" : "0") + "\n" + kFogKeep;
+  return Compiled(slot, defines + kSkyVertex, defines + kSkyFragment, "sky");
+}
+
+unsigned GlRenderer::ShadowProgram() {
+  return Compiled(shadowProgram_, kShadowVertex, kShadowFragment, "shadow map");
+}
+
 bool GlRenderer::Init(Font* font, std::string& error) {
   font_ = font;
-  for (int fog = 0; fog < 4; ++fog) {
-    for (int shadow = 0; shadow < 2; ++shadow) {
-      for (int atVertex = 0; atVertex < 2; ++atVertex) {
-        const std::string defines = FogDefines(fog) + "#define SHADOWS " + std::to_string(shadow) +
-                                    "\n#define FOG_AT_VERTEX " + std::to_string(atVertex) +
-                                    "\n" + kFogKeep;
-        unsigned& program = worldPrograms_[fog][shadow][atVertex];
-        program = Link((defines + kWorldVertex).c_str(), (defines + kWorldFragment).c_str(), error);
-        if (!program) return false;
-      }
-    }
-  }
+  // The interface's program is made now: every frame draws it, and a driver that cannot
+  // compile it cannot show the game. The world's, sky's and shadow map's many variants are
+  // compiled the first time a frame needs each (a menu needs few of them), so the window
+  // shows its first frame sooner.
   uiProgram_ = Link(kUiVertex, kUiFragment, error);
   if (!uiProgram_) return false;
-  shadowProgram_ = Link(kShadowVertex, kShadowFragment, error);
-  if (!shadowProgram_) return false;
-  for (int fog = 0; fog < 4; ++fog) {
-    for (int ground = 0; ground < 2; ++ground) {
-      const std::string defines =
-          FogDefines(fog) + "#define GROUND " + std::to_string(ground) + "\n" + kFogKeep;
-      unsigned& program = skyPrograms_[fog][ground];
-      program = Link((defines + kSkyVertex).c_str(), (defines + kSkyFragment).c_str(), error);
-      if (!program) return false;
-    }
-  }
+  ++programsLinked_;
   glGenVertexArrays(1, &skyVao_);
   // A software OpenGL spends more on the shadow map than on the rest of the frame.
   const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -657,8 +675,9 @@ bool GlRenderer::DrawShadowMap(const World& world, Matrix4& lightViewProj, DrawS
   glDisable(GL_CULL_FACE);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(2.0f, 4.0f);  // keeps lit surfaces from shadowing themselves
-  glUseProgram(shadowProgram_);
-  glUniformMatrix4fv(glGetUniformLocation(shadowProgram_, "uLightViewProj"), 1, GL_FALSE,
+  const unsigned shadowProgram = ShadowProgram();
+  glUseProgram(shadowProgram);
+  glUniformMatrix4fv(glGetUniformLocation(shadowProgram, "uLightViewProj"), 1, GL_FALSE,
                      glm::value_ptr(lightViewProj));
   for (const Batch& batch : busiest->batches) {
     // The terrain only receives: its gentle hills would cost the whole map's area to cast.
@@ -679,12 +698,15 @@ void GlRenderer::DrawWorld(const World& world, DrawStats& stats) {
   const bool shadows = DrawShadowMap(world, lightViewProj, stats);
   const int fogMode = !l.fog ? 0 : l.fogMode == FogMode::kLinear ? 1
                                  : l.fogMode == FogMode::kExponential ? 2 : 3;
-  // [0]: fog per pixel, [1]: fog at the vertices.
-  const unsigned programs[2] = {worldPrograms_[fogMode][shadows ? 1 : 0][0],
-                                worldPrograms_[fogMode][shadows ? 1 : 0][1]};
+  // [0]: fog per pixel, [1]: fog at the vertices. A frame without cameras (pages alone) needs
+  // neither compiled.
+  const bool cameras = !world.cameras.empty();
+  const unsigned programs[2] = {cameras ? WorldProgram(fogMode, shadows, false) : 0u,
+                                cameras ? WorldProgram(fogMode, shadows, true) : 0u};
   // Linear fog keeps (end - d) / (end - start) of a colour: d times a scale plus an offset.
   const float span = std::max(l.fogEnd - l.fogStart, 0.001f);
   for (unsigned program : programs) {
+    if (!program) continue;
     glUseProgram(program);
     if (shadows) {
       glUniform1i(glGetUniformLocation(program, "uShadow"), 1);
@@ -820,7 +842,7 @@ void GlRenderer::DrawSky(const World& world, const CameraPass& pass, const Matri
   const int fogMode = !l.fog ? 0 : l.fogMode == FogMode::kLinear ? 1
                                  : l.fogMode == FogMode::kExponential ? 2 : 3;
   const bool ground = pass.ground && pass.eye.y > pass.groundHeight;
-  const unsigned program = skyPrograms_[fogMode][ground ? 1 : 0];
+  const unsigned program = SkyProgram(fogMode, ground);
   glUseProgram(program);
   const float span = std::max(l.fogEnd - l.fogStart, 0.001f);
   glUniform3f(glGetUniformLocation(program, "uFog"), -1.0f / span, l.fogEnd / span, l.fogDensity);

@@ -47,8 +47,10 @@ class GlRenderer {
   GlRenderer(const GlRenderer&) = delete;
   GlRenderer& operator=(const GlRenderer&) = delete;
 
-  // Compiles the shaders and makes the shape models; false with `error` saying what failed.
-  // `font` (may be null: texts are then not drawn) must outlive the renderer.
+  // Compiles the interface's shaders and makes the shape models; false with `error` saying what
+  // failed. The world's shader variants are compiled by the first frame that needs each (one
+  // that cannot be is logged once and not drawn). `font` (may be null: texts are then not
+  // drawn) must outlive the renderer.
   bool Init(Font* font, std::string& error);
 
   // Draws into the current framebuffer of `viewWidth` x `viewHeight` pixels.
@@ -63,6 +65,10 @@ class GlRenderer {
   // Bytes of the models the renderer keeps in OpenGL buffers: the shapes' and the scene meshes'
   // vertices and indices, and the instance buffer at its largest.
   size_t ModelBytes() const;
+
+  // The shader programs compiled so far: the interface's from Init, then each variant the
+  // frames drawn have needed, each once.
+  int ProgramsLinked() const { return programsLinked_; }
 
   // The framebuffer's pixels as RGBA rows, top row first, alpha 255.
   static std::vector<uint8_t> ReadPixels(int width, int height);
@@ -94,6 +100,13 @@ class GlRenderer {
                DrawStats& stats);
   void DrawInterface(const std::vector<UiItem>& ui, int width, int height, DrawStats& stats);
   unsigned TextureOf(GlyphSet& glyphs);
+  // The variant's program, compiled into `slot` on first use; 0 when it cannot be (said once).
+  unsigned Compiled(unsigned& slot, const std::string& vertex, const std::string& fragment,
+                    const char* what);
+  unsigned WorldProgram(int fog, bool shadow, bool atVertex);
+  unsigned SkyProgram(int fog, bool ground);
+  unsigned ShadowProgram();
+  static constexpr unsigned kFailedProgram = ~0u;  // a slot whose variant did not compile
 
   Font* font_ = nullptr;
   // The world's shader variants by fog mode (none, linear, exponential, squared), shadow map,
@@ -116,6 +129,7 @@ class GlRenderer {
   unsigned uiVao_ = 0, uiVbo_ = 0, whiteTexture_ = 0;
   std::vector<float> scratch_;
   size_t instanceBytes_ = 0;  // the instance buffer's largest upload
+  int programsLinked_ = 0;
 };
 
 }  // namespace desktop

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <ostream>
 #include <thread>
 #include <vector>
@@ -211,10 +212,21 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     return 1;
   }
   Screen::fullScreen = options.fullScreen;
+  // Bringing up the display and OpenGL (and compiling the interface's shaders) is most of the
+  // wait for the first frame and must happen on this thread; meanwhile a worker reads what
+  // needs no window: the prepared tables and, unless the pilot opens its own, the store.
+  // Either is used only once the worker is done (get()).
+  const bool openStore = !options.autopilot;
+  std::future<std::unique_ptr<KeyValueStore>> prepared =
+      std::async(std::launch::async, [&options, openStore]() -> std::unique_ptr<KeyValueStore> {
+        if (options.prepare) options.prepare();
+        return openStore ? OpenSqliteStore(options.storeFile) : nullptr;
+      });
   const bool recording = options.frames > 0 && !options.screenshot.empty();
   std::unique_ptr<Window> window =
       Window::Open(options.width, options.height, options.fullScreen, recording, error);
   if (!window) {
+    prepared.wait();
     err << "skydive: " << error << "\n";
     SDL_Quit();
     return 1;
@@ -225,9 +237,11 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
   {
     GlRenderer renderer;
     if (!renderer.Init(font.get(), error)) {
+      prepared.wait();
       err << "skydive: no OpenGL 3.3: " << error << "\n";
       return 1;
     }
+    std::unique_ptr<KeyValueStore> store = prepared.get();
     if (options.shadows >= 0) renderer.SetShadows(options.shadows == 1);
     // A run of a set number of frames is a recording or a check: no sound. Live play has it
     // when a device is there.
@@ -265,7 +279,7 @@ int RunPlay(const PlayOptions& options, std::ostream& out, std::ostream& err) {
     FrontEnd& front =
         engine.AddSystem<FrontEnd>(options, *window, renderer, sound.get(), err, pictureFailed,
                                    picture);
-    PlayerPrefs::Use(std::shared_ptr<KeyValueStore>(OpenSqliteStore(options.storeFile)));
+    PlayerPrefs::Use(std::shared_ptr<KeyValueStore>(std::move(store)));
     menus::GameSettings::Reload();
     // The window mode chosen on the settings page, unless the command line chose one.
     if (!options.windowedAsked && !options.fullScreen && menus::GameSettings::Current().fullScreen) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -25,6 +26,10 @@ struct PlayOptions {
   int shadows = -1;        // the sun's shadow map: 1 on, 0 off, -1 as the OpenGL suits
   std::filesystem::path storeFile;
   std::string fontFile;    // empty: the font the build names
+  // Work the game needs before its first scene but not the window (reading the levels' baked
+  // nav meshes): done on a worker thread while the window and OpenGL come up, and finished
+  // before the first frame. It must not touch the engine, the store or the window. May be empty.
+  std::function<void()> prepare;
 };
 
 // Runs the window until it is closed, the game quits, or `frames` frames were drawn. 0 on a

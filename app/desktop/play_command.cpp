@@ -104,7 +104,7 @@ PlayCommand::PlayCommand(CLI::App& app) {
 bool PlayCommand::Chosen() const { return command_->parsed(); }
 
 int PlayCommand::Run(const std::filesystem::path& storeFile, int levelCount, std::ostream& out,
-                     std::ostream& err) {
+                     std::ostream& err, std::function<void()> prepare) {
   int width = 1280, height = 720;
   std::string error;
   if (windowed_->count() > 0 && !ParseWindowSize(windowedText_, width, height, error)) {
@@ -172,10 +172,12 @@ int PlayCommand::Run(const std::filesystem::path& storeFile, int levelCount, std
   options.page = page_;
   options.shadows = shadows_ == "on" ? 1 : shadows_ == "off" ? 0 : -1;
   options.storeFile = storeFile;
+  options.prepare = std::move(prepare);
   return RunPlay(options, out, err);
 #else
   (void)storeFile;
   (void)out;
+  (void)prepare;
   err << "skydive: this build has no desktop front end (configured with SKYDIVE_DESKTOP=OFF)\n";
   return 1;
 #endif

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -17,10 +18,11 @@ class PlayCommand {
   // Adds `play` and its options to the program's command line.
   explicit PlayCommand(CLI::App& app);
   bool Chosen() const;
-  // Checks the options and plays; `storeFile` is the saved progress. Returns the exit code:
+  // Checks the options and plays; `storeFile` is the saved progress, `prepare` work done on a
+  // worker thread while the window opens (PlayOptions::prepare). Returns the exit code:
   // 2 for a bad option, 1 when the window cannot run, 0 otherwise.
   int Run(const std::filesystem::path& storeFile, int levelCount, std::ostream& out,
-          std::ostream& err);
+          std::ostream& err, std::function<void()> prepare = {});
 
  private:
   CLI::App* command_ = nullptr;

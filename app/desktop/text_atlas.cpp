@@ -4,7 +4,10 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/core/log.h"
 
@@ -53,14 +56,40 @@ std::unique_ptr<Font> Font::Open(const std::string& path, std::string& error) {
     error = std::string("the font library did not start: ") + TTF_GetError();
     return nullptr;
   }
-  TTF_Font* probe = TTF_OpenFont(path.c_str(), 16);
+  // Read at once: the font library otherwise seeks and reads the file again for every glyph
+  // of every size, thousands of system calls before the first frame.
+  std::vector<unsigned char> bytes;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  int failure = file ? 0 : errno;
+  if (file) {
+    unsigned char chunk[65536];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+      bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    if (std::ferror(file)) failure = errno != 0 ? errno : EIO;
+    std::fclose(file);
+  }
+  if (failure != 0) {
+    error = "cannot open the font " + path + ": " + std::strerror(failure) +
+            " (install fonts-dejavu-core)";
+    return nullptr;
+  }
+  std::unique_ptr<Font> font(new Font(path, std::move(bytes)));
+  TTF_Font* probe = font->OpenSize(16);
   if (!probe) {
     error = "cannot open the font " + path + ": " + TTF_GetError() +
             " (install fonts-dejavu-core)";
     return nullptr;
   }
   TTF_CloseFont(probe);
-  return std::unique_ptr<Font>(new Font(path));
+  return font;
+}
+
+TTF_Font* Font::OpenSize(int size) const {
+  SDL_RWops* stream = SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size()));
+  if (!stream) return nullptr;
+  return TTF_OpenFontRW(stream, 1, size);  // closes the stream with the font, or on failure
 }
 
 Font::~Font() = default;
@@ -71,7 +100,7 @@ GlyphSet& Font::Glyphs(float pixelSize) {
   if (it != sets_.end()) return *it->second;
   auto set = std::make_unique<GlyphSet>();
   set->pixelSize = size;
-  TTF_Font* font = TTF_OpenFont(path_.c_str(), size);
+  TTF_Font* font = OpenSize(size);
   if (!font) {
     log::Error("font {} at {} px: {}", path_, size, TTF_GetError());
     set->width = set->height = 1;

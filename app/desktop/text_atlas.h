@@ -39,7 +39,8 @@ struct GlyphQuad {
 
 class Font {
  public:
-  // Opens a TrueType file; null with `error` naming the file and the reason.
+  // Reads a TrueType file whole (later sizes are made from these bytes, so the file is not
+  // read again); null with `error` naming the file and the reason.
   static std::unique_ptr<Font> Open(const std::string& path, std::string& error);
   ~Font();
 
@@ -48,8 +49,12 @@ class Font {
   GlyphSet& Glyphs(float pixelSize);
 
  private:
-  explicit Font(std::string path) : path_(std::move(path)) {}
+  Font(std::string path, std::vector<unsigned char> bytes)
+      : path_(std::move(path)), bytes_(std::move(bytes)) {}
+  // The font at `size` pixels, read from bytes_; null with the library's reason in TTF_GetError.
+  TTF_Font* OpenSize(int size) const;
   std::string path_;
+  std::vector<unsigned char> bytes_;  // the whole file
   std::map<int, std::unique_ptr<GlyphSet>> sets_;
 };
 

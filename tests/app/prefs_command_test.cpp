@@ -16,6 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;
+using testing::Not;
 using testing_support::ReadFile;
 using testing_support::TempFolder;
 using testing_support::WriteFile;
@@ -407,4 +408,17 @@ TEST_F(SkydiveCli, ALinePrefsCannotParseGetsTheWholeGamesAnswer) {
     EXPECT_EQ(front.out, game.out) << line.back();
     EXPECT_EQ(front.err, game.err) << line.back();
   }
+}
+
+// The HTTP library and the many it needs are loaded by the first request, not by every start:
+// the loader's list of what the game program needs holds neither it nor its TLS library.
+TEST_F(SkydiveCli, TheGameStartsWithoutLoadingTheHttpLibrary) {
+  binary_ = SKYDIVE_GAME_BINARY;
+  setenv("LD_TRACE_LOADED_OBJECTS", "1", 1);
+  const Result loaded = Run({"--version"}, false);
+  unsetenv("LD_TRACE_LOADED_OBJECTS");
+  EXPECT_EQ(loaded.exitCode, 0) << loaded.err;
+  EXPECT_THAT(loaded.out, HasSubstr("libsqlite3")) << "the list is the loader's";
+  EXPECT_THAT(loaded.out, Not(HasSubstr("libcurl")));
+  EXPECT_THAT(loaded.out, Not(HasSubstr("libgnutls")));
 }

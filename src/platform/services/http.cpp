@@ -1,6 +1,7 @@
 #include "platform/services/http.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <fmt/format.h>
 
 #include <atomic>
@@ -64,6 +65,57 @@ Registry& GetRegistry() {
   return registry;
 }
 
+// The HTTP library's calls, looked up when the first request is made: linked, it and the
+// libraries it needs (TLS, Kerberos, LDAP, SSH) would be loaded and set up by every start of
+// the program, most of which fetch nothing.
+struct CurlCalls {
+  CURL* (*easyInit)() = nullptr;
+  CURLcode (*easySetopt)(CURL*, CURLoption, ...) = nullptr;
+  CURLcode (*easyPerform)(CURL*) = nullptr;
+  CURLcode (*easyGetinfo)(CURL*, CURLINFO, ...) = nullptr;
+  void (*easyCleanup)(CURL*) = nullptr;
+  const char* (*easyStrerror)(CURLcode) = nullptr;
+  std::string error;  // why the library cannot be used; empty when it can
+};
+
+template <typename F>
+bool Find(void* library, const char* name, F& call, std::string& error) {
+  call = reinterpret_cast<F>(dlsym(library, name));
+  if (call == nullptr && error.empty()) error = std::string("it has no ") + name;
+  return call != nullptr;
+}
+
+// Loaded and started once, by the first request's thread; never unloaded.
+const CurlCalls& Curl() {
+  static const CurlCalls calls = [] {
+    CurlCalls c;
+    constexpr const char* kLibrary = "libcurl.so.4";
+    void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+      const char* why = dlerror();
+      c.error = fmt::format("the HTTP library {} cannot be loaded ({}; install libcurl4)",
+                            kLibrary, why ? why : "no reason given");
+      return c;
+    }
+    CURLcode (*globalInit)(long) = nullptr;
+    std::string missing;
+    Find(library, "curl_global_init", globalInit, missing);
+    Find(library, "curl_easy_init", c.easyInit, missing);
+    Find(library, "curl_easy_setopt", c.easySetopt, missing);
+    Find(library, "curl_easy_perform", c.easyPerform, missing);
+    Find(library, "curl_easy_getinfo", c.easyGetinfo, missing);
+    Find(library, "curl_easy_cleanup", c.easyCleanup, missing);
+    Find(library, "curl_easy_strerror", c.easyStrerror, missing);
+    if (!missing.empty()) {
+      c.error = fmt::format("the HTTP library {} cannot be used: {}", kLibrary, missing);
+    } else if (globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+      c.error = fmt::format("the HTTP library {} did not start", kLibrary);
+    }
+    return c;
+  }();
+  return calls;
+}
+
 struct Transfer {
   std::string body;
   size_t maxBytes = 0;
@@ -87,7 +139,12 @@ int OnProgress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 HttpResult Fetch(const std::string& url, const HttpLimits& limits) {
   HttpResult result;
-  CURL* curl = curl_easy_init();
+  const CurlCalls& calls = Curl();
+  if (!calls.error.empty()) {
+    result.error = calls.error;
+    return result;
+  }
+  CURL* curl = calls.easyInit();
   if (curl == nullptr) {
     result.error = "the HTTP library could not start a request";
     return result;
@@ -95,26 +152,26 @@ HttpResult Fetch(const std::string& url, const HttpLimits& limits) {
   Transfer transfer;
   transfer.maxBytes = limits.maxBytes;
   char errorText[CURL_ERROR_SIZE] = {};
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+  calls.easySetopt(curl, CURLOPT_URL, url.c_str());
+  calls.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+  calls.easySetopt(curl, CURLOPT_ERRORBUFFER, errorText);
   // Addresses come from downloaded documents: nothing but the web protocols, ever.
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, limits.maxRedirects);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, limits.connectMs);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, limits.totalMs);
-  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
-  const CURLcode code = curl_easy_perform(curl);
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
-  curl_easy_cleanup(curl);
+  calls.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  calls.easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  calls.easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  calls.easySetopt(curl, CURLOPT_MAXREDIRS, limits.maxRedirects);
+  calls.easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, limits.connectMs);
+  calls.easySetopt(curl, CURLOPT_TIMEOUT_MS, limits.totalMs);
+  calls.easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
+  calls.easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  calls.easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  calls.easySetopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+  calls.easySetopt(curl, CURLOPT_WRITEDATA, &transfer);
+  calls.easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+  calls.easySetopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  const CURLcode code = calls.easyPerform(curl);
+  calls.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
+  calls.easyCleanup(curl);
 
   if (transfer.tooBig || code == CURLE_FILESIZE_EXCEEDED) {
     result.error = fmt::format("the answer is longer than the limit of {} bytes", limits.maxBytes);
@@ -124,7 +181,7 @@ HttpResult Fetch(const std::string& url, const HttpLimits& limits) {
   } else if (code == CURLE_TOO_MANY_REDIRECTS) {
     result.error = fmt::format("more than {} redirects", limits.maxRedirects);
   } else if (code != CURLE_OK) {
-    result.error = errorText[0] != '\0' ? std::string(errorText) : curl_easy_strerror(code);
+    result.error = errorText[0] != '\0' ? std::string(errorText) : calls.easyStrerror(code);
   } else if (result.status < 200 || result.status > 299) {
     result.error = fmt::format("the server answered with status {}", result.status);
   } else {
@@ -137,8 +194,6 @@ HttpResult Fetch(const std::string& url, const HttpLimits& limits) {
 }  // namespace
 
 void Http::Get(std::string url, const HttpLimits& limits, Callback done) {
-  static std::once_flag initOnce;
-  std::call_once(initOnce, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   Registry& registry = GetRegistry();
   registry.ReapFinished();
   std::weak_ptr<MainThreadQueue> queue = Engine::Current().mainThread();

@@ -6,6 +6,15 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#ifdef SKYDIVE_HAS_DESKTOP
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "desktop/window.h"
+#endif
+
 namespace {
 
 using platform::Matrix4;
@@ -72,5 +81,70 @@ TEST(FogDistance, ALookSteeplyDownFromHighUpCrossesLessHazeThanOneAlongTheGround
   EXPECT_LT(keep({900.0f, 1.8f, 0.0f}, 1.8f), 0.01f) << "the horizon seen from the ground";
   EXPECT_EQ(keep({20000.0f, 450.0f, 0.0f}, 450.0f), 0.0f) << "the horizon seen from up high";
 }
+
+#ifdef SKYDIVE_HAS_DESKTOP
+// The window and drawing run in a child process under SDL's offscreen driver: the software
+// OpenGL leaves memory behind at exit that the sanitizer build would blame on the test. The
+// child's exit code says which expectation failed; 77 means no OpenGL here.
+int InChild(int (*body)()) {
+  const pid_t child = fork();
+  if (child == 0) _exit(body());
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+// One camera looking at one cube, fogged as `fog` says.
+desktop::World OneCube(platform::FogMode fog) {
+  desktop::World world;
+  world.lighting.fog = true;
+  world.lighting.fogMode = fog;
+  desktop::CameraPass pass;
+  pass.view = glm::lookAt(Vector3(0, 2, 6), Vector3(0), Vector3(0, 1, 0));
+  pass.projection = glm::perspective(1.0f, 1.0f, 0.3f, 100.0f);
+  pass.eye = Vector3(0, 2, 6);
+  pass.width = pass.height = 64;
+  pass.sky = true;
+  desktop::Batch cube;
+  cube.instances.push_back({});
+  pass.batches.push_back(cube);
+  pass.instanceCount = 1;
+  world.cameras.push_back(pass);
+  return world;
+}
+
+// A frame compiles only the shader variants it draws with, each once: a menu of texts needs
+// the interface's alone, so the window shows it without compiling every variant first.
+TEST(GlRenderer, CompilesEachShaderVariantTheFirstTimeAFrameNeedsIt) {
+  const int code = InChild([]() -> int {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::string error;
+    std::unique_ptr<desktop::Window> window = desktop::Window::Open(64, 64, false, true, error);
+    if (!window) return 77;
+    desktop::GlRenderer renderer;
+    if (!renderer.Init(nullptr, error)) return 77;
+    if (renderer.ProgramsLinked() != 1) return 1;  // the interface's
+    desktop::UiItem quad;
+    quad.corners = {platform::Vector2(0, 0), {0, 10}, {10, 10}, {10, 0}};
+    renderer.Draw(desktop::World{}, {quad}, 64, 64);
+    if (renderer.ProgramsLinked() != 1) return 2;  // an interface alone needs nothing more
+    renderer.Draw(OneCube(platform::FogMode::kLinear), {}, 64, 64);
+    const int linear = renderer.ProgramsLinked();
+    if (linear <= 1) return 3;
+    renderer.Draw(OneCube(platform::FogMode::kLinear), {quad}, 64, 64);
+    if (renderer.ProgramsLinked() != linear) return 4;  // compiled once
+    renderer.Draw(OneCube(platform::FogMode::kExponential), {}, 64, 64);
+    const int both = renderer.ProgramsLinked();
+    if (both <= linear) return 5;  // another fog is another variant
+    renderer.Draw(OneCube(platform::FogMode::kLinear), {}, 64, 64);
+    if (renderer.ProgramsLinked() != both) return 6;
+    const std::vector<uint8_t> pixels = desktop::GlRenderer::ReadPixels(64, 64);
+    if (pixels.size() != 64u * 64u * 4u) return 7;
+    return 0;
+  });
+  if (code == 77) GTEST_SKIP() << "no OpenGL 3.3 here";
+  EXPECT_EQ(code, 0) << "the child's expectation " << code << " failed";
+}
+#endif
 
 }  // namespace
