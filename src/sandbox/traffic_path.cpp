@@ -675,8 +675,12 @@ void TrafficPathSpline::PlaceOnGround(Slot& slot, GenericTrafficVehicle& vehicle
     const auto vehicles = [roadsOnly](const GameObject& go) {
       return !roadsOnly && go.GetComponentInParent<GenericTrafficVehicle>() != nullptr;
     };
+    if (roadsOnly != groundRaysRoadsOnly_) {
+      groundRays_.Clear();
+      groundRaysRoadsOnly_ = roadsOnly;
+    }
     platform::RaycastHit best;
-    if (platform::RaycastNearestAccepted(origin, platform::vec3::kDown, 1000.0f,
+    if (platform::RaycastNearestAccepted(groundRays_, origin, platform::vec3::kDown, 1000.0f,
                                          platform::kDefaultRaycastLayers,
                                          platform::QueryTriggerInteraction::kIgnore, accepted,
                                          &best, vehicles)) {

@@ -189,6 +189,8 @@ struct PhysicsWorld::Impl {
   bool sceneryKnown = false;
   // Moved on by every structural change (a collider or body placed, rebuilt or taken out).
   uint64_t structureChanges = 0;
+  // Moved on whenever a static collider is placed (with its shape as built then) or taken out.
+  uint64_t sceneryPlacements = 0;
   // Which contact interest the proxies may keep: moves on when any object's components or the
   // structure changed since the last step's contacts.
   uint64_t interestGeneration = 1;

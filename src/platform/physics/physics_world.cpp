@@ -284,6 +284,7 @@ void PhysicsWorld::Impl::RemovePlacement(Collider& c) {
   ++structureChanges;
   if (!s.placed) return;
   if (s.object) {
+    if (s.proxy.kind == Kind::kStatic) ++sceneryPlacements;
     if (s.proxy.kind == Kind::kStatic && !s.proxy.trigger) WakeBodiesNear(*s.object);  // what rested on it falls
     world->removeCollisionObject(s.object.get());
     s.object.reset();
@@ -357,7 +358,10 @@ void PhysicsWorld::Impl::PlaceStandalone(Collider& c, Rigidbody* owner) {
   s.placed = true;
   s.chainHash = detail::ChainHash(*c.transform());
   if (owner) owner->state().standalone.push_back(&c);
-  if (p.kind == Kind::kStatic) WakeMoversNear(*s.object);
+  if (p.kind == Kind::kStatic) {
+    ++sceneryPlacements;
+    WakeMoversNear(*s.object);
+  }
   WakeStandalone(c);
 }
 
