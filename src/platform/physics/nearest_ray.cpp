@@ -1,7 +1,6 @@
 #include "platform/physics/nearest_ray.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <cmath>
 
@@ -141,17 +140,12 @@ bool SceneryRayCache::Key::operator==(const Key& o) const {
          mask == o.mask && triggers == o.triggers;
 }
 
-size_t SceneryRayCache::KeyHash::operator()(const Key& k) const {
-  uint64_t h = 0xcbf29ce484222325ull;
-  const auto mix = [&h](uint32_t v) { h = (h ^ v) * 0x100000001b3ull; };
-  for (float f : k.from) mix(std::bit_cast<uint32_t>(f));
-  for (float f : k.to) mix(std::bit_cast<uint32_t>(f));
-  mix(k.mask);
-  mix(k.triggers ? 1u : 0u);
-  return static_cast<size_t>(h);
+size_t SceneryRayCache::size() const {
+  return static_cast<size_t>(
+      std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.used; }));
 }
 
-bool RaycastNearestAccepted(SceneryRayCache& cache, const Vector3& origin,
+bool RaycastNearestAccepted(SceneryRayCache& cache, size_t spot, const Vector3& origin,
                             const Vector3& direction, float maxDistance, LayerMask mask,
                             QueryTriggerInteraction triggers,
                             const std::function<bool(const Collider&)>& accept, RaycastHit* hit,
@@ -161,7 +155,7 @@ bool RaycastNearestAccepted(SceneryRayCache& cache, const Vector3& origin,
   NearestAccepted cb(*ray.impl, mask, ray.hitTriggers, accept, lookThrough);
   const uint64_t components = GameObject::ComponentChangeCount();
   if (cache.world_ != ray.impl || cache.scenery_ != ray.impl->sceneryPlacements ||
-      cache.components_ != components || cache.entries_.size() >= SceneryRayCache::kMaxEntries) {
+      cache.components_ != components) {
     cache.entries_.clear();
     cache.world_ = ray.impl;
     cache.scenery_ = ray.impl->sceneryPlacements;
@@ -201,7 +195,7 @@ bool RaycastNearestAccepted(SceneryRayCache& cache, const Vector3& origin,
   lo.setMin(ray.to);
   hi.setMax(ray.to);
   ray.impl->broadphase->aabbTest(lo, hi, collect);
-  if (!collect.onlyScenery) {
+  if (!collect.onlyScenery || spot >= SceneryRayCache::kMaxSpots) {
     ++cache.misses_;
     return Cast(ray, cb, hit);
   }
@@ -212,20 +206,20 @@ bool RaycastNearestAccepted(SceneryRayCache& cache, const Vector3& origin,
   }
   key.mask = mask.value;
   key.triggers = ray.hitTriggers;
-  auto it = cache.entries_.find(key);
-  if (it != cache.entries_.end() && it->second.candidates == collect.found) {
+  if (spot >= cache.entries_.size()) cache.entries_.resize(spot + 1);
+  SceneryRayCache::Entry& entry = cache.entries_[spot];
+  if (entry.used && entry.key == key && entry.candidates == collect.found) {
     ++cache.hits_;
-    if (it->second.found && hit) *hit = it->second.hit;
-    return it->second.found;
+    if (entry.found && hit) *hit = entry.hit;
+    return entry.found;
   }
   ++cache.misses_;
-  SceneryRayCache::Entry entry;
+  entry.used = true;
+  entry.key = key;
   entry.candidates = std::move(collect.found);
   entry.found = Cast(ray, cb, &entry.hit);
   if (entry.found && hit) *hit = entry.hit;
-  const bool found = entry.found;
-  cache.entries_.insert_or_assign(key, std::move(entry));
-  return found;
+  return entry.found;
 }
 
 }  // namespace platform

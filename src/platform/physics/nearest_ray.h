@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/physics/physics.h"
@@ -30,21 +29,23 @@ bool RaycastNearestAccepted(const Vector3& origin, const Vector3& direction, flo
 // collider was placed or taken out anywhere, and no component was added or destroyed; anything
 // else the ray meets (a body, a character) makes it ask Bullet. Owned by one caller, who must
 // pass the same `accept` and `lookThrough` rules with it every time, rules that depend only on
-// the colliders' objects, their components and their parents.
+// the colliders' objects, their components and their parents. The caller numbers the spots it
+// casts from (a curve sample); each number keeps the answer of the last ray cast under it.
 class SceneryRayCache {
  public:
-  // Kept answers beyond this are all dropped, so the cache cannot grow without bound.
-  static constexpr size_t kMaxEntries = 1u << 16;
+  // Spot numbers from here on are not kept, so the cache cannot grow without bound.
+  static constexpr size_t kMaxSpots = 1u << 16;
 
-  size_t size() const { return entries_.size(); }
+  // Spots holding an answer.
+  size_t size() const;
   void Clear() { entries_.clear(); }
   // Rays answered from the cache and rays sent to Bullet, since the cache was made.
   uint64_t hits() const { return hits_; }
   uint64_t misses() const { return misses_; }
 
  private:
-  friend bool RaycastNearestAccepted(SceneryRayCache&, const Vector3&, const Vector3&, float,
-                                     LayerMask, QueryTriggerInteraction,
+  friend bool RaycastNearestAccepted(SceneryRayCache&, size_t, const Vector3&, const Vector3&,
+                                     float, LayerMask, QueryTriggerInteraction,
                                      const std::function<bool(const Collider&)>&, RaycastHit*,
                                      const std::function<bool(const GameObject&)>&);
   struct Key {
@@ -52,9 +53,6 @@ class SceneryRayCache {
     uint32_t mask;
     bool triggers;
     bool operator==(const Key& o) const;
-  };
-  struct KeyHash {
-    size_t operator()(const Key& k) const;
   };
   struct Candidate {
     const void* object = nullptr;  // Bullet's collision object
@@ -67,18 +65,21 @@ class SceneryRayCache {
     }
   };
   struct Entry {
+    bool used = false;
+    Key key{};
     std::vector<Candidate> candidates;
     bool found = false;
     RaycastHit hit;
   };
-  std::unordered_map<Key, Entry, KeyHash> entries_;
+  std::vector<Entry> entries_;  // by spot number
   const void* world_ = nullptr;
   uint64_t scenery_ = 0, components_ = 0;
   uint64_t hits_ = 0, misses_ = 0;
 };
 
 // RaycastNearestAccepted, answered from `cache` when it can be (the same answer, bit for bit).
-bool RaycastNearestAccepted(SceneryRayCache& cache, const Vector3& origin,
+// `spot` is the caller's number for where the ray starts.
+bool RaycastNearestAccepted(SceneryRayCache& cache, size_t spot, const Vector3& origin,
                             const Vector3& direction, float maxDistance, LayerMask mask,
                             QueryTriggerInteraction triggers,
                             const std::function<bool(const Collider&)>& accept, RaycastHit* hit,

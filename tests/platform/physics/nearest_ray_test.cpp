@@ -127,7 +127,7 @@ class CachedRay : public PhysicsTest {
   static bool Ask(SceneryRayCache* cache, const Spot& spot, RaycastHit* hit) {
     const auto accept = [](const Collider& c) { return !c.GetComponentInParent<Refused>(); };
     const Vector3 origin = spot.at + Vector3(0.3f, 10.0f, 0.2f);
-    return cache ? RaycastNearestAccepted(*cache, origin, vec3::kDown, 1000.0f, LayerMask::Only(0),
+    return cache ? RaycastNearestAccepted(*cache, 7, origin, vec3::kDown, 1000.0f, LayerMask::Only(0),
                                           QueryTriggerInteraction::kIgnore, accept, hit)
                  : RaycastNearestAccepted(origin, vec3::kDown, 1000.0f, LayerMask::Only(0),
                                           QueryTriggerInteraction::kIgnore, accept, hit);
@@ -204,6 +204,15 @@ TEST_F(CachedRay, GivesBulletsAnswerBitForBitAndDropsItWhenWhatTheRayMeetsChange
     EXPECT_EQ(cached.normal, fresh.normal) << c.change;
     EXPECT_EQ(cached.distance, fresh.distance) << c.change;
   }
+  // A ray from elsewhere under a number already used gets its own answer.
+  SceneryRayCache shared;
+  RaycastHit there, reference;
+  ASSERT_TRUE(Ask(&shared, spots[0], &there));
+  ASSERT_TRUE(Ask(&shared, spots[2], &there));
+  ASSERT_TRUE(Ask(nullptr, spots[2], &reference));
+  EXPECT_EQ(there.collider.get(), reference.collider.get());
+  EXPECT_EQ(there.point, reference.point);
+  EXPECT_EQ(shared.hits(), 0u);
 }
 
 }  // namespace
