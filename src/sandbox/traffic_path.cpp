@@ -675,8 +675,14 @@ void TrafficPathSpline::PlaceOnGround(Slot& slot, GenericTrafficVehicle& vehicle
     const auto vehicles = [roadsOnly](const GameObject& go) {
       return !roadsOnly && go.GetComponentInParent<GenericTrafficVehicle>() != nullptr;
     };
+    if (roadsOnly != groundRaysRoadsOnly_) {
+      groundRays_.Clear();
+      groundRaysRoadsOnly_ = roadsOnly;
+    }
     platform::RaycastHit best;
-    if (platform::RaycastNearestAccepted(origin, platform::vec3::kDown, 1000.0f,
+    // Numbered by curve sample: a car passing the same sample again casts the same ray.
+    const size_t sample = static_cast<size_t>(std::max(0.0f, slot.lengthList));
+    if (platform::RaycastNearestAccepted(groundRays_, sample, origin, platform::vec3::kDown, 1000.0f,
                                          platform::kDefaultRaycastLayers,
                                          platform::QueryTriggerInteraction::kIgnore, accepted,
                                          &best, vehicles)) {

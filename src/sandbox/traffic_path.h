@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/core.h"
+#include "platform/physics/nearest_ray.h"
 #include "sandbox/spline.h"
 #include "sandbox/traffic_clearance.h"
 
@@ -211,6 +212,10 @@ class TrafficPathSpline : public platform::Component {
   float emptySlotMaxSpeed_ = 0.0f;
   float metresPerSample_ = 0.0f;
   std::vector<platform::Ref<platform::GameObject>> stepMarkers_;
+  // The ground rays' answers over bare road: cars come round to the same curve samples lap
+  // after lap. Kept for one road rule (the path's useTrafficRoadComponent).
+  platform::SceneryRayCache groundRays_;
+  bool groundRaysRoadsOnly_ = false;
 };
 
 // The container object `name` at the scene root, made when missing.

@@ -463,7 +463,13 @@ void CarTrafficVehicle::Detect(Collider& other) {
 // ---- impostor parts ----
 
 void ImpostorCollisionHandler::OnTriggerStay(Collider& other) {
-  if (vehicle && vehicle->Impostor.get() == gameObject()) vehicle->Detect(other);
+  if (!vehicle) return;
+  if (vehicle->Impostor.get() == gameObject()) {
+    vehicle->Detect(other);
+  } else {
+    // The car's body parts relay only hits: they do not hear the volumes they pass through.
+    Component::OnTriggerStay(other);
+  }
 }
 
 void ImpostorCollisionHandler::OnCollisionEnter(const platform::Collision& collision) {

@@ -63,6 +63,21 @@ TEST_F(TrafficCar, ASlotTakesACarInImpostorModeAndItsWheelsTurnWhileItDrives) {
   EXPECT_FLOAT_EQ(wheel->wheelAngle, angle);
 }
 
+TEST_F(TrafficCar, OnlyTheImpostorHearsThePathPointsItPassesItsBodyPartsDoNot) {
+  Lay(false);
+  auto* body = car->ImpostorCarBody->GetComponent<sandbox::ImpostorCollisionHandler>();
+  auto* impostor = car->Impostor->GetComponent<sandbox::ImpostorCollisionHandler>();
+  ASSERT_NE(body, nullptr);
+  ASSERT_NE(impostor, nullptr);
+  const Vector3 start = car->transform()->position();
+  Step(500);  // ten seconds: through and out of a few path points
+  ASSERT_GT(Distance(start, car->transform()->position()), 45.0f);
+  EXPECT_FALSE(body->MayTakeTriggerCalls());
+  EXPECT_TRUE(body->MayTakeCollisionCalls());  // it still relays hits
+  EXPECT_TRUE(impostor->MayTakeTriggerCalls());
+  EXPECT_NE(car->AITarget.get(), nullptr);  // the points still tell the car where to go
+}
+
 TEST_F(TrafficCar, WhatStopsAnImpostorAndWhatItOnlyRecords) {
   Lay(false);
   // During its first two seconds a car only learns its path points.

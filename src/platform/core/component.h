@@ -104,13 +104,23 @@ class Component : public Object {
   // Calls the handler named `message` on every component of this object that declares one.
   void SendMessage(std::string_view message, const std::any& argument = {}) const;
 
-  // Contact calls, made by the physics layer after each step.
-  virtual void OnCollisionEnter(const Collision&) {}
-  virtual void OnCollisionStay(const Collision&) {}
-  virtual void OnCollisionExit(const Collision&) {}
-  virtual void OnTriggerEnter(Collider&) {}
-  virtual void OnTriggerStay(Collider&) {}
-  virtual void OnTriggerExit(Collider&) {}
+  // Contact calls, made by the physics layer after each step. As with the per-frame hooks, the
+  // base versions mark themselves as not taken: a component that has passed all three trigger
+  // calls (or all three collision calls) to the base no longer counts as hearing them, and the
+  // physics layer stops working out trigger pairs nobody else hears. An override may pass a
+  // call it does not want on to the base version, which says so for good.
+  virtual void OnCollisionEnter(const Collision&) { NotTaken(kCollisionEnter); }
+  virtual void OnCollisionStay(const Collision&) { NotTaken(kCollisionStay); }
+  virtual void OnCollisionExit(const Collision&) { NotTaken(kCollisionExit); }
+  virtual void OnTriggerEnter(Collider&) { NotTaken(kTriggerEnter); }
+  virtual void OnTriggerStay(Collider&) { NotTaken(kTriggerStay); }
+  virtual void OnTriggerExit(Collider&) { NotTaken(kTriggerExit); }
+  // Whether it may still take trigger calls, or collision calls.
+  bool MayTakeTriggerCalls() const { return (notTaken_ & kTriggerCalls) != kTriggerCalls; }
+  bool MayTakeCollisionCalls() const { return (notTaken_ & kCollisionCalls) != kCollisionCalls; }
+  // Moved on each time any component is found not to take a contact call, so what is known
+  // about who hears contacts can be kept while it holds still.
+  static uint64_t ContactCallChangeCount() { return contactCallChanges_; }
   virtual void OnControllerColliderHit(const ControllerColliderHit&) {}
   // Called with true when the application goes to the background, false when it returns.
   virtual void OnApplicationPause(bool) {}
@@ -166,6 +176,18 @@ class Component : public Object {
   // Per-frame hooks found not overridden (bit 0 FixedUpdate, 1 Update, 2 LateUpdate, 3 OnGui).
   static constexpr uint8_t kSkipFixedUpdate = 1, kSkipUpdate = 2, kSkipLateUpdate = 4, kSkipGui = 8;
   uint8_t skipPhases_ = 0;
+  // Contact calls found passed to the base versions.
+  static constexpr uint8_t kCollisionEnter = 1, kCollisionStay = 2, kCollisionExit = 4,
+                           kTriggerEnter = 8, kTriggerStay = 16, kTriggerExit = 32;
+  static constexpr uint8_t kCollisionCalls = kCollisionEnter | kCollisionStay | kCollisionExit;
+  static constexpr uint8_t kTriggerCalls = kTriggerEnter | kTriggerStay | kTriggerExit;
+  uint8_t notTaken_ = 0;
+  static inline uint64_t contactCallChanges_ = 0;
+  void NotTaken(uint8_t call) {
+    if (notTaken_ & call) return;
+    notTaken_ |= call;
+    ++contactCallChanges_;
+  }
   uint64_t order_ = 0;  // creation order, for lifecycle ordering
   struct Message {
     std::string name;

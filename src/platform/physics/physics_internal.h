@@ -196,10 +196,12 @@ struct PhysicsWorld::Impl {
   bool sceneryKnown = false;
   // Moved on by every structural change (a collider or body placed, rebuilt or taken out).
   uint64_t structureChanges = 0;
-  // Which contact interest the proxies may keep: moves on when any object's components or the
-  // structure changed since the last step's contacts.
+  // Moved on whenever a static collider is placed (with its shape as built then) or taken out.
+  uint64_t sceneryPlacements = 0;
+  // Which contact interest the proxies may keep: moves on when any object's components, the
+  // structure, or what some component takes changed since the last step's contacts.
   uint64_t interestGeneration = 1;
-  uint64_t interestComponents = ~0ull, interestStructure = ~0ull;
+  uint64_t interestComponents = ~0ull, interestStructure = ~0ull, interestCalls = ~0ull;
   // GameObject::SceneChangeCount() when Sync last walked the colliders and bodies.
   uint64_t syncedChanges = ~0ull;
   uint64_t bodyBuilds = 0;  // Bullet bodies made and added to the world

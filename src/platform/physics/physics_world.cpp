@@ -285,6 +285,7 @@ void PhysicsWorld::Impl::RemovePlacement(Collider& c) {
   ++structureChanges;
   if (!s.placed) return;
   if (s.object) {
+    if (s.proxy.kind == Kind::kStatic) ++sceneryPlacements;
     if (s.proxy.kind == Kind::kStatic && !s.proxy.trigger) WakeBodiesNear(*s.object);  // what rested on it falls
     world->removeCollisionObject(s.object.get());
     s.object.reset();
@@ -358,7 +359,10 @@ void PhysicsWorld::Impl::PlaceStandalone(Collider& c, Rigidbody* owner) {
   s.placed = true;
   s.chainHash = detail::ChainHash(*c.transform());
   if (owner) owner->state().standalone.push_back(&c);
-  if (p.kind == Kind::kStatic) WakeMoversNear(*s.object);
+  if (p.kind == Kind::kStatic) {
+    ++sceneryPlacements;
+    WakeMoversNear(*s.object);
+  }
   WakeStandalone(c);
 }
 
@@ -932,12 +936,22 @@ bool AnyReceiver(const GameObject* go, detail::ReceiverCache& cache) {
   return cache.any;
 }
 
-// Whether a contact call on this collider would reach any component.
-bool Interested(const Collider& c) {
-  if (AnyReceiver(c.gameObject(), c.state().receivers)) return true;
+// Whether a component in `cache` may still take trigger calls (or collision calls).
+bool AnyTaker(const GameObject* go, detail::ReceiverCache& cache, bool trigger) {
+  if (!AnyReceiver(go, cache)) return false;
+  for (const Component* r : cache.list) {
+    if (trigger ? r->MayTakeTriggerCalls() : r->MayTakeCollisionCalls()) return true;
+  }
+  return false;
+}
+
+// Whether a trigger call (or a collision call) on this collider would reach a component that
+// takes it.
+bool Interested(const Collider& c, bool trigger) {
+  if (AnyTaker(c.gameObject(), c.state().receivers, trigger)) return true;
   Rigidbody* body = c.state().body;
   return body && body->gameObject() != c.gameObject() &&
-         AnyReceiver(body->gameObject(), body->state().receivers);
+         AnyTaker(body->gameObject(), body->state().receivers, trigger);
 }
 
 void CollectReceivers(Collider& self, std::vector<Ref<Component>>& out) {
@@ -990,30 +1004,34 @@ void Deliver(const ContactEvent& e, std::vector<Ref<Component>>& receivers) {
   }
 }
 
-// Whether a contact call on any collider behind Bullet's object `o` would reach a component.
-// Worked out once per `generation` (see PhysicsWorld::Impl::interestGeneration) and kept in the
-// object's spare user indices, which the step has just brought into the cache: index 2 the
-// generation (low 31 bits; a new object's -1 never matches), index 3 the answer.
-bool Listened(const btCollisionObject* o, uint64_t generation) {
+// Whether a trigger call (or a collision call) on any collider behind Bullet's object `o` would
+// reach a component that takes it. Worked out once per `generation` (see
+// PhysicsWorld::Impl::interestGeneration) and kept in the object's spare user indices, which the
+// step has just brought into the cache: index 2 the generation (low 31 bits; a new object's -1
+// never matches), index 3 the answers (bit 0 triggers, bit 1 collisions).
+bool Listened(const btCollisionObject* o, uint64_t generation, bool trigger) {
   const int tag = static_cast<int>(generation & 0x7FFFFFFFull);
-  if (o->getUserIndex2() == tag) return o->getUserIndex3() != 0;
-  bool any = false;
+  const int want = trigger ? 1 : 2;
+  if (o->getUserIndex2() == tag) return (o->getUserIndex3() & want) != 0;
+  int answers = 0;
+  const auto note = [&answers](const Collider& c) {
+    if (!(answers & 1) && Interested(c, true)) answers |= 1;
+    if (!(answers & 2) && Interested(c, false)) answers |= 2;
+  };
   if (const Proxy* p = ProxyOf(o)) {
     if (p->collider) {
-      any = Interested(*p->collider);
+      note(*p->collider);
     } else if (p->body) {
       for (const Collider* c : p->body->state().children) {
-        if (Interested(*c)) {
-          any = true;
-          break;
-        }
+        note(*c);
+        if (answers == 3) break;
       }
     }
   }
   auto* mutableObject = const_cast<btCollisionObject*>(o);  // ours: every object in the world is
   mutableObject->setUserIndex2(tag);
-  mutableObject->setUserIndex3(any ? 1 : 0);
-  return any;
+  mutableObject->setUserIndex3(answers);
+  return (answers & want) != 0;
 }
 
 // Marks a broadphase pair whose contacts were dropped because nobody listened to it.
@@ -1058,7 +1076,7 @@ void PairCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
   if (p0 && p1 && (p0->trigger || p1->trigger)) {
     const uint64_t generation =
         static_cast<ListeningDispatcher&>(dispatcher).impl()->interestGeneration;
-    if (!Listened(o0, generation) && !Listened(o1, generation)) {
+    if (!Listened(o0, generation, true) && !Listened(o1, generation, true)) {
       DropAlgorithm(pair, dispatcher);
       pair.m_internalTmpValue = kUnheardPair;
       return;
@@ -1093,9 +1111,12 @@ ListeningDispatcher::ListeningDispatcher(btCollisionConfiguration* config,
 
 void PhysicsWorld::Impl::RefreshInterest() {
   const uint64_t components = GameObject::ComponentChangeCount();
-  if (components != interestComponents || structureChanges != interestStructure) {
+  const uint64_t calls = Component::ContactCallChangeCount();
+  if (components != interestComponents || structureChanges != interestStructure ||
+      calls != interestCalls) {
     interestComponents = components;
     interestStructure = structureChanges;
+    interestCalls = calls;
     ++interestGeneration;  // what each proxy knew about its listeners may be out of date
   }
 }
@@ -1109,19 +1130,21 @@ void PhysicsWorld::Impl::DeliverContacts() {
     btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
     const int points = m->getNumContacts();
     if (points == 0) continue;
-    // Pairs no component listens to cost nothing more (scenery against bare bodies).
-    if (!Listened(m->getBody0(), interestGeneration) && !Listened(m->getBody1(), interestGeneration)) {
-      continue;
-    }
     const Proxy* p0 = ProxyOf(m->getBody0());
     const Proxy* p1 = ProxyOf(m->getBody1());
-    if (!p0 || !p1 || !PairAllowed(*p0, *p1)) continue;
+    if (!p0 || !p1) continue;
     const bool trigger = p0->trigger || p1->trigger;
+    // Pairs no component takes the calls of cost nothing more (scenery against bare bodies).
+    if (!Listened(m->getBody0(), interestGeneration, trigger) &&
+        !Listened(m->getBody1(), interestGeneration, trigger)) {
+      continue;
+    }
+    if (!PairAllowed(*p0, *p1)) continue;
     {
       const btManifoldPoint& first = m->getContactPoint(0);
       Collider* c0 = Resolve(m->getBody0(), first.m_index0);
       Collider* c1 = Resolve(m->getBody1(), first.m_index1);
-      if (c0 && c1 && !Interested(*c0) && !Interested(*c1)) continue;
+      if (c0 && c1 && !Interested(*c0, trigger) && !Interested(*c1, trigger)) continue;
     }
     for (int j = 0; j < points; ++j) {
       const btManifoldPoint& pt = m->getContactPoint(j);

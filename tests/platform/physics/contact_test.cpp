@@ -4,6 +4,7 @@
 #include <string>
 
 #include "physics_fixture.h"
+#include "platform/physics/physics_internal.h"
 
 namespace physics_test {
 namespace {
@@ -413,6 +414,71 @@ TEST_P(RocketTest, FastRocketDoesNotPassThroughAThinWall) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, RocketTest, ::testing::Values(100.0f, 300.0f, 900.0f));
+
+// Takes no contact calls at all.
+class Bystander : public Component {};
+
+// Takes only the call of a trigger left behind.
+class ExitCounter : public Component {
+ public:
+  int exits = 0;
+  void OnTriggerExit(Collider&) override { ++exits; }
+};
+
+// Bullet's contact manifolds with touching points that involve the object called `name`.
+int TouchingManifolds(const std::string& name) {
+  btCollisionDispatcher& dispatcher = *PhysicsWorld::Get()->impl().dispatcher;
+  int n = 0;
+  for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+    const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    if (m->getNumContacts() == 0) continue;
+    for (const btCollisionObject* o : {m->getBody0(), m->getBody1()}) {
+      const auto* p = static_cast<const detail::Proxy*>(o->getUserPointer());
+      const Component* owner = p && p->collider ? static_cast<const Component*>(p->collider)
+                                                : static_cast<const Component*>(p ? p->body : nullptr);
+      if (owner && owner->gameObject()->name() == name) ++n;
+    }
+  }
+  return n;
+}
+
+TEST_F(PhysicsTest, ATriggerPairIsLeftOutOnceNeitherSideTakesTriggerCallsAndHeardAgainWhenOneDoes) {
+  // Two kinematic trigger spheres, each with a kinematic box body in it that leaves twice: the
+  // first pair has only bystanders, the second a component that takes the leaving call.
+  auto point = [this](const char* name, float x) {
+    GameObject* p = Ball(name, {x, 1, 0}, 1.0f, false);
+    p->GetComponent<SphereCollider>()->SetIsTrigger(true);
+    p->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    p->AddComponent<Bystander>();
+  };
+  auto body = [this](const char* name, float x) {
+    GameObject* b = Box(name, {x, 1, 0}, {1, 1, 1});
+    b->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    return b;
+  };
+  point("PointA", 0);
+  GameObject* a = body("BodyA", 0);
+  a->AddComponent<Bystander>();
+  point("PointB", 20);
+  GameObject* b = body("BodyB", 20);
+  auto* counter = b->AddComponent<ExitCounter>();
+  for (int round = 0; round < 2; ++round) {
+    Step(3);
+    a->transform().SetPosition({0, 1, 10});
+    b->transform().SetPosition({20, 1, 10});
+    Step(3);
+    a->transform().SetPosition({0, 1, 0});
+    b->transform().SetPosition({20, 1, 0});
+  }
+  Step(3);
+  EXPECT_EQ(counter->exits, 2);
+  EXPECT_EQ(TouchingManifolds("PointB"), 1);
+  EXPECT_EQ(TouchingManifolds("PointA"), 0);
+  auto* log = a->AddComponent<ContactLog>();
+  Step();
+  EXPECT_EQ(log->Count("TriggerEnter:PointA"), 1) << testing::PrintToString(log->calls);
+  EXPECT_EQ(TouchingManifolds("PointA"), 1);
+}
 
 }  // namespace
 }  // namespace physics_test

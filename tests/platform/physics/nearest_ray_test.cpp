@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -100,6 +101,118 @@ TEST_F(NearestRay, ARayThatIsNotFiniteIsRefusedWithALogLine) {
                                       [](const Collider&) { return true; }, &hit));
   EXPECT_EQ(hit.distance, 7.0f);
   EXPECT_TRUE(capture.Contains("the ray is not finite"));
+}
+
+// Marks objects the ground rule below refuses, with everything under them.
+class Refused : public Component {};
+
+// One spot per case over a wide floor: a slab the downward ray meets first, and a marked stand
+// off the ray.
+class CachedRay : public PhysicsTest {
+ protected:
+  struct Spot {
+    Vector3 at;
+    GameObject* slab = nullptr;
+    GameObject* stand = nullptr;
+  };
+  Spot MakeSpot(int index) {
+    Spot spot;
+    spot.at = {20.0f * static_cast<float>(index), 0.0f, 0.0f};
+    spot.slab = Box("Slab", spot.at + Vector3(0, 5, 0), {4, 0.5f, 4});
+    spot.stand = Make("Stand");
+    spot.stand->transform().SetPosition(spot.at + Vector3(8, 0, 8));
+    spot.stand->AddComponent<Refused>();
+    return spot;
+  }
+  static bool Ask(SceneryRayCache* cache, const Spot& spot, RaycastHit* hit) {
+    const auto accept = [](const Collider& c) { return !c.GetComponentInParent<Refused>(); };
+    const Vector3 origin = spot.at + Vector3(0.3f, 10.0f, 0.2f);
+    return cache ? RaycastNearestAccepted(*cache, 7, origin, vec3::kDown, 1000.0f, LayerMask::Only(0),
+                                          QueryTriggerInteraction::kIgnore, accept, hit)
+                 : RaycastNearestAccepted(origin, vec3::kDown, 1000.0f, LayerMask::Only(0),
+                                          QueryTriggerInteraction::kIgnore, accept, hit);
+  }
+};
+
+TEST_F(CachedRay, GivesBulletsAnswerBitForBitAndDropsItWhenWhatTheRayMeetsChanges) {
+  struct Case {
+    const char* change;
+    std::function<void(const Spot&)> apply;
+    const char* expected;  // the nearest accepted hit afterwards
+  };
+  const Case cases[] = {
+      {"the slab moves",
+       [this](const Spot& s) {
+         s.slab->transform().SetPosition(s.at + Vector3(0, 6, 0));
+         Step();
+       },
+       "Slab"},
+      {"the slab turns on the spot",
+       [this](const Spot& s) {
+         s.slab->transform().SetRotation(quat::Euler({0, 0, 20}));
+         Step();
+       },
+       "Slab"},
+      {"a shelf is placed above the slab",
+       [this](const Spot& s) { Box("Shelf", s.at + Vector3(0, 8, 0), {4, 0.5f, 4}); },
+       "Shelf"},
+      {"the slab is switched off", [](const Spot& s) { s.slab->SetActive(false); },
+       "Floor"},
+      {"the slab goes to a layer the ray leaves out",
+       [this](const Spot& s) {
+         s.slab->SetLayer(3);
+         Step();
+       },
+       "Floor"},
+      {"the slab is given a component the rule refuses",
+       [](const Spot& s) { s.slab->AddComponent<Refused>(); }, "Floor"},
+      {"the slab is put under the refused stand where it stands",
+       [](const Spot& s) { s.slab->transform().SetParent(&s.stand->transform()); },
+       "Floor"},
+      {"a body comes between",
+       [this](const Spot& s) {
+         Ball("Ball", s.at + Vector3(0, 8, 0), 0.5f)->GetComponent<Rigidbody>()->SetIsKinematic(true);
+       },
+       "Ball"},
+  };
+  Box("Floor", {0, -0.5f, 0}, {600, 1, 600});
+  std::vector<Spot> spots;
+  for (size_t i = 0; i < std::size(cases); ++i) spots.push_back(MakeSpot(static_cast<int>(i)));
+  Step();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const Spot& spot = spots[i];
+    SceneryRayCache cache;
+    RaycastHit first, again, plain;
+    ASSERT_TRUE(Ask(&cache, spot, &first)) << c.change;
+    ASSERT_TRUE(Ask(&cache, spot, &again)) << c.change;
+    EXPECT_EQ(cache.hits(), 1u) << c.change;
+    ASSERT_TRUE(Ask(nullptr, spot, &plain)) << c.change;
+    EXPECT_EQ(again.collider.get(), plain.collider.get()) << c.change;
+    EXPECT_EQ(again.point, plain.point) << c.change;
+    EXPECT_EQ(again.normal, plain.normal) << c.change;
+    EXPECT_EQ(again.distance, plain.distance) << c.change;
+
+    c.apply(spot);
+    RaycastHit cached, fresh;
+    ASSERT_TRUE(Ask(nullptr, spot, &fresh)) << c.change;
+    ASSERT_TRUE(Ask(&cache, spot, &cached)) << c.change;
+    EXPECT_EQ(fresh.gameObject()->name(), c.expected) << c.change;
+    EXPECT_NE(fresh.point, plain.point) << c.change;
+    EXPECT_EQ(cached.collider.get(), fresh.collider.get()) << c.change;
+    EXPECT_EQ(cached.point, fresh.point) << c.change;
+    EXPECT_EQ(cached.normal, fresh.normal) << c.change;
+    EXPECT_EQ(cached.distance, fresh.distance) << c.change;
+  }
+  // A ray from elsewhere under a number already used gets its own answer.
+  SceneryRayCache shared;
+  RaycastHit there, reference;
+  ASSERT_TRUE(Ask(&shared, spots[0], &there));
+  ASSERT_TRUE(Ask(&shared, spots[2], &there));
+  ASSERT_TRUE(Ask(nullptr, spots[2], &reference));
+  EXPECT_EQ(there.collider.get(), reference.collider.get());
+  EXPECT_EQ(there.point, reference.point);
+  EXPECT_EQ(shared.hits(), 0u);
 }
 
 }  // namespace
