@@ -715,18 +715,9 @@ void GlRenderer::DrawWorld(const World& world, DrawStats& stats) {
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);
   std::vector<Instance> small, large, outside;
-  for (const CameraPass& pass : world.cameras) {
+  // Points the programs at a pass's view.
+  auto begin = [&](const CameraPass& pass) {
     glViewport(pass.x, pass.y, pass.width, pass.height);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(pass.x, pass.y, pass.width, pass.height);
-    glDepthMask(GL_TRUE);
-    if (pass.clearColor) {
-      glClearColor(pass.background.r, pass.background.g, pass.background.b, 1.0f);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    } else {
-      glClear(GL_DEPTH_BUFFER_BIT);
-    }
-    glDisable(GL_SCISSOR_TEST);
     const Matrix4 vp = pass.projection * pass.view;
     for (unsigned program : programs) {
       glUseProgram(program);
@@ -734,24 +725,20 @@ void GlRenderer::DrawWorld(const World& world, DrawStats& stats) {
                          glm::value_ptr(vp));
       glUniform3f(glGetUniformLocation(program, "uEye"), pass.eye.x, pass.eye.y, pass.eye.z);
     }
-    unsigned current = programs[1];
-    auto use = [&](unsigned program) {
-      if (program == current) return;
-      glUseProgram(program);
-      current = program;
-    };
-    // The sky goes after the opaque shapes, on the pixels they left empty, and before the
-    // blended ones that may lie over it.
-    bool skyDrawn = !pass.sky;
-    auto sky = [&] {
-      if (skyDrawn) return;
-      DrawSky(world, pass, vp, stats);
-      glUseProgram(current);
-      skyDrawn = true;
-    };
+    return vp;
+  };
+  unsigned current = programs[1];
+  auto use = [&](unsigned program) {
+    if (program == current) return;
+    glUseProgram(program);
+    current = program;
+  };
+  // The pass's opaque batches, or its blended ones.
+  auto drawBatches = [&](const CameraPass& pass, bool blended) {
+    current = programs[1];
+    glUseProgram(current);
     for (const Batch& batch : pass.batches) {
-      if (batch.transparent) sky();
-      if (batch.instances.empty()) continue;
+      if (batch.transparent != blended || batch.instances.empty()) continue;
       Model* model = ModelOf(batch);
       if (!model) continue;
       if (batch.transparent) {
@@ -806,8 +793,57 @@ void GlRenderer::DrawWorld(const World& world, DrawStats& stats) {
       }
       stats.instances += static_cast<int>(source->size());
     }
-    sky();
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+  };
+  const std::vector<CameraPass>& passes = world.cameras;
+  for (size_t head = 0; head < passes.size();) {
+    // A pass that clears, and the passes after it that draw over the same rectangle (a
+    // distant-scenery camera under the main one): each later one must cover the ones before
+    // it. Drawn the other way round, the last first, each in its own slice of the depth range
+    // nearer than the earlier ones', a pass only fills the pixels the later ones left empty:
+    // the same picture, but the distant pass and the sky no longer shade the pixels the near
+    // world hides.
+    size_t end = head + 1;
+    while (end < passes.size() && !passes[end].clearColor && passes[end].x == passes[head].x &&
+           passes[end].y == passes[head].y && passes[end].width == passes[head].width &&
+           passes[end].height == passes[head].height) {
+      ++end;
+    }
+    const CameraPass& first = passes[head];
+    const auto slices = static_cast<double>(end - head);
+    auto slice = [&](size_t k) {  // the earliest pass the farthest slice, ending at 1
+      const double index = static_cast<double>(k - head);
+      glDepthRange((slices - 1.0 - index) / slices, (slices - index) / slices);
+    };
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(first.x, first.y, first.width, first.height);
+    glDepthMask(GL_TRUE);
+    if (first.clearColor) {
+      glClearColor(first.background.r, first.background.g, first.background.b, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+      glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    for (size_t k = end; k-- > head;) {
+      slice(k);
+      begin(passes[k]);
+      drawBatches(passes[k], false);
+    }
+    // The sky on the pixels no pass drew on, at the far end of the first pass's slice; then
+    // the blended shapes, the earliest pass's first, each over what lies in front of it.
+    slice(head);
+    const Matrix4 vp = begin(first);
+    if (first.sky) DrawSky(world, first, vp, stats);
+    for (size_t k = head; k < end; ++k) {
+      slice(k);
+      begin(passes[k]);
+      drawBatches(passes[k], true);
+    }
+    head = end;
   }
+  glDepthRange(0.0, 1.0);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
