@@ -144,51 +144,39 @@ void main() {
 // Triangles longer than this (metres) take the fog per pixel.
 constexpr float kVertexFogSpan = 100.0f;
 
-// The sky: one triangle over the view; each pixel's direction picks its colour, the horizon's
-// at and below eye level, blending into the overhead colour within about 20 degrees; under the
-// horizon, the level ground past the map's edge, fogged by its distance.
-constexpr const char* kSkyVertex = R"(
+// The sky: a grid over the view; each point's direction picks its colour, the horizon's at and
+// below eye level, blending into the overhead colour within about 20 degrees; under the horizon,
+// the level ground past the map's edge, fogged by its distance. For a given eye that colour
+// depends on the direction's height alone, so it is worked out once a frame for kSkyTexels
+// heights (SkyColour); the grid's points look theirs up and the pixels between blend them, as
+// the world's shapes carry their light and fog. A software OpenGL would otherwise pay the fog's
+// exponentials, or a texture's filtering, on every pixel of sky.
+constexpr const char* kSkyVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
 uniform mat4 uInvViewProj;
 uniform vec3 uEye;
-out vec3 vDir;
+uniform sampler2D uSky;
+out vec3 vColor;
 void main() {
-  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-  // Points of the far plane lie on one plane in the world, so their directions from the eye
-  // interpolate exactly across the triangle.
-  vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
-  vDir = far.xyz / far.w - uEye;
-  gl_Position = vec4(p, 1.0, 1.0);
+  vec4 far = uInvViewProj * vec4(aPos, 1.0, 1.0);
+  vec3 dir = far.xyz / far.w - uEye;
+  float y = dir.y * inversesqrt(dot(dir, dir));
+  // The table's texel for a height y (-1..1) lies at 0.5 + 0.5 sign(y) sqrt(|y|): the most
+  // texels go to the heights near the horizon, where the colours change fastest.
+  vColor = textureLod(uSky, vec2(0.5 + 0.5 * sign(y) * sqrt(abs(y)), 0.5), 0.0).rgb;
+  gl_Position = vec4(aPos, 1.0, 1.0);
 }
 )";
 
-// Variants by FOG_MODE (as the world's) and GROUND (1: the eye is over a level ground that runs
-// on under the horizon); both colours are worked out and one picked, as a software OpenGL would
-// run both sides of a branch anyway.
-constexpr const char* kSkyFragment = R"(
-in vec3 vDir;
-uniform vec3 uEye;
-uniform vec3 uZenith;
-uniform vec3 uHorizon;
-#if GROUND
-uniform float uGroundHeight;
-uniform vec3 uGroundLit;    // its colour as the sun and sky light it
-#endif
+constexpr const char* kSkyFragment = R"(#version 330 core
+in vec3 vColor;
 out vec4 fragColor;
-void main() {
-  float y = vDir.y * inversesqrt(dot(vDir, vDir));
-  vec3 color = mix(uHorizon, uZenith, sqrt(clamp(y * 2.857, 0.0, 1.0)));
-#if GROUND
-  float d = (uGroundHeight - uEye.y) / min(y, -1e-6);
-#if FOG_MODE != 0
-  float keep = FogKeep(FogDistance(vec3(sqrt(max(1.0 - y * y, 0.0)), -y, 0.0) * d, uEye.y));
-#else
-  float keep = 1.0;
-#endif
-  color = y >= 0.0 ? color : mix(uHorizon, uGroundLit, keep);
-#endif
-  fragColor = vec4(color, 1.0);
-}
+void main() { fragColor = vec4(vColor, 1.0); }
 )";
+
+// The sky's grid: rows a few pixels high, so the blend near the horizon keeps its curve.
+constexpr int kSkyColumns = 4, kSkyRows = 48;
+constexpr int kSkyTexels = 2048;
 
 constexpr const char* kShadowVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
@@ -231,6 +219,27 @@ bool InShadowMap(const Matrix4& lightViewProj, const Vector3& point) {
   constexpr float kInside = 0.9f;
   const Vector4 p = lightViewProj * Vector4(point, 1.0f);
   return std::fabs(p.x) < kInside * p.w && std::fabs(p.y) < kInside * p.w && std::fabs(p.z) < p.w;
+}
+
+Vector3 SkyColour(const Lighting& l, const CameraPass& pass, const Vector3& groundLit, float y) {
+  const Vector3 zenith{pass.background.r, pass.background.g, pass.background.b};
+  const Vector3 horizon{pass.horizon.r, pass.horizon.g, pass.horizon.b};
+  const Vector3 sky = glm::mix(horizon, zenith, std::sqrt(std::clamp(y * 2.857f, 0.0f, 1.0f)));
+  if (y >= 0.0f || !pass.ground || pass.eye.y <= pass.groundHeight) return sky;
+  // The level ground under the horizon, `d` metres along the look, faded by the fog.
+  const float d = (pass.groundHeight - pass.eye.y) / std::min(y, -1e-6f);
+  const Vector3 toEye = Vector3(std::sqrt(std::max(1.0f - y * y, 0.0f)), -y, 0.0f) * d;
+  float keep = 1.0f;
+  if (l.fog) {
+    const float f = FogDistance(toEye, pass.eye.y - l.fogFloor);
+    const float span = std::max(l.fogEnd - l.fogStart, 0.001f);
+    switch (l.fogMode) {
+      case FogMode::kLinear: keep = std::clamp((l.fogEnd - f) / span, 0.0f, 1.0f); break;
+      case FogMode::kExponential: keep = std::exp(-l.fogDensity * f); break;
+      default: keep = std::exp(-(l.fogDensity * f) * (l.fogDensity * f)); break;
+    }
+  }
+  return glm::mix(horizon, groundLit, keep);
 }
 
 namespace {
@@ -392,12 +401,11 @@ GlRenderer::~GlRenderer() {
   }
   if (uiProgram_) glDeleteProgram(uiProgram_);
   if (shadowProgram_) glDeleteProgram(shadowProgram_);
-  for (auto& variants : skyPrograms_) {
-    for (unsigned program : variants) {
-      if (program) glDeleteProgram(program);
-    }
-  }
+  if (skyProgram_) glDeleteProgram(skyProgram_);
+  if (skyTexture_) glDeleteTextures(1, &skyTexture_);
   if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
+  if (skyVbo_) glDeleteBuffers(1, &skyVbo_);
+  if (skyEbo_) glDeleteBuffers(1, &skyEbo_);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTexture_) glDeleteTextures(1, &shadowTexture_);
   if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
@@ -424,16 +432,45 @@ bool GlRenderer::Init(Font* font, std::string& error) {
   if (!uiProgram_) return false;
   shadowProgram_ = Link(kShadowVertex, kShadowFragment, error);
   if (!shadowProgram_) return false;
-  for (int fog = 0; fog < 4; ++fog) {
-    for (int ground = 0; ground < 2; ++ground) {
-      const std::string defines =
-          FogDefines(fog) + "#define GROUND " + std::to_string(ground) + "\n" + kFogKeep;
-      unsigned& program = skyPrograms_[fog][ground];
-      program = Link((defines + kSkyVertex).c_str(), (defines + kSkyFragment).c_str(), error);
-      if (!program) return false;
+  skyProgram_ = Link(kSkyVertex, kSkyFragment, error);
+  if (!skyProgram_) return false;
+  glGenTextures(1, &skyTexture_);
+  glBindTexture(GL_TEXTURE_2D, skyTexture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSkyTexels, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  {
+    std::vector<float> grid;
+    std::vector<unsigned> cells;
+    for (int r = 0; r <= kSkyRows; ++r) {
+      for (int c = 0; c <= kSkyColumns; ++c) {
+        grid.push_back(-1.0f + 2.0f * static_cast<float>(c) / kSkyColumns);
+        grid.push_back(-1.0f + 2.0f * static_cast<float>(r) / kSkyRows);
+      }
     }
+    for (int r = 0; r < kSkyRows; ++r) {
+      for (int c = 0; c < kSkyColumns; ++c) {
+        const auto a = static_cast<unsigned>(r * (kSkyColumns + 1) + c), b = a + kSkyColumns + 1;
+        cells.insert(cells.end(), {a, a + 1, b + 1, a, b + 1, b});
+      }
+    }
+    glGenVertexArrays(1, &skyVao_);
+    glBindVertexArray(skyVao_);
+    glGenBuffers(1, &skyVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(grid.size() * sizeof(float)),
+                 grid.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glGenBuffers(1, &skyEbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyEbo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(cells.size() * sizeof(unsigned)),
+                 cells.data(), GL_STATIC_DRAW);
+    skyIndexCount_ = static_cast<int>(cells.size());
+    glBindVertexArray(0);
   }
-  glGenVertexArrays(1, &skyVao_);
   // A software OpenGL spends more on the shadow map than on the rest of the frame.
   const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   shadows_ = renderer.find("llvmpipe") == std::string::npos &&
@@ -853,37 +890,39 @@ void GlRenderer::DrawWorld(const World& world, DrawStats& stats) {
 void GlRenderer::DrawSky(const World& world, const CameraPass& pass, const Matrix4& viewProj,
                          DrawStats& stats) {
   const Lighting& l = world.lighting;
-  const int fogMode = !l.fog ? 0 : l.fogMode == FogMode::kLinear ? 1
-                                 : l.fogMode == FogMode::kExponential ? 2 : 3;
-  const bool ground = pass.ground && pass.eye.y > pass.groundHeight;
-  const unsigned program = skyPrograms_[fogMode][ground ? 1 : 0];
-  glUseProgram(program);
-  const float span = std::max(l.fogEnd - l.fogStart, 0.001f);
-  glUniform3f(glGetUniformLocation(program, "uFog"), -1.0f / span, l.fogEnd / span, l.fogDensity);
-  glUniform1f(glGetUniformLocation(program, "uFogFloor"), l.fogFloor);
-  glUniform1f(glGetUniformLocation(program, "uGroundHeight"), pass.groundHeight);
   // Level ground lit as the world's shader lights a surface facing straight up.
   const Vector3 ambient = glm::max(Vector3(l.ambient.r, l.ambient.g, l.ambient.b), Vector3(0.38f)) * 1.3f +
                           Vector3(0.10f, 0.11f, 0.14f);
   const float sun = std::max(glm::normalize(l.towardsSun).y, 0.0f) * 0.85f;
   const Vector3 light = ambient + Vector3(l.sun.r, l.sun.g, l.sun.b) * sun;
-  const Vector3 lit = Vector3(pass.groundColor.r, pass.groundColor.g, pass.groundColor.b) * light;
-  glUniform3f(glGetUniformLocation(program, "uGroundLit"), lit.x, lit.y, lit.z);
+  const Vector3 groundLit = Vector3(pass.groundColor.r, pass.groundColor.g, pass.groundColor.b) * light;
+  skyTexels_.resize(static_cast<size_t>(kSkyTexels) * 4);
+  for (int i = 0; i < kSkyTexels; ++i) {
+    const float s = 2.0f * (static_cast<float>(i) + 0.5f) / kSkyTexels - 1.0f;
+    const Vector3 c = SkyColour(l, pass, groundLit, s * std::fabs(s));
+    for (int k = 0; k < 3; ++k) {
+      skyTexels_[static_cast<size_t>(i) * 4 + static_cast<size_t>(k)] =
+          static_cast<uint8_t>(std::lround(std::clamp(c[k], 0.0f, 1.0f) * 255.0f));
+    }
+    skyTexels_[static_cast<size_t>(i) * 4 + 3] = 255;
+  }
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, skyTexture_);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kSkyTexels, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                  skyTexels_.data());
+  glUseProgram(skyProgram_);
+  glUniform1i(glGetUniformLocation(skyProgram_, "uSky"), 0);
   const Matrix4 inverse = glm::inverse(viewProj);
-  glUniformMatrix4fv(glGetUniformLocation(program, "uInvViewProj"), 1, GL_FALSE,
+  glUniformMatrix4fv(glGetUniformLocation(skyProgram_, "uInvViewProj"), 1, GL_FALSE,
                      glm::value_ptr(inverse));
-  glUniform3f(glGetUniformLocation(program, "uEye"), pass.eye.x, pass.eye.y, pass.eye.z);
-  glUniform3f(glGetUniformLocation(program, "uZenith"), pass.background.r, pass.background.g,
-              pass.background.b);
-  glUniform3f(glGetUniformLocation(program, "uHorizon"), pass.horizon.r, pass.horizon.g,
-              pass.horizon.b);
+  glUniform3f(glGetUniformLocation(skyProgram_, "uEye"), pass.eye.x, pass.eye.y, pass.eye.z);
   // At the far plane, only where the depth is still the cleared one; nothing written.
   glDepthMask(GL_FALSE);
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   glBindVertexArray(skyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDrawElements(GL_TRIANGLES, skyIndexCount_, GL_UNSIGNED_INT, nullptr);
   ++stats.drawCalls;
   glEnable(GL_CULL_FACE);
   glDepthFunc(GL_LESS);
