@@ -147,6 +147,8 @@ struct Level {
       player->transform().SetPosition(at);
       player->transform().SetRotation(quat::LookRotation(ahead));
       player->SetActive(view == 3);
+      // One frame lets the player's own controller put his map camera over him, looking down.
+      if (view == 3) engine.Frame(kFrame);
     }
     camera->GetComponent<Camera>()->SetEnabled(view < 2);
     for (const Ref<Camera>& c : sceneCameras) {

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include <fmt/format.h>
+#include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "battle/uicontrol.h"
@@ -206,6 +207,19 @@ bool InFrustum(const std::array<Vector4, 6>& planes, const Vector3& centre, floa
   return true;
 }
 
+}  // namespace
+
+bool TooSmallToSee(const Matrix4& viewProj, float pixelsPerUnit, const Vector3& centre,
+                   float radius) {
+  if (radius < 0.0f) return false;
+  // The clip w is the distance along the view (1 for a flat projection).
+  const float w = glm::dot(glm::row(viewProj, 3), Vector4(centre, 1.0f));
+  if (w <= radius) return false;  // around the eye: near, whatever its size
+  return 2.0f * radius * pixelsPerUnit / w < kSmallestShapePixels;
+}
+
+namespace {
+
 CameraPass PassOf(const Camera& camera, bool first) {
   CameraPass pass;
   const Transform& t = *camera.transform();
@@ -322,13 +336,17 @@ World BuildWorld(unsigned parts) {
       pass.groundHeight = skirt.height;
       pass.groundColor = skirt.color;
     }
-    const std::array<Vector4, 6> planes = FrustumPlanes(pass.projection * pass.view);
+    const Matrix4 viewProj = pass.projection * pass.view;
+    const std::array<Vector4, 6> planes = FrustumPlanes(viewProj);
+    // Clip-space units to pixels, up the view.
+    const float pixelsPerUnit = 0.5f * static_cast<float>(pass.height) * pass.projection[1][1];
     const uint32_t mask = camera->cullingMask().value;
     std::map<std::tuple<bool, bool, int, const MeshData*>, size_t> index;
     for (const Drawable& d : drawables) {
       if ((mask & (1u << d.layer)) == 0) continue;
       if (d.mapOnly && !camera->orthographic()) continue;
       if (!InFrustum(planes, d.centre, d.radius)) continue;
+      if (TooSmallToSee(viewProj, pixelsPerUnit, d.centre, d.radius)) continue;
       const bool transparent = d.color.a < 0.999f;
       if (d.color.a <= 0.0f) continue;
       const auto key =

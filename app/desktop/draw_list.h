@@ -88,8 +88,20 @@ struct World {
 enum WorldParts : unsigned { kScenery = 1, kFigures = 2, kEffects = 4, kAllParts = 7 };
 
 // Every enabled camera on an active object, by depth (then creation), each with the visible
-// renderers on the layers of its culling mask that lie inside its view.
+// renderers on the layers of its culling mask that lie inside its view and are not too small
+// there to see (TooSmallToSee).
 World BuildWorld(unsigned parts = kAllParts);
+
+// A shape whose bounding sphere spans less than this many pixels across is left out of a view:
+// it would colour a pixel or two, and a software OpenGL pays for its triangles all the same
+// (the small parts of distant soldiers, every soldier's parts on the top-down map).
+inline constexpr float kSmallestShapePixels = 1.2f;
+
+// Whether a bounding sphere at `centre` of `radius` (metres; negative: never left out) spans
+// less than kSmallestShapePixels in a view of `viewProj`, where `pixelsPerUnit` turns clip-space
+// units up the view into pixels (half the view's pixel height times projection[1][1]).
+bool TooSmallToSee(const platform::Matrix4& viewProj, float pixelsPerUnit,
+                   const platform::Vector3& centre, float radius);
 
 // The interface, in drawing order.
 struct UiItem {

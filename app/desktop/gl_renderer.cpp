@@ -144,51 +144,39 @@ void main() {
 // Triangles longer than this (metres) take the fog per pixel.
 constexpr float kVertexFogSpan = 100.0f;
 
-// The sky: one triangle over the view; each pixel's direction picks its colour, the horizon's
-// at and below eye level, blending into the overhead colour within about 20 degrees; under the
-// horizon, the level ground past the map's edge, fogged by its distance.
-constexpr const char* kSkyVertex = R"(
+// The sky: a grid over the view; each point's direction picks its colour, the horizon's at and
+// below eye level, blending into the overhead colour within about 20 degrees; under the horizon,
+// the level ground past the map's edge, fogged by its distance. For a given eye that colour
+// depends on the direction's height alone, so it is worked out once a frame for kSkyTexels
+// heights (SkyColour); the grid's points look theirs up and the pixels between blend them, as
+// the world's shapes carry their light and fog. A software OpenGL would otherwise pay the fog's
+// exponentials, or a texture's filtering, on every pixel of sky.
+constexpr const char* kSkyVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
 uniform mat4 uInvViewProj;
 uniform vec3 uEye;
-out vec3 vDir;
+uniform sampler2D uSky;
+out vec3 vColor;
 void main() {
-  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-  // Points of the far plane lie on one plane in the world, so their directions from the eye
-  // interpolate exactly across the triangle.
-  vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
-  vDir = far.xyz / far.w - uEye;
-  gl_Position = vec4(p, 1.0, 1.0);
+  vec4 far = uInvViewProj * vec4(aPos, 1.0, 1.0);
+  vec3 dir = far.xyz / far.w - uEye;
+  float y = dir.y * inversesqrt(dot(dir, dir));
+  // The table's texel for a height y (-1..1) lies at 0.5 + 0.5 sign(y) sqrt(|y|): the most
+  // texels go to the heights near the horizon, where the colours change fastest.
+  vColor = textureLod(uSky, vec2(0.5 + 0.5 * sign(y) * sqrt(abs(y)), 0.5), 0.0).rgb;
+  gl_Position = vec4(aPos, 1.0, 1.0);
 }
 )";
 
-// Variants by FOG_MODE (as the world's) and GROUND (1: the eye is over a level ground that runs
-// on under the horizon); both colours are worked out and one picked, as a software OpenGL would
-// run both sides of a branch anyway.
-constexpr const char* kSkyFragment = R"(
-in vec3 vDir;
-uniform vec3 uEye;
-uniform vec3 uZenith;
-uniform vec3 uHorizon;
-#if GROUND
-uniform float uGroundHeight;
-uniform vec3 uGroundLit;    // its colour as the sun and sky light it
-#endif
+constexpr const char* kSkyFragment = R"(#version 330 core
+in vec3 vColor;
 out vec4 fragColor;
-void main() {
-  float y = vDir.y * inversesqrt(dot(vDir, vDir));
-  vec3 color = mix(uHorizon, uZenith, sqrt(clamp(y * 2.857, 0.0, 1.0)));
-#if GROUND
-  float d = (uGroundHeight - uEye.y) / min(y, -1e-6);
-#if FOG_MODE != 0
-  float keep = FogKeep(FogDistance(vec3(sqrt(max(1.0 - y * y, 0.0)), -y, 0.0) * d, uEye.y));
-#else
-  float keep = 1.0;
-#endif
-  color = y >= 0.0 ? color : mix(uHorizon, uGroundLit, keep);
-#endif
-  fragColor = vec4(color, 1.0);
-}
+void main() { fragColor = vec4(vColor, 1.0); }
 )";
+
+// The sky's grid: rows a few pixels high, so the blend near the horizon keeps its curve.
+constexpr int kSkyColumns = 4, kSkyRows = 48;
+constexpr int kSkyTexels = 2048;
 
 constexpr const char* kShadowVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
@@ -231,6 +219,27 @@ bool InShadowMap(const Matrix4& lightViewProj, const Vector3& point) {
   constexpr float kInside = 0.9f;
   const Vector4 p = lightViewProj * Vector4(point, 1.0f);
   return std::fabs(p.x) < kInside * p.w && std::fabs(p.y) < kInside * p.w && std::fabs(p.z) < p.w;
+}
+
+Vector3 SkyColour(const Lighting& l, const CameraPass& pass, const Vector3& groundLit, float y) {
+  const Vector3 zenith{pass.background.r, pass.background.g, pass.background.b};
+  const Vector3 horizon{pass.horizon.r, pass.horizon.g, pass.horizon.b};
+  const Vector3 sky = glm::mix(horizon, zenith, std::sqrt(std::clamp(y * 2.857f, 0.0f, 1.0f)));
+  if (y >= 0.0f || !pass.ground || pass.eye.y <= pass.groundHeight) return sky;
+  // The level ground under the horizon, `d` metres along the look, faded by the fog.
+  const float d = (pass.groundHeight - pass.eye.y) / std::min(y, -1e-6f);
+  const Vector3 toEye = Vector3(std::sqrt(std::max(1.0f - y * y, 0.0f)), -y, 0.0f) * d;
+  float keep = 1.0f;
+  if (l.fog) {
+    const float f = FogDistance(toEye, pass.eye.y - l.fogFloor);
+    const float span = std::max(l.fogEnd - l.fogStart, 0.001f);
+    switch (l.fogMode) {
+      case FogMode::kLinear: keep = std::clamp((l.fogEnd - f) / span, 0.0f, 1.0f); break;
+      case FogMode::kExponential: keep = std::exp(-l.fogDensity * f); break;
+      default: keep = std::exp(-(l.fogDensity * f) * (l.fogDensity * f)); break;
+    }
+  }
+  return glm::mix(horizon, groundLit, keep);
 }
 
 namespace {
@@ -392,12 +401,11 @@ GlRenderer::~GlRenderer() {
   }
   if (uiProgram_) glDeleteProgram(uiProgram_);
   if (shadowProgram_ && shadowProgram_ != kFailedProgram) glDeleteProgram(shadowProgram_);
-  for (auto& variants : skyPrograms_) {
-    for (unsigned program : variants) {
-      if (program && program != kFailedProgram) glDeleteProgram(program);
-    }
-  }
+  if (skyProgram_ && skyProgram_ != kFailedProgram) glDeleteProgram(skyProgram_);
+  if (skyTexture_) glDeleteTextures(1, &skyTexture_);
   if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
+  if (skyVbo_) glDeleteBuffers(1, &skyVbo_);
+  if (skyEbo_) glDeleteBuffers(1, &skyEbo_);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (shadowTexture_) glDeleteTextures(1, &shadowTexture_);
   if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
@@ -430,12 +438,8 @@ unsigned GlRenderer::WorldProgram(int fog, bool shadow, bool atVertex) {
   return Compiled(slot, defines + kWorldVertex, defines + kWorldFragment, "world");
 }
 
-unsigned GlRenderer::SkyProgram(int fog, bool ground) {
-  unsigned& slot = skyPrograms_[fog][ground ? 1 : 0];
-  if (slot) return slot == kFailedProgram ? 0 : slot;
-  const std::string defines =
-      FogDefines(fog) + "#define GROUND " + (ground ? "1" : "0") + "\n" + kFogKeep;
-  return Compiled(slot, defines + kSkyVertex, defines + kSkyFragment, "sky");
+unsigned GlRenderer::SkyProgram() {
+  return Compiled(skyProgram_, kSkyVertex, kSkyFragment, "sky");
 }
 
 unsigned GlRenderer::ShadowProgram() {
@@ -451,7 +455,43 @@ bool GlRenderer::Init(Font* font, std::string& error) {
   uiProgram_ = Link(kUiVertex, kUiFragment, error);
   if (!uiProgram_) return false;
   ++programsLinked_;
-  glGenVertexArrays(1, &skyVao_);
+  glGenTextures(1, &skyTexture_);
+  glBindTexture(GL_TEXTURE_2D, skyTexture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSkyTexels, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  {
+    std::vector<float> grid;
+    std::vector<unsigned> cells;
+    for (int r = 0; r <= kSkyRows; ++r) {
+      for (int c = 0; c <= kSkyColumns; ++c) {
+        grid.push_back(-1.0f + 2.0f * static_cast<float>(c) / kSkyColumns);
+        grid.push_back(-1.0f + 2.0f * static_cast<float>(r) / kSkyRows);
+      }
+    }
+    for (int r = 0; r < kSkyRows; ++r) {
+      for (int c = 0; c < kSkyColumns; ++c) {
+        const auto a = static_cast<unsigned>(r * (kSkyColumns + 1) + c), b = a + kSkyColumns + 1;
+        cells.insert(cells.end(), {a, a + 1, b + 1, a, b + 1, b});
+      }
+    }
+    glGenVertexArrays(1, &skyVao_);
+    glBindVertexArray(skyVao_);
+    glGenBuffers(1, &skyVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(grid.size() * sizeof(float)),
+                 grid.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glGenBuffers(1, &skyEbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyEbo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(cells.size() * sizeof(unsigned)),
+                 cells.data(), GL_STATIC_DRAW);
+    skyIndexCount_ = static_cast<int>(cells.size());
+    glBindVertexArray(0);
+  }
   // A software OpenGL spends more on the shadow map than on the rest of the frame.
   const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   shadows_ = renderer.find("llvmpipe") == std::string::npos &&
@@ -737,18 +777,9 @@ void GlRenderer::DrawWorld(const World& world, DrawStats& stats) {
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);
   std::vector<Instance> small, large, outside;
-  for (const CameraPass& pass : world.cameras) {
+  // Points the programs at a pass's view.
+  auto begin = [&](const CameraPass& pass) {
     glViewport(pass.x, pass.y, pass.width, pass.height);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(pass.x, pass.y, pass.width, pass.height);
-    glDepthMask(GL_TRUE);
-    if (pass.clearColor) {
-      glClearColor(pass.background.r, pass.background.g, pass.background.b, 1.0f);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    } else {
-      glClear(GL_DEPTH_BUFFER_BIT);
-    }
-    glDisable(GL_SCISSOR_TEST);
     const Matrix4 vp = pass.projection * pass.view;
     for (unsigned program : programs) {
       glUseProgram(program);
@@ -756,24 +787,20 @@ void GlRenderer::DrawWorld(const World& world, DrawStats& stats) {
                          glm::value_ptr(vp));
       glUniform3f(glGetUniformLocation(program, "uEye"), pass.eye.x, pass.eye.y, pass.eye.z);
     }
-    unsigned current = programs[1];
-    auto use = [&](unsigned program) {
-      if (program == current) return;
-      glUseProgram(program);
-      current = program;
-    };
-    // The sky goes after the opaque shapes, on the pixels they left empty, and before the
-    // blended ones that may lie over it.
-    bool skyDrawn = !pass.sky;
-    auto sky = [&] {
-      if (skyDrawn) return;
-      DrawSky(world, pass, vp, stats);
-      glUseProgram(current);
-      skyDrawn = true;
-    };
+    return vp;
+  };
+  unsigned current = programs[1];
+  auto use = [&](unsigned program) {
+    if (program == current) return;
+    glUseProgram(program);
+    current = program;
+  };
+  // The pass's opaque batches, or its blended ones.
+  auto drawBatches = [&](const CameraPass& pass, bool blended) {
+    current = programs[1];
+    glUseProgram(current);
     for (const Batch& batch : pass.batches) {
-      if (batch.transparent) sky();
-      if (batch.instances.empty()) continue;
+      if (batch.transparent != blended || batch.instances.empty()) continue;
       Model* model = ModelOf(batch);
       if (!model) continue;
       if (batch.transparent) {
@@ -828,8 +855,57 @@ void GlRenderer::DrawWorld(const World& world, DrawStats& stats) {
       }
       stats.instances += static_cast<int>(source->size());
     }
-    sky();
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+  };
+  const std::vector<CameraPass>& passes = world.cameras;
+  for (size_t head = 0; head < passes.size();) {
+    // A pass that clears, and the passes after it that draw over the same rectangle (a
+    // distant-scenery camera under the main one): each later one must cover the ones before
+    // it. Drawn the other way round, the last first, each in its own slice of the depth range
+    // nearer than the earlier ones', a pass only fills the pixels the later ones left empty:
+    // the same picture, but the distant pass and the sky no longer shade the pixels the near
+    // world hides.
+    size_t end = head + 1;
+    while (end < passes.size() && !passes[end].clearColor && passes[end].x == passes[head].x &&
+           passes[end].y == passes[head].y && passes[end].width == passes[head].width &&
+           passes[end].height == passes[head].height) {
+      ++end;
+    }
+    const CameraPass& first = passes[head];
+    const auto slices = static_cast<double>(end - head);
+    auto slice = [&](size_t k) {  // the earliest pass the farthest slice, ending at 1
+      const double index = static_cast<double>(k - head);
+      glDepthRange((slices - 1.0 - index) / slices, (slices - index) / slices);
+    };
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(first.x, first.y, first.width, first.height);
+    glDepthMask(GL_TRUE);
+    if (first.clearColor) {
+      glClearColor(first.background.r, first.background.g, first.background.b, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+      glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    for (size_t k = end; k-- > head;) {
+      slice(k);
+      begin(passes[k]);
+      drawBatches(passes[k], false);
+    }
+    // The sky on the pixels no pass drew on, at the far end of the first pass's slice; then
+    // the blended shapes, the earliest pass's first, each over what lies in front of it.
+    slice(head);
+    const Matrix4 vp = begin(first);
+    if (first.sky) DrawSky(world, first, vp, stats);
+    for (size_t k = head; k < end; ++k) {
+      slice(k);
+      begin(passes[k]);
+      drawBatches(passes[k], true);
+    }
+    head = end;
   }
+  glDepthRange(0.0, 1.0);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
@@ -839,37 +915,41 @@ void GlRenderer::DrawWorld(const World& world, DrawStats& stats) {
 void GlRenderer::DrawSky(const World& world, const CameraPass& pass, const Matrix4& viewProj,
                          DrawStats& stats) {
   const Lighting& l = world.lighting;
-  const int fogMode = !l.fog ? 0 : l.fogMode == FogMode::kLinear ? 1
-                                 : l.fogMode == FogMode::kExponential ? 2 : 3;
-  const bool ground = pass.ground && pass.eye.y > pass.groundHeight;
-  const unsigned program = SkyProgram(fogMode, ground);
-  glUseProgram(program);
-  const float span = std::max(l.fogEnd - l.fogStart, 0.001f);
-  glUniform3f(glGetUniformLocation(program, "uFog"), -1.0f / span, l.fogEnd / span, l.fogDensity);
-  glUniform1f(glGetUniformLocation(program, "uFogFloor"), l.fogFloor);
-  glUniform1f(glGetUniformLocation(program, "uGroundHeight"), pass.groundHeight);
+  const unsigned program = SkyProgram();
+  if (!program) return;
   // Level ground lit as the world's shader lights a surface facing straight up.
   const Vector3 ambient = glm::max(Vector3(l.ambient.r, l.ambient.g, l.ambient.b), Vector3(0.38f)) * 1.3f +
                           Vector3(0.10f, 0.11f, 0.14f);
   const float sun = std::max(glm::normalize(l.towardsSun).y, 0.0f) * 0.85f;
   const Vector3 light = ambient + Vector3(l.sun.r, l.sun.g, l.sun.b) * sun;
-  const Vector3 lit = Vector3(pass.groundColor.r, pass.groundColor.g, pass.groundColor.b) * light;
-  glUniform3f(glGetUniformLocation(program, "uGroundLit"), lit.x, lit.y, lit.z);
+  const Vector3 groundLit = Vector3(pass.groundColor.r, pass.groundColor.g, pass.groundColor.b) * light;
+  skyTexels_.resize(static_cast<size_t>(kSkyTexels) * 4);
+  for (int i = 0; i < kSkyTexels; ++i) {
+    const float s = 2.0f * (static_cast<float>(i) + 0.5f) / kSkyTexels - 1.0f;
+    const Vector3 c = SkyColour(l, pass, groundLit, s * std::fabs(s));
+    for (int k = 0; k < 3; ++k) {
+      skyTexels_[static_cast<size_t>(i) * 4 + static_cast<size_t>(k)] =
+          static_cast<uint8_t>(std::lround(std::clamp(c[k], 0.0f, 1.0f) * 255.0f));
+    }
+    skyTexels_[static_cast<size_t>(i) * 4 + 3] = 255;
+  }
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, skyTexture_);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kSkyTexels, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                  skyTexels_.data());
+  glUseProgram(program);
+  glUniform1i(glGetUniformLocation(program, "uSky"), 0);
   const Matrix4 inverse = glm::inverse(viewProj);
   glUniformMatrix4fv(glGetUniformLocation(program, "uInvViewProj"), 1, GL_FALSE,
                      glm::value_ptr(inverse));
   glUniform3f(glGetUniformLocation(program, "uEye"), pass.eye.x, pass.eye.y, pass.eye.z);
-  glUniform3f(glGetUniformLocation(program, "uZenith"), pass.background.r, pass.background.g,
-              pass.background.b);
-  glUniform3f(glGetUniformLocation(program, "uHorizon"), pass.horizon.r, pass.horizon.g,
-              pass.horizon.b);
   // At the far plane, only where the depth is still the cleared one; nothing written.
   glDepthMask(GL_FALSE);
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   glBindVertexArray(skyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDrawElements(GL_TRIANGLES, skyIndexCount_, GL_UNSIGNED_INT, nullptr);
   ++stats.drawCalls;
   glEnable(GL_CULL_FACE);
   glDepthFunc(GL_LESS);

@@ -40,6 +40,13 @@ bool InShadowMap(const platform::Matrix4& lightViewProj, const platform::Vector3
 // shadows); null when no perspective camera sees anything.
 const CameraPass* ShadowCamera(const World& world);
 
+// The colour the sky shows in a pass's view for a look whose direction rises `y` (-1 straight
+// down .. 1 straight up): the horizon's colour at and below eye level, blending into the
+// overhead one within about 20 degrees; under the horizon, where the pass has level ground
+// running on past the map, that ground (lit to `groundLit`) fogged by its distance.
+platform::Vector3 SkyColour(const Lighting& lighting, const CameraPass& pass,
+                            const platform::Vector3& groundLit, float y);
+
 class GlRenderer {
  public:
   GlRenderer();
@@ -104,7 +111,7 @@ class GlRenderer {
   unsigned Compiled(unsigned& slot, const std::string& vertex, const std::string& fragment,
                     const char* what);
   unsigned WorldProgram(int fog, bool shadow, bool atVertex);
-  unsigned SkyProgram(int fog, bool ground);
+  unsigned SkyProgram();
   unsigned ShadowProgram();
   static constexpr unsigned kFailedProgram = ~0u;  // a slot whose variant did not compile
 
@@ -113,8 +120,10 @@ class GlRenderer {
   // and where the fog is worked out (per pixel, at the vertices).
   unsigned worldPrograms_[4][2][2] = {};
   unsigned uiProgram_ = 0, shadowProgram_ = 0, skyVao_ = 0;
-  // The sky's variants by fog mode and whether the ground runs on under its horizon.
-  unsigned skyPrograms_[4][2] = {};
+  // The sky and its colours by the height of the look (see SkyColour), made each frame.
+  unsigned skyProgram_ = 0, skyTexture_ = 0, skyVbo_ = 0, skyEbo_ = 0;
+  int skyIndexCount_ = 0;
+  std::vector<uint8_t> skyTexels_;
   unsigned shadowFbo_ = 0, shadowTexture_ = 0;
   bool shadowFailed_ = false;
   bool shadows_ = true;

@@ -39,11 +39,13 @@ bool ScopeShown() {
 }
 
 // The cabin's eye in the helicopter's own space (its cabin is centred 1 m forward of its
-// middle, the door on its right, +x): a jumper's, seated at the back of the bench along the far
-// wall, looking forward across the cabin out of the open door and a little down, so the door's
-// whole frame stands in the view with the floor before it and the ground below through it.
-const Vector3 kCabinEye{-0.5f, 0.3f, 0.1f};
-const Vector3 kCabinGaze{2.2f, -1.3f, 2.4f};
+// middle, the door on its right, +x): a jumper's, standing by the bench along the far wall,
+// looking across the cabin and down out of the open door, so the door's whole frame stands in
+// the view with the floor before it and, through it, the ground a few hundred metres out from
+// under the helicopter, where the town lies round the drop zones (a look out level with the
+// door would cross a kilometre and more of empty fields first).
+const Vector3 kCabinEye{-0.4f, 0.75f, 0.8f};
+const Vector3 kCabinGaze{0.8f, -0.3f, 1.2f};
 
 // Where the look's aim line first meets something within kAimReach, asked as the gun's own shot
 // asks it (the first hit on the default layers); else the point kAimDistance along it. The eye

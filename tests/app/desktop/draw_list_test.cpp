@@ -97,6 +97,48 @@ TEST_F(DrawList, CapsulesAreACylinderBetweenTwoSpheresAlongTheirLongestSide) {
   }
 }
 
+// What would cover less than a pixel or so is left out of a view, as is what lies outside it;
+// the same shape nearer, or a larger one as far, stays. The top-down map, 120 m across its 216
+// pixels, shows its markers and buildings but not a soldier's hand.
+TEST_F(DrawList, AViewLeavesOutWhatLiesOutsideItAndWhatIsTooSmallInItToSee) {
+  MakeCamera("Look", 0);
+  Camera* map = MakeCamera("Map", 1);
+  map->SetOrthographic(true);
+  map->SetOrthographicSize(60.0f);
+  map->SetRect({0.78f, 0.68f, 0.2f, 0.3f});
+  map->transform()->SetPosition({0, 70, 30});
+  map->transform()->SetEulerAngles({90, 0, 0});
+  const struct {
+    const char* name;
+    Vector3 at, size;
+    bool inLook, inMap;
+  } cases[] = {
+      {"a hand near", {0, 0, 10}, {0.1f, 0.1f, 0.1f}, true, false},
+      {"a hand far off", {0, 0, 150}, {0.1f, 0.1f, 0.1f}, false, false},
+      {"a body as far", {2, 0, 150}, {0.5f, 1.8f, 0.4f}, true, false},
+      {"a marker", {0, 0, 40}, {3, 0.1f, 3}, true, true},
+      {"a building", {20, 0, 30}, {10, 8, 10}, true, true},
+      {"a building behind the eye", {0, 0, -30}, {10, 8, 10}, false, true},
+      {"a building off to the side", {300, 0, 30}, {10, 8, 10}, false, false},
+  };
+  for (const auto& c : cases) MakeShape(c.name, PrimitiveType::kCube, c.at, c.size);
+  Step();
+  const desktop::World world = desktop::BuildWorld();
+  ASSERT_EQ(world.cameras.size(), 2u);
+  auto holds = [](const desktop::CameraPass& pass, const Vector3& at) {
+    for (const auto& b : pass.batches) {
+      for (const auto& i : b.instances) {
+        if (glm::distance(Vector3(i.model[3]), at) < 1e-3f) return true;
+      }
+    }
+    return false;
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(holds(world.cameras[0], c.at), c.inLook) << c.name << " in the look";
+    EXPECT_EQ(holds(world.cameras[1], c.at), c.inMap) << c.name << " on the map";
+  }
+}
+
 class InterfaceList : public TestWorld {
  protected:
   void SetUp() override {

@@ -147,4 +147,42 @@ TEST(GlRenderer, CompilesEachShaderVariantTheFirstTimeAFrameNeedsIt) {
 }
 #endif
 
+// The sky's colour by the height of the look: the horizon's at eye level, the overhead colour
+// from about 20 degrees up; under the horizon the level ground past the map, its own colour
+// straight down from low over it and the horizon's where the fog has taken it.
+TEST(SkyColour, TheSkyFadesIntoTheHorizonAndTheGroundUnderItIntoTheFog) {
+  desktop::Lighting lighting;
+  lighting.fog = true;
+  lighting.fogStart = 150.0f;
+  lighting.fogEnd = 900.0f;
+  desktop::CameraPass pass;
+  pass.background = {0.2f, 0.4f, 0.9f, 1.0f};
+  pass.horizon = {0.7f, 0.7f, 0.7f, 1.0f};
+  pass.ground = true;
+  pass.groundHeight = 0.0f;
+  pass.eye = {0.0f, 2.0f, 0.0f};
+  const Vector3 zenith{0.2f, 0.4f, 0.9f}, horizon{0.7f, 0.7f, 0.7f}, ground{0.3f, 0.6f, 0.2f};
+  const struct {
+    const char* look;
+    float y;
+    Vector3 colour;
+  } cases[] = {
+      {"straight up", 1.0f, zenith},
+      {"30 degrees up", 0.5f, zenith},
+      {"level", 0.0f, horizon},
+      {"just under the horizon, kilometres off", -0.001f, horizon},
+      {"straight down", -1.0f, ground},
+  };
+  for (const auto& c : cases) {
+    const Vector3 got = desktop::SkyColour(lighting, pass, ground, c.y);
+    EXPECT_LT(glm::distance(got, c.colour), 0.01f) << c.look;
+  }
+  const Vector3 low = desktop::SkyColour(lighting, pass, ground, 0.05f);
+  EXPECT_GT(glm::distance(low, horizon), 0.05f) << "3 degrees up is on its way to the overhead colour";
+  EXPECT_GT(glm::distance(low, zenith), 0.05f);
+  pass.ground = false;
+  EXPECT_LT(glm::distance(desktop::SkyColour(lighting, pass, ground, -1.0f), horizon), 0.01f)
+      << "with no ground past the map, the horizon's colour below it";
+}
+
 }  // namespace

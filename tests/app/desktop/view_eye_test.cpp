@@ -348,6 +348,33 @@ TEST_F(CabinEyeTest, FromTheCabinTheWholeOpenDoorIsInViewWithNothingInsideBefore
   EXPECT_LT(centre.y, pass.eye.y) << "the look out of the door goes down";
 }
 
+// From the helicopter's 400 m the town lies a few hundred metres out round the point below it:
+// the look out of the doorway's middle, and of its sill, comes down on the ground there rather
+// than on fields a kilometre off.
+TEST_F(CabinEyeTest, ThroughTheDoorTheEyeLooksDownOnTheGroundRoundThePointBelow) {
+  sky->temptimercont = desktop::kCabinViewFrom;
+  const desktop::World world = desktop::BuildWorld();
+  ASSERT_EQ(world.cameras.size(), 1u);
+  const Vector3 eye = world.cameras[0].eye;
+  const Matrix4 frame = chopper->transform().localToWorldMatrix();
+  const desktop::CabinDoor door = desktop::CabinDoorway();
+  const Vector3 below{chopper->transform().position().x, 0.0f, chopper->transform().position().z};
+  const struct {
+    const char* where;
+    float height;  // up the doorway, 0 its sill, 1 its top
+    float within;  // metres from the point below
+  } cases[] = {{"the sill", 0.0f, 400.0f}, {"the middle", 0.5f, 700.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    const Vector3 through(frame * Vector4(door.low.x, door.low.y + (door.high.y - door.low.y) * c.height,
+                                          0.5f * (door.low.z + door.high.z), 1.0f));
+    const Vector3 down = through - eye;
+    ASSERT_LT(down.y, 0.0f);
+    const Vector3 ground = eye + down * (eye.y / -down.y);
+    EXPECT_LT(glm::distance(ground, below), c.within);
+  }
+}
+
 TEST_F(CabinEyeTest, InTheFreeFallTheEyeKeepsTheGamesLineToTheJumperButStaysNearHim) {
   sky->IsJumped = true;
   GameObject* diver = sky->gameObject();
