@@ -170,6 +170,7 @@ struct EngineAccess {
     t->parent_->RemoveChild(t);
     t->parent_ = nullptr;
     ++GameObject::sceneChanges_;
+    ++GameObject::hierarchyChanges_;
   }
   static uint64_t& serial(GameObject* go) { return go->serial_; }
   static GameObject* NewObject(std::string name, int sceneHandle) {

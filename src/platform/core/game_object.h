@@ -118,6 +118,10 @@ class GameObject final : public Object {
   // Bumped by every change of any object's transform (pose or parent) or layer, so systems
   // that mirror the scene (physics) can skip their walk over it while nothing moved.
   static uint64_t SceneChangeCount() { return sceneChanges_; }
+  // Bumped whenever an object gets a new parent, leaves its parent (on death too) or moves
+  // among its siblings: with ComponentChangeCount() holding still too, the shape of every
+  // hierarchy is as it was (the interface keeps its touch targets on that).
+  static uint64_t HierarchyChangeCount() { return hierarchyChanges_; }
 
   // First active object with this name, anywhere, in creation order; nullptr when none.
   static GameObject* Find(std::string_view name);
@@ -193,6 +197,7 @@ class GameObject final : public Object {
   uint64_t componentsVersion_ = 0;
   static inline uint64_t sceneChanges_ = 0;
   static inline uint64_t componentChanges_ = 0;
+  static inline uint64_t hierarchyChanges_ = 0;
 };
 
 // Creates an empty active object in the active scene (or under `parent`, in its scene).

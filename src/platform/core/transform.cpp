@@ -160,12 +160,14 @@ void Transform::SetAsLastSibling() {
   auto& s = parent_->children_;
   s.erase(std::remove(s.begin(), s.end(), this), s.end());
   s.push_back(this);
+  ++GameObject::hierarchyChanges_;
 }
 void Transform::SetAsFirstSibling() {
   if (!parent_) return;
   auto& s = parent_->children_;
   s.erase(std::remove(s.begin(), s.end(), this), s.end());
   s.insert(s.begin(), this);
+  ++GameObject::hierarchyChanges_;
 }
 void Transform::RemoveChild(Transform* child) {
   children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
@@ -182,6 +184,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   Quaternion worldRot = rotation();
   Vector3 worldScale = lossyScale();
   int scene = owner_->sceneHandle();
+  ++GameObject::hierarchyChanges_;
   if (parent_) parent_->RemoveChild(this);
   parent_ = parent;
   if (parent_) {
