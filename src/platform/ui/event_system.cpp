@@ -46,10 +46,10 @@ void Execute(GameObject* go, Fn fn) {
 
 // The interface's touch targets, flattened: for every root canvas, each object below it whose
 // subtree holds a graphic, depth first in drawing order, with the components a touch test reads.
-// Only the shape is kept (parents, sibling order, component lists), which moves only with
-// GameObject::HierarchyChangeCount() and GameObject::ComponentChangeCount(); whether an object
-// is active, a canvas or graphic enabled, a root canvas's order and every rectangle are read
-// at each query, so the walk answers as a full one over the hierarchy would.
+// Only the shape is kept (parents, sibling order, component lists), which holds while the set
+// of canvases and the shape versions of the hierarchies holding them do; whether an object is
+// active, a canvas or graphic enabled, a root canvas's order and every rectangle are read at
+// each query, so the walk answers as a full one over the hierarchy would.
 struct TargetNode {
   Ref<GameObject> object;
   Ref<Canvas> canvas;  // the object's own first canvas, if any
@@ -62,11 +62,14 @@ struct TargetRoot {
   Ref<Canvas> canvas;
   uint32_t begin = 0, end = 0;
 };
+struct Tree {
+  Ref<GameObject> root;
+  uint64_t shape = 0;  // its shape version when built
+};
 struct TouchTargets {
   bool built = false;
-  uint64_t components = 0;
-  uint64_t hierarchy = 0;
   std::vector<Canvas*> canvases;  // Canvas::all() when built
+  std::vector<Tree> trees;        // every hierarchy holding a live canvas
   std::vector<TargetNode> nodes;
   std::vector<TargetRoot> roots;  // in Canvas::all() order
 };
@@ -105,9 +108,17 @@ bool Flatten(GameObject* go, std::vector<TargetNode>& nodes) {
 void Rebuild(TouchTargets& t) {
   t.nodes.clear();
   t.roots.clear();
+  t.trees.clear();
   t.canvases = Canvas::all();
   for (Canvas* c : t.canvases) {
-    if (!c->IsAlive() || !c->gameObject() || !c->isRootCanvas()) continue;
+    if (!c->IsAlive() || !c->gameObject()) continue;
+    GameObject* top = c->gameObject();
+    while (Transform* up = top->transform().parent()) top = up->gameObject();
+    if (std::none_of(t.trees.begin(), t.trees.end(),
+                     [top](const Tree& tree) { return tree.root.get() == top; })) {
+      t.trees.push_back({top, top->shapeVersion()});
+    }
+    if (!c->isRootCanvas()) continue;
     TargetRoot root;
     root.canvas = c;
     root.begin = static_cast<uint32_t>(t.nodes.size());
@@ -115,17 +126,23 @@ void Rebuild(TouchTargets& t) {
     root.end = static_cast<uint32_t>(t.nodes.size());
     t.roots.push_back(std::move(root));
   }
-  t.components = GameObject::ComponentChangeCount();
-  t.hierarchy = GameObject::HierarchyChangeCount();
   t.built = true;
+}
+
+// A canvas's hierarchy can only change its root through a parent change, which moves the old
+// root's version, so checking the kept roots covers every canvas.
+bool StillShaped(const TouchTargets& t) {
+  if (!t.built || t.canvases != Canvas::all()) return false;
+  for (const Tree& tree : t.trees) {
+    const GameObject* root = tree.root.get();
+    if (!root || root->transform().parent() || root->shapeVersion() != tree.shape) return false;
+  }
+  return true;
 }
 
 TouchTargets& CurrentTargets() {
   TouchTargets& t = Targets();
-  if (!t.built || t.components != GameObject::ComponentChangeCount() ||
-      t.hierarchy != GameObject::HierarchyChangeCount() || t.canvases != Canvas::all()) {
-    Rebuild(t);
-  }
+  if (!StillShaped(t)) Rebuild(t);
   return t;
 }
 
