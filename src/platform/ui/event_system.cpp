@@ -148,10 +148,11 @@ TouchTargets& CurrentTargets() {
 
 // Lists the hits under `point` in one root's subtree, counting every graphic passed in
 // `depth`; false when a kept target has died unseen (the list is then out of date).
+// `saved` is scratch space: where each sub-canvas's say ends, and the say before it.
 bool Collect(const TouchTargets& t, const TargetRoot& root, Vector2 point, int& depth,
-             std::vector<RaycastResult>& out) {
+             std::vector<std::pair<uint32_t, bool>>& saved, std::vector<RaycastResult>& out) {
   bool raycasterOn = true;
-  std::vector<std::pair<uint32_t, bool>> saved;  // where a sub-canvas's say ends, and before it
+  saved.clear();
   for (uint32_t i = root.begin; i < root.end;) {
     while (!saved.empty() && saved.back().first <= i) {
       raycasterOn = saved.back().second;
@@ -174,11 +175,16 @@ bool Collect(const TouchTargets& t, const TargetRoot& root, Vector2 point, int& 
       saved.emplace_back(n.end, raycasterOn);
       raycasterOn = canvas->raycasterEnabled();
     }
+    if (!raycasterOn) {  // its graphics only count towards the depth
+      depth += static_cast<int>(n.graphics.size());
+      ++i;
+      continue;
+    }
     for (const Ref<Graphic>& ref : n.graphics) {
       Graphic* g = ref.get();
       if (!g) return false;
       ++depth;
-      if (!raycasterOn || !g->enabled() || !g->raycastTarget()) continue;
+      if (!g->enabled() || !g->raycastTarget()) continue;
       RectTransform* rt = n.rect.get();
       if (n.hasRect && !rt) return false;
       if (!rt || !RectTransformUtility::RectangleContainsScreenPoint(*rt, point)) continue;
@@ -187,7 +193,7 @@ bool Collect(const TouchTargets& t, const TargetRoot& root, Vector2 point, int& 
       r.graphic = g;
       r.screenPosition = point;
       r.depth = depth;
-      out.push_back(r);
+      out.push_back(std::move(r));
     }
     ++i;
   }
@@ -224,18 +230,18 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screenPoint) {
       return a->canvas->sortingOrder() < b->canvas->sortingOrder();
     });
     std::vector<RaycastResult> out;
+    std::vector<std::pair<uint32_t, bool>> saved;
     int depth = 0;
     bool current = true;
     for (const TargetRoot* root : roots) {
-      current = current && Collect(t, *root, screenPoint, depth, out);
+      current = current && Collect(t, *root, screenPoint, depth, saved, out);
     }
     if (!current && attempt == 0) {
       t.built = false;  // something died without the counts moving: walk it again
       continue;
     }
-    std::stable_sort(out.begin(), out.end(), [](const RaycastResult& a, const RaycastResult& b) {
-      return a.depth > b.depth;
-    });
+    // Each hit is deeper than the one before it, so topmost first is the reverse order.
+    std::reverse(out.begin(), out.end());
     return out;
   }
 }
