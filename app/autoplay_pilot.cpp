@@ -36,7 +36,8 @@ float Pitch(const Vector3& v) {
   return std::atan2(v.y, flat) * mathf::kRad2Deg;
 }
 
-// Whether the pilot at `eye` sees `target`'s body.
+// Whether the pilot at `eye` sees `target`'s body at `aimPoint`, which it sets 1.3 m above the
+// feet.
 bool Sees(const Vector3& eye, Transform& target, Vector3& aimPoint) {
   aimPoint = target.position() + Vector3(0, 1.3f, 0);
   Vector3 to = aimPoint - eye;
@@ -357,21 +358,7 @@ void AutoplayPilot::Perceive(const Vector3& eye) {
     Bot bot;
     bot.owner = agent.owner;
     bot.feet = t->position();
-    // The hit boxes themselves: the head takes three times the damage of the chest.
-    Transform* headBox = t->Find("NeckHead");
-    if (!headBox) headBox = t->Find("NeckHeadshot");  // renamed by an earlier headshot
-    Transform* chestBox = t->Find("Spine");
-    Vector3 head = headBox ? headBox->position() : bot.feet + Vector3(0, 1.68f, 0);
-    Vector3 chest = chestBox ? chestBox->position() : bot.feet + Vector3(0, 1.25f, 0);
-    if (Sees(eye, *t, head)) {
-      bot.aim = head;
-      bot.visible = true;
-    } else if (Sees(eye, *t, chest)) {
-      bot.aim = chest;
-      bot.visible = true;
-    } else {
-      bot.aim = chest;
-    }
+    bot.visible = Sees(eye, *t, bot.aim);
     bot.distance = Distance(eye, bot.aim);
     seen_.push_back(bot);
   }
@@ -538,10 +525,8 @@ void AutoplayPilot::ActOnGround() {
   const float distance = best->distance;
   const float hp = me->hitpoints;
 
-  // Where to look: the head (three times the damage), ahead of a walking bot by the camera's lag.
+  // Where to look: the bot's middle, ahead of a walking bot by the camera's lag.
   Vector3 aimPoint = best->aim + targetVelocity_ * 0.2f;
-  const int rockets = PlayerPrefs::GetInt(battle::Upgradepage::Launchersavailable);
-  const int grenades = PlayerPrefs::GetInt(battle::Upgradepage::Grenadesavailable);
   const int group = BotsNear(best->feet, 12.0f);
 
   // A grenade in flight: keep the throw's aim until it has left the hand.
@@ -555,8 +540,11 @@ void AutoplayPilot::ActOnGround() {
   }
 
   // The rocket launcher: up, aimed at the middle of a group, one rocket, back to the gun.
-  if (rocketState_ == 0 && rockets > 0 && seen && distance > 16.0f && distance < 38.0f &&
-      (group >= 2 || rockets >= 3 || hp < 50.0f)) {
+  // The stocks are store reads, made only when a launch or a throw is in question.
+  const bool rocketRange = rocketState_ == 0 && seen && distance > 16.0f && distance < 38.0f;
+  const int rockets =
+      rocketRange ? PlayerPrefs::GetInt(battle::Upgradepage::Launchersavailable) : 0;
+  if (rocketRange && rockets > 0 && (group >= 2 || rockets >= 3 || hp < 50.0f)) {
     Hold("Shootbutton", false);
     Hold("Joystick", false);
     if (UIcontrol::Enablezoom) {
@@ -592,8 +580,9 @@ void AutoplayPilot::ActOnGround() {
   }
 
   // A grenade at a group within throwing range, far enough not to hurt the thrower.
-  if (grenades > 0 && seen && distance > 12.0f && distance < 22.0f && group >= 2 &&
-      groundFrames_ >= nextGrenadeFrame_) {
+  if (seen && distance > 12.0f && distance < 22.0f && group >= 2 &&
+      groundFrames_ >= nextGrenadeFrame_ &&
+      PlayerPrefs::GetInt(battle::Upgradepage::Grenadesavailable) > 0) {
     // Launched 20 degrees above the view at 15 m/s: the view's pitch that carries it there.
     const Vector3 flat(best->feet.x - eye.x, 0.0f, best->feet.z - eye.z);
     const float range = Magnitude(flat);

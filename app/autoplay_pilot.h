@@ -45,7 +45,7 @@ class AutoplayPilot {
   struct Bot {
     platform::Ref<platform::Component> owner;
     platform::Vector3 feet{0.0f};
-    platform::Vector3 aim{0.0f};  // its head when in sight, else its chest
+    platform::Vector3 aim{0.0f};  // where the pilot's sight ray ends: 1.3 m above its feet
     float distance = 0.0f;        // from the pilot's eye to `aim`, metres
     bool visible = false;
   };

@@ -351,6 +351,7 @@ void Engine::Impl::KillComponent(Component* c) {
   EngineAccess::MarkDead(c);
   ++EngineAccess::componentsVersion(c->gameObject());
   ++EngineAccess::componentChanges();
+  EngineAccess::NoteShapeChange(c->gameObject());
   needsCompaction = true;
 }
 

@@ -167,10 +167,12 @@ struct EngineAccess {
     return g->components_;
   }
   static void DetachFromParent(Transform* t) {
+    t->owner_->NoteShapeChange();
     t->parent_->RemoveChild(t);
     t->parent_ = nullptr;
     ++GameObject::sceneChanges_;
   }
+  static void NoteShapeChange(GameObject* g) { g->NoteShapeChange(); }
   static uint64_t& serial(GameObject* go) { return go->serial_; }
   static GameObject* NewObject(std::string name, int sceneHandle) {
     return new GameObject(std::move(name), sceneHandle);

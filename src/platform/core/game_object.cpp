@@ -42,6 +42,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   components_.push_back(std::move(component));
   ++componentsVersion_;
   ++componentChanges_;
+  NoteShapeChange();
   auto& impl = Engine::Current().impl();
   impl.Register(c);
   if (impl.buildDepth > 0) {
@@ -90,6 +91,12 @@ std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag
     if (o->IsAlive() && o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o.get());
   }
   return out;
+}
+
+void GameObject::NoteShapeChange() {
+  GameObject* root = this;
+  while (Transform* up = root->transform_.parent()) root = up->gameObject();
+  ++root->shapeVersion_;
 }
 
 GameObject* CreateGameObject(std::string name, Transform* parent) {

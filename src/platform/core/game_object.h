@@ -118,6 +118,11 @@ class GameObject final : public Object {
   // Bumped by every change of any object's transform (pose or parent) or layer, so systems
   // that mirror the scene (physics) can skip their walk over it while nothing moved.
   static uint64_t SceneChangeCount() { return sceneChanges_; }
+  // Of the hierarchy this object heads, read on a root: moves on whenever an object in it gains
+  // or loses a component or a child (on death too) or moves among its siblings, and when the
+  // root itself gets a parent. While it holds, the hierarchy has the shape it had (the
+  // interface keeps its touch targets on that).
+  uint64_t shapeVersion() const { return shapeVersion_; }
 
   // First active object with this name, anywhere, in creation order; nullptr when none.
   static GameObject* Find(std::string_view name);
@@ -131,6 +136,8 @@ class GameObject final : public Object {
   GameObject(std::string name, int sceneHandle);
   void NameChanged(const std::string& before) override;
   void Attach(std::unique_ptr<Component> component);
+  // Moves the shape version of the root of the hierarchy this object is in.
+  void NoteShapeChange();
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return;
@@ -192,6 +199,7 @@ class GameObject final : public Object {
   uint64_t serial_ = 0;  // creation order among the engine's objects; 0 until it is listed
   uint64_t componentsVersion_ = 0;
   static inline uint64_t sceneChanges_ = 0;
+  uint64_t shapeVersion_ = 0;
   static inline uint64_t componentChanges_ = 0;
 };
 

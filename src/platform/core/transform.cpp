@@ -160,12 +160,14 @@ void Transform::SetAsLastSibling() {
   auto& s = parent_->children_;
   s.erase(std::remove(s.begin(), s.end(), this), s.end());
   s.push_back(this);
+  owner_->NoteShapeChange();
 }
 void Transform::SetAsFirstSibling() {
   if (!parent_) return;
   auto& s = parent_->children_;
   s.erase(std::remove(s.begin(), s.end(), this), s.end());
   s.insert(s.begin(), this);
+  owner_->NoteShapeChange();
 }
 void Transform::RemoveChild(Transform* child) {
   children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
@@ -182,6 +184,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   Quaternion worldRot = rotation();
   Vector3 worldScale = lossyScale();
   int scene = owner_->sceneHandle();
+  owner_->NoteShapeChange();  // the hierarchy it leaves
   if (parent_) parent_->RemoveChild(this);
   parent_ = parent;
   if (parent_) {
@@ -197,6 +200,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   }
   ++version_;
   ++GameObject::sceneChanges_;
+  owner_->NoteShapeChange();  // the hierarchy it joins
   bool parentActive = parent_ ? parent_->owner_->activeInHierarchy() : true;
   bool nowActive = owner_->activeSelf() && parentActive;
   if (nowActive != owner_->activeInHierarchy() && Engine::HasCurrent()) {

@@ -44,31 +44,160 @@ void Execute(GameObject* go, Fn fn) {
   for (I* h : HandlersOn<I>(go)) fn(*h);
 }
 
-void Collect(GameObject* go, bool raycasterOn, Vector2 point, int& depth,
-             std::vector<RaycastResult>& out) {
-  if (!go->activeInHierarchy()) return;
-  if (auto* canvas = go->GetComponent<Canvas>()) {
-    if (!canvas->enabled()) return;  // a switched-off canvas draws nothing
-    raycasterOn = canvas->raycasterEnabled();
-  }
-  // Most objects of a page are no graphic at all; the list is only built for those that are.
+// The interface's touch targets, flattened: for every root canvas, each object below it whose
+// subtree holds a graphic, depth first in drawing order, with the components a touch test reads.
+// Only the shape is kept (parents, sibling order, component lists), which holds while the set
+// of canvases and the shape versions of the hierarchies holding them do; whether an object is
+// active, a canvas or graphic enabled, a root canvas's order and every rectangle are read at
+// each query, so the walk answers as a full one over the hierarchy would.
+struct TargetNode {
+  Ref<GameObject> object;
+  Ref<Canvas> canvas;  // the object's own first canvas, if any
+  Ref<RectTransform> rect;
+  std::vector<Ref<Graphic>> graphics;
+  uint32_t end = 0;  // one past the last node of its subtree
+  bool hasCanvas = false, hasRect = false;  // tell a dead one from none
+};
+struct TargetRoot {
+  Ref<Canvas> canvas;
+  uint32_t begin = 0, end = 0;
+};
+struct Tree {
+  Ref<GameObject> root;
+  uint64_t shape = 0;  // its shape version when built
+};
+struct TouchTargets {
+  bool built = false;
+  std::vector<Canvas*> canvases;  // Canvas::all() when built
+  std::vector<Tree> trees;        // every hierarchy holding a live canvas
+  std::vector<TargetNode> nodes;
+  std::vector<TargetRoot> roots;  // in Canvas::all() order
+};
+
+TouchTargets& Targets() {
+  static TouchTargets targets;
+  return targets;
+}
+
+// Appends `go`'s subtree; false (and nothing appended) when no graphic lies in it.
+bool Flatten(GameObject* go, std::vector<TargetNode>& nodes) {
+  const size_t at = nodes.size();
+  nodes.emplace_back();
+  bool any = false;
   if (go->GetComponent<Graphic>()) {
-    for (Graphic* g : go->GetComponents<Graphic>()) {
+    for (Graphic* g : go->GetComponents<Graphic>()) nodes[at].graphics.emplace_back(g);
+    any = true;
+  }
+  for (Transform* child : go->transform().children()) {
+    any = Flatten(child->gameObject(), nodes) || any;
+  }
+  if (!any) {
+    nodes.resize(at);
+    return false;
+  }
+  TargetNode& n = nodes[at];
+  n.object = go;
+  n.canvas = go->GetComponent<Canvas>();
+  n.rect = go->GetComponent<RectTransform>();
+  n.hasCanvas = n.canvas.get() != nullptr;
+  n.hasRect = n.rect.get() != nullptr;
+  n.end = static_cast<uint32_t>(nodes.size());
+  return true;
+}
+
+void Rebuild(TouchTargets& t) {
+  t.nodes.clear();
+  t.roots.clear();
+  t.trees.clear();
+  t.canvases = Canvas::all();
+  for (Canvas* c : t.canvases) {
+    if (!c->IsAlive() || !c->gameObject()) continue;
+    GameObject* top = c->gameObject();
+    while (Transform* up = top->transform().parent()) top = up->gameObject();
+    if (std::none_of(t.trees.begin(), t.trees.end(),
+                     [top](const Tree& tree) { return tree.root.get() == top; })) {
+      t.trees.push_back({top, top->shapeVersion()});
+    }
+    if (!c->isRootCanvas()) continue;
+    TargetRoot root;
+    root.canvas = c;
+    root.begin = static_cast<uint32_t>(t.nodes.size());
+    Flatten(c->gameObject(), t.nodes);
+    root.end = static_cast<uint32_t>(t.nodes.size());
+    t.roots.push_back(std::move(root));
+  }
+  t.built = true;
+}
+
+// A canvas's hierarchy can only change its root through a parent change, which moves the old
+// root's version, so checking the kept roots covers every canvas.
+bool StillShaped(const TouchTargets& t) {
+  if (!t.built || t.canvases != Canvas::all()) return false;
+  for (const Tree& tree : t.trees) {
+    const GameObject* root = tree.root.get();
+    if (!root || root->transform().parent() || root->shapeVersion() != tree.shape) return false;
+  }
+  return true;
+}
+
+TouchTargets& CurrentTargets() {
+  TouchTargets& t = Targets();
+  if (!StillShaped(t)) Rebuild(t);
+  return t;
+}
+
+// Lists the hits under `point` in one root's subtree, counting every graphic passed in
+// `depth`; false when a kept target has died unseen (the list is then out of date).
+// `saved` is scratch space: where each sub-canvas's say ends, and the say before it.
+bool Collect(const TouchTargets& t, const TargetRoot& root, Vector2 point, int& depth,
+             std::vector<std::pair<uint32_t, bool>>& saved, std::vector<RaycastResult>& out) {
+  bool raycasterOn = true;
+  saved.clear();
+  for (uint32_t i = root.begin; i < root.end;) {
+    while (!saved.empty() && saved.back().first <= i) {
+      raycasterOn = saved.back().second;
+      saved.pop_back();
+    }
+    const TargetNode& n = t.nodes[i];
+    GameObject* go = n.object.get();
+    if (!go) return false;
+    if (!go->activeInHierarchy()) {
+      i = n.end;
+      continue;
+    }
+    if (n.hasCanvas) {
+      Canvas* canvas = n.canvas.get();
+      if (!canvas) return false;
+      if (!canvas->enabled()) {  // a switched-off canvas draws nothing
+        i = n.end;
+        continue;
+      }
+      saved.emplace_back(n.end, raycasterOn);
+      raycasterOn = canvas->raycasterEnabled();
+    }
+    if (!raycasterOn) {  // its graphics only count towards the depth
+      depth += static_cast<int>(n.graphics.size());
+      ++i;
+      continue;
+    }
+    for (const Ref<Graphic>& ref : n.graphics) {
+      Graphic* g = ref.get();
+      if (!g) return false;
       ++depth;
-      if (!raycasterOn || !g->enabled() || !g->raycastTarget()) continue;
-      RectTransform* rt = go->GetComponent<RectTransform>();
+      if (!g->enabled() || !g->raycastTarget()) continue;
+      RectTransform* rt = n.rect.get();
+      if (n.hasRect && !rt) return false;
       if (!rt || !RectTransformUtility::RectangleContainsScreenPoint(*rt, point)) continue;
       RaycastResult r;
       r.gameObject = go;
       r.graphic = g;
       r.screenPosition = point;
       r.depth = depth;
-      out.push_back(r);
+      out.push_back(std::move(r));
     }
+    ++i;
   }
-  for (Transform* child : go->transform().children()) {
-    Collect(child->gameObject(), raycasterOn, point, depth, out);
-  }
+  return true;
 }
 
 Camera* CameraOf(const RaycastResult& r) {
@@ -90,21 +219,31 @@ EventSystem* EventSystem::current() {
 }
 
 std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screenPoint) {
-  std::vector<Canvas*> roots;
-  for (Canvas* c : Canvas::all()) {
-    if (c->IsAlive() && c->gameObject() && c->isActiveAndEnabled() && c->isRootCanvas()) {
-      roots.push_back(c);
+  for (int attempt = 0;; ++attempt) {
+    TouchTargets& t = CurrentTargets();
+    std::vector<const TargetRoot*> roots;
+    for (const TargetRoot& root : t.roots) {
+      Canvas* c = root.canvas.get();
+      if (c && c->gameObject() && c->isActiveAndEnabled()) roots.push_back(&root);
     }
+    std::stable_sort(roots.begin(), roots.end(), [](const TargetRoot* a, const TargetRoot* b) {
+      return a->canvas->sortingOrder() < b->canvas->sortingOrder();
+    });
+    std::vector<RaycastResult> out;
+    std::vector<std::pair<uint32_t, bool>> saved;
+    int depth = 0;
+    bool current = true;
+    for (const TargetRoot* root : roots) {
+      current = current && Collect(t, *root, screenPoint, depth, saved, out);
+    }
+    if (!current && attempt == 0) {
+      t.built = false;  // something died without the counts moving: walk it again
+      continue;
+    }
+    // Each hit is deeper than the one before it, so topmost first is the reverse order.
+    std::reverse(out.begin(), out.end());
+    return out;
   }
-  std::stable_sort(roots.begin(), roots.end(),
-                   [](Canvas* a, Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
-  std::vector<RaycastResult> out;
-  int depth = 0;
-  for (Canvas* c : roots) Collect(c->gameObject(), true, screenPoint, depth, out);
-  std::stable_sort(out.begin(), out.end(), [](const RaycastResult& a, const RaycastResult& b) {
-    return a.depth > b.depth;
-  });
-  return out;
 }
 
 bool EventSystem::TouchPointOf(GameObject& go, Vector2& point) {

@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -387,4 +390,185 @@ TEST_F(Interface, AnchoredElementsFollowTheirCornersWhenTheCanvasIsLaidOutLateAn
   Canvas::ForceUpdateCanvases();
   check(800, 600);
   ViewSize::Reset();
+}
+
+namespace {
+
+// Every element under `point` as a walk over the whole interface finds it at this moment:
+// root canvases by sortingOrder then creation, each depth first, topmost first.
+std::vector<std::pair<GameObject*, int>> WalkedUnder(Vector2 point) {
+  std::vector<Canvas*> roots;
+  for (Canvas* c : Canvas::all()) {
+    if (c->IsAlive() && c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
+  }
+  std::stable_sort(roots.begin(), roots.end(),
+                   [](Canvas* a, Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
+  std::vector<std::pair<GameObject*, int>> hits;
+  int depth = 0;
+  std::function<void(GameObject*, bool)> walk = [&](GameObject* go, bool on) {
+    if (!go->activeInHierarchy()) return;
+    if (Canvas* c = go->GetComponent<Canvas>()) {
+      if (!c->enabled()) return;
+      on = c->raycasterEnabled();
+    }
+    for (Graphic* g : go->GetComponents<Graphic>()) {
+      ++depth;
+      if (on && g->enabled() && g->raycastTarget() &&
+          RectTransformUtility::RectangleContainsScreenPoint(*g->rectTransform(), point)) {
+        hits.emplace_back(go, depth);
+      }
+    }
+    for (Transform* child : go->transform().children()) walk(child->gameObject(), on);
+  };
+  for (Canvas* c : roots) walk(c->gameObject(), true);
+  std::stable_sort(hits.begin(), hits.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
+  return hits;
+}
+
+std::vector<std::pair<GameObject*, int>> RaycastUnder(Vector2 point) {
+  std::vector<std::pair<GameObject*, int>> out;
+  for (const RaycastResult& r : EventSystem::RaycastAll(point)) {
+    out.emplace_back(r.gameObject.get(), r.depth);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(Interface, TheTopmostElementFollowsSiblingOrderParentsAndNewAndDestroyedElements) {
+  Image* a = MakeImage("A", canvas->gameObject(), {100, 100}, {100, 100});
+  Image* b = MakeImage("B", canvas->gameObject(), {100, 100}, {100, 100});
+  Canvas* overlay = MakeCanvas("Overlay");
+  Canvas::ForceUpdateCanvases();
+  auto top = [] {
+    auto hits = EventSystem::RaycastAll({100, 100});
+    return hits.empty() ? std::string("none") : hits.front().gameObject->name();
+  };
+  EXPECT_EQ(top(), "B");
+  b->transform()->SetAsFirstSibling();
+  EXPECT_EQ(top(), "A") << "an earlier sibling draws below";
+  a->transform()->SetAsFirstSibling();
+  EXPECT_EQ(top(), "B");
+  b->transform()->SetParent(canvas->transform());
+  EXPECT_EQ(top(), "B") << "given the same parent again, it is the last sibling";
+  a->transform()->SetParent(overlay->transform());
+  EXPECT_EQ(top(), "A") << "moved to the later canvas";
+  a->transform()->SetParent(nullptr);
+  EXPECT_EQ(top(), "B") << "outside every canvas it takes no touches";
+  Image* c = MakeImage("C", b->gameObject(), {100, 100}, {10, 10});
+  EXPECT_EQ(top(), "C") << "a new child draws over its parent";
+  Destroy(c->gameObject());
+  Step();
+  EXPECT_EQ(top(), "B");
+  b->gameObject()->AddComponent<Canvas>()->SetRaycasterEnabled(false);
+  EXPECT_EQ(top(), "none") << "a sub-canvas without its ray caster lets touches through";
+  Destroy(b->GetComponent<Canvas>());
+  Step();
+  EXPECT_EQ(top(), "B");
+  Destroy(b);
+  Step();
+  EXPECT_EQ(top(), "none") << "the object is left without a graphic";
+}
+
+TEST_F(Interface, ElementsUnderAPointAreTheOnesAFullWalkFindsThroughRandomChanges) {
+  std::mt19937 random(7);
+  auto pick = [&random](size_t n) { return static_cast<size_t>(random() % n); };
+  std::vector<Ref<GameObject>> objects;
+  std::vector<Canvas*> canvases{canvas, MakeCanvas("Second")};
+  for (int i = 0; i < 16; ++i) {
+    GameObject* parent = i < 4 ? canvases[static_cast<size_t>(i % 2)]->gameObject()
+                               : objects[pick(objects.size())].get();
+    const Vector2 at{100.0f + 40.0f * static_cast<float>(pick(6)),
+                     100.0f + 40.0f * static_cast<float>(pick(6))};
+    objects.emplace_back(MakeImage("E" + std::to_string(i), parent, at, {120, 120})->gameObject());
+  }
+  Step();
+  const std::vector<Vector2> points{{100, 100}, {180, 140}, {260, 260}, {300, 180}, {140, 300}};
+  for (int round = 0; round < 400; ++round) {
+    const Ref<GameObject> ref = objects[pick(objects.size())];
+    GameObject* go = ref.get();
+    if (!go) continue;
+    std::string did;
+    switch (pick(11)) {
+      case 0:
+        go->SetActive(!go->activeSelf());
+        did = "switched active";
+        break;
+      case 1: {
+        GameObject* to = objects[pick(objects.size())].get();
+        if (to && !to->transform().IsChildOf(go->transform())) {
+          go->transform().SetParent(&to->transform());
+        } else {
+          go->transform().SetParent(canvases[pick(2)]->transform());
+        }
+        did = "moved to another parent";
+        break;
+      }
+      case 2:
+        if (pick(2)) {
+          go->transform().SetAsFirstSibling();
+        } else {
+          go->transform().SetAsLastSibling();
+        }
+        did = "moved among its siblings";
+        break;
+      case 3:
+        go->AddComponent<Image>();
+        did = "given one more image";
+        break;
+      case 4:
+        if (Image* image = go->GetComponent<Image>()) Destroy(image);
+        Step();
+        did = "lost an image";
+        break;
+      case 5:
+        if (pick(4) == 0) {
+          Destroy(go);
+          Step();
+          did = "destroyed";
+        } else {
+          go->transform().SetParent(pick(2) ? nullptr : canvas->transform());
+          did = "taken out";
+        }
+        break;
+      case 6:
+        if (Canvas* c = go->GetComponent<Canvas>()) {
+          c->SetRaycasterEnabled(!c->raycasterEnabled());
+        } else {
+          go->AddComponent<Canvas>()->SetRaycasterEnabled(pick(2) == 0);
+        }
+        did = "given a sub-canvas or its ray caster switched";
+        break;
+      case 7:
+        if (Canvas* c = go->GetComponent<Canvas>()) c->SetEnabled(!c->enabled());
+        did = "had its canvas switched";
+        break;
+      case 8:
+        if (Image* image = go->GetComponent<Image>()) {
+          image->SetRaycastTarget(!image->raycastTarget());
+          if (pick(3) == 0) image->SetEnabled(!image->enabled());
+        }
+        did = "had an image's touch flags switched";
+        break;
+      case 9:
+        canvases[pick(2)]->SetSortingOrder(static_cast<int>(pick(3)) - 1);
+        did = "reordered the root canvases";
+        break;
+      default:
+        go->transform().SetPosition({100.0f + 40.0f * static_cast<float>(pick(6)),
+                                     100.0f + 40.0f * static_cast<float>(pick(6)), 0.0f});
+        did = "moved";
+        break;
+    }
+    if (pick(8) == 0) {
+      GameObject* parent = ref ? ref.get() : canvas->gameObject();
+      objects.emplace_back(
+          MakeImage("N" + std::to_string(round), parent, {180, 180}, {80, 80})->gameObject());
+    }
+    for (Vector2 p : points) {
+      ASSERT_EQ(RaycastUnder(p), WalkedUnder(p))
+          << "round " << round << ", after an element was " << did << ", at " << p.x << ", " << p.y;
+    }
+  }
 }
