@@ -22,11 +22,13 @@ void Component::SetEnabled(bool enabled) {
     if (gameObject_->activeInHierarchy() && awoken_ && !heldBack_ && !enableCalled_ &&
         IsAlive()) {
       enableCalled_ = true;
+      RefreshCallPhases();
       OnEnable();
       Engine::Current().impl().QueueStart(this);
     }
   } else if (enableCalled_) {
     enableCalled_ = false;
+    RefreshCallPhases();
     OnDisable();
   }
 }

@@ -118,7 +118,7 @@ class Component : public Object {
   // once a frame, after LateUpdate, while the component is enabled and its object active. As
   // with the per-frame hooks, the base version marks it as not overridden and the engine stops
   // calling it, so a frame costs nothing when no component draws; an override should not call it.
-  virtual void OnGui() { skipPhases_ |= kSkipGui; }
+  virtual void OnGui() { SkipPhase(kSkipGui); }
 
   // Runs this component's handler for `message`, if it declares one. Returns whether it did.
   bool ReceiveMessage(std::string_view message, const std::any& argument);
@@ -129,9 +129,9 @@ class Component : public Object {
   virtual void Start() {}
   // The base per-frame hooks mark themselves as not overridden so the engine stops calling
   // them; an override should not call these base versions.
-  virtual void FixedUpdate() { skipPhases_ |= kSkipFixedUpdate; }
-  virtual void Update() { skipPhases_ |= kSkipUpdate; }
-  virtual void LateUpdate() { skipPhases_ |= kSkipLateUpdate; }
+  virtual void FixedUpdate() { SkipPhase(kSkipFixedUpdate); }
+  virtual void Update() { SkipPhase(kSkipUpdate); }
+  virtual void LateUpdate() { SkipPhase(kSkipLateUpdate); }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
 
@@ -166,6 +166,17 @@ class Component : public Object {
   // Per-frame hooks found not overridden (bit 0 FixedUpdate, 1 Update, 2 LateUpdate, 3 OnGui).
   static constexpr uint8_t kSkipFixedUpdate = 1, kSkipUpdate = 2, kSkipLateUpdate = 4, kSkipGui = 8;
   uint8_t skipPhases_ = 0;
+  // The per-frame hooks the engine calls now (same bits): those not found missing while the
+  // component is alive, started and enabled, else none. Kept up to date as those change, so a
+  // phase asks one byte of each component.
+  uint8_t callPhases_ = 0;
+  void SkipPhase(uint8_t bit) {
+    skipPhases_ |= bit;
+    callPhases_ &= static_cast<uint8_t>(~bit);
+  }
+  void RefreshCallPhases() {
+    callPhases_ = IsAlive() && started_ && enableCalled_ ? static_cast<uint8_t>(~skipPhases_ & 0xFu) : 0;
+  }
   uint64_t order_ = 0;  // creation order, for lifecycle ordering
   struct Message {
     std::string name;

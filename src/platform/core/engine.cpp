@@ -250,7 +250,9 @@ void Engine::Impl::Register(Component* c) {
 
 // One per-frame phase over the components that still take part in it, in creation order.
 // Components added by a call wait for the next pass; the ones found not to override the hook
-// (or dead) drop out of the list as the pass goes.
+// (or dead) drop out of the list as the pass goes. Whether to call is one byte the component
+// keeps current (alive, started, enabled, hook present), so a call that disables or destroys a
+// later component is seen; the list is only written once something has dropped out.
 template <Engine::Impl::Phase phase>
 void Engine::Impl::RunPhase() {
   std::vector<Component*>& list = phaseLists[phase];
@@ -258,9 +260,14 @@ void Engine::Impl::RunPhase() {
   size_t kept = 0;
   for (size_t i = 0; i < n; ++i) {
     Component* c = list[i];  // by index: a call may add components and grow the list
-    if (!c->IsAlive() || EngineAccess::Skips(c, phase)) continue;
-    list[kept++] = c;
-    if (!EngineAccess::started(c) || !EngineAccess::enableCalled(c)) continue;
+    if (!EngineAccess::Calls(c, phase)) {
+      if (!c->IsAlive() || EngineAccess::Skips(c, phase)) continue;
+      if (kept != i) list[kept] = c;
+      ++kept;
+      continue;
+    }
+    if (kept != i) list[kept] = c;
+    ++kept;
     if constexpr (phase == kFixedUpdatePhase) {
       EngineAccess::FixedUpdate(c);
     } else if constexpr (phase == kUpdatePhase) {
@@ -271,7 +278,9 @@ void Engine::Impl::RunPhase() {
       EngineAccess::OnGui(c);
     }
   }
-  list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.begin() + static_cast<std::ptrdiff_t>(n));
+  if (kept != n) {
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.begin() + static_cast<std::ptrdiff_t>(n));
+  }
 }
 
 void Engine::Impl::ActivateComponent(Component* c) {
@@ -282,7 +291,7 @@ void Engine::Impl::ActivateComponent(Component* c) {
   }
   if (!c->IsAlive() || !c->gameObject()->activeInHierarchy()) return;
   if (c->enabled() && !EngineAccess::enableCalled(c)) {
-    EngineAccess::enableCalled(c) = true;
+    EngineAccess::SetEnableCalled(c, true);
     EngineAccess::OnEnable(c);
     QueueStart(c);
   }
@@ -303,7 +312,7 @@ void Engine::Impl::RunPendingStarts() {
     if (!c) continue;
     EngineAccess::startQueued(c) = false;
     if (EngineAccess::started(c) || !EngineAccess::enableCalled(c)) continue;
-    EngineAccess::started(c) = true;
+    EngineAccess::SetStarted(c, true);
     EngineAccess::Start(c);
   }
 }
@@ -335,7 +344,7 @@ void Engine::Impl::PropagateActive(GameObject* root, bool active) {
       } else {
         StopRoutinesOf(c);
         if (EngineAccess::enableCalled(c)) {
-          EngineAccess::enableCalled(c) = false;
+          EngineAccess::SetEnableCalled(c, false);
           EngineAccess::OnDisable(c);
         }
       }
@@ -357,7 +366,7 @@ void Engine::Impl::KillComponent(Component* c) {
 void Engine::Impl::DestroyComponentNow(Component* c) {
   if (!c->IsAlive()) return;
   if (EngineAccess::enableCalled(c)) {
-    EngineAccess::enableCalled(c) = false;
+    EngineAccess::SetEnableCalled(c, false);
     EngineAccess::OnDisable(c);
   }
   if (EngineAccess::awoken(c)) EngineAccess::OnDestroy(c);
@@ -372,7 +381,7 @@ void Engine::Impl::DestroyObjectNow(GameObject* go) {
   for (GameObject* o : subtree) {
     for (auto& c : EngineAccess::components(o)) {
       if (c->IsAlive() && EngineAccess::enableCalled(c.get())) {
-        EngineAccess::enableCalled(c.get()) = false;
+        EngineAccess::SetEnableCalled(c.get(), false);
         EngineAccess::OnDisable(c.get());
       }
     }

@@ -140,8 +140,16 @@ struct Engine::Impl {
 // Access to component and object internals for the engine's .cpp files.
 struct EngineAccess {
   static bool& awoken(Component* c) { return c->awoken_; }
-  static bool& started(Component* c) { return c->started_; }
-  static bool& enableCalled(Component* c) { return c->enableCalled_; }
+  static bool started(const Component* c) { return c->started_; }
+  static void SetStarted(Component* c, bool on) {
+    c->started_ = on;
+    c->RefreshCallPhases();
+  }
+  static bool enableCalled(const Component* c) { return c->enableCalled_; }
+  static void SetEnableCalled(Component* c, bool on) {
+    c->enableCalled_ = on;
+    c->RefreshCallPhases();
+  }
   static bool& startQueued(Component* c) { return c->startQueued_; }
   static bool& destroyPending(Component* c) { return c->destroyPending_; }
   static bool& heldBack(Component* c) { return c->heldBack_; }
@@ -154,9 +162,15 @@ struct EngineAccess {
   static void OnGui(Component* c) { c->OnGui(); }
   // Whether the component showed it does not override the hook of `phase`.
   static bool Skips(const Component* c, int phase) { return (c->skipPhases_ >> phase) & 1u; }
+  // Whether the engine calls the hook of `phase` on the component now.
+  static bool Calls(const Component* c, int phase) { return (c->callPhases_ >> phase) & 1u; }
   static void OnDisable(Component* c) { c->OnDisable(); }
   static void OnDestroy(Component* c) { c->OnDestroy(); }
   static void MarkDead(Object* o) { o->MarkDead(); }
+  static void MarkDead(Component* c) {
+    c->MarkDead();
+    c->RefreshCallPhases();
+  }
   static bool& objectDestroyPending(GameObject* g) { return g->destroyPending_; }
   static bool& hasDeadComponents(GameObject* g) { return g->hasDeadComponents_; }
   static uint64_t& componentsVersion(GameObject* g) { return g->componentsVersion_; }

@@ -1,4 +1,6 @@
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/test_world.h"
@@ -281,4 +283,65 @@ TEST_F(Lifecycle, GetComponentsListsEveryLiveOneOfTheTypeInOrder) {
   EXPECT_EQ(go->GetComponents<Base>(), (std::vector<Base*>{b, c}));
   EXPECT_EQ(go->GetComponents<DerivedA>(), (std::vector<DerivedA*>{c}));
   EXPECT_EQ(go->GetComponents<Recorder>().size(), 2u);
+}
+
+namespace {
+
+// Runs a given action in its Update, before the components created after it are updated.
+class EarlyHand : public Component {
+ public:
+  std::function<void()> action;
+
+ protected:
+  void Update() override {
+    if (action) std::exchange(action, nullptr)();
+  }
+};
+
+// Counts the passes of every per-frame hook.
+class PhaseCounter : public Component {
+ public:
+  int fixedUpdates = 0, updates = 0, lateUpdates = 0, guis = 0;
+  void OnGui() override { ++guis; }
+
+ protected:
+  void FixedUpdate() override { ++fixedUpdates; }
+  void Update() override { ++updates; }
+  void LateUpdate() override { ++lateUpdates; }
+};
+
+}  // namespace
+
+TEST_F(Lifecycle, ACallThatSwitchesALaterComponentIsHeededInTheSamePass) {
+  auto* hand = Make("hand")->AddComponent<EarlyHand>();
+  GameObject* go = Make("counted");
+  auto* counter = go->AddComponent<PhaseCounter>();
+  Step();
+  ASSERT_EQ(counter->updates, 1);
+
+  struct Case {
+    const char* what;
+    std::function<void()> action;
+    int fixedUpdates, updates;  // counts after the frame; its fixed step comes before Update
+  };
+  const std::vector<Case> cases = {
+      {"disabled by an earlier Update", [&] { counter->SetEnabled(false); }, 2, 1},
+      {"enabled again by an earlier Update", [&] { counter->SetEnabled(true); }, 2, 2},
+      {"disabled and enabled again before its turn",
+       [&] {
+         counter->SetEnabled(false);
+         counter->SetEnabled(true);
+       },
+       3, 3},
+      {"its object switched off by an earlier Update", [&] { go->SetActive(false); }, 4, 3},
+      {"its object switched on by an earlier Update", [&] { go->SetActive(true); }, 4, 4},
+  };
+  for (const Case& c : cases) {
+    hand->action = c.action;
+    Step();
+    EXPECT_EQ(counter->fixedUpdates, c.fixedUpdates) << c.what;
+    EXPECT_EQ(counter->updates, c.updates) << c.what;
+    EXPECT_EQ(counter->lateUpdates, c.updates) << c.what;
+    EXPECT_EQ(counter->guis, c.updates) << c.what;
+  }
 }
