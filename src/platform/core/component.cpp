@@ -15,6 +15,11 @@ bool Component::isActiveAndEnabled() const {
   return enabled_ && gameObject_->activeInHierarchy();
 }
 
+void Component::RefreshCallPhases() {
+  callPhases_ = IsAlive() && started_ && enableCalled_ ? static_cast<uint8_t>(~skipPhases_ & 0xFu) : 0;
+  if (Engine::HasCurrent()) Engine::Current().impl().SyncPhaseStates(this);
+}
+
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;

@@ -167,16 +167,15 @@ class Component : public Object {
   static constexpr uint8_t kSkipFixedUpdate = 1, kSkipUpdate = 2, kSkipLateUpdate = 4, kSkipGui = 8;
   uint8_t skipPhases_ = 0;
   // The per-frame hooks the engine calls now (same bits): those not found missing while the
-  // component is alive, started and enabled, else none. Kept up to date as those change, so a
-  // phase asks one byte of each component.
+  // component is alive, started and enabled, else none.
   uint8_t callPhases_ = 0;
   void SkipPhase(uint8_t bit) {
     skipPhases_ |= bit;
     callPhases_ &= static_cast<uint8_t>(~bit);
   }
-  void RefreshCallPhases() {
-    callPhases_ = IsAlive() && started_ && enableCalled_ ? static_cast<uint8_t>(~skipPhases_ & 0xFu) : 0;
-  }
+  // Works callPhases_ out again after one of its inputs changed, and tells the engine's
+  // per-phase lists (engine.cpp), so a phase never has to look at a component it will not call.
+  void RefreshCallPhases();
   uint64_t order_ = 0;  // creation order, for lifecycle ordering
   struct Message {
     std::string name;

@@ -245,29 +245,75 @@ void Engine::Frame(float realDelta) {
 void Engine::Impl::Register(Component* c) {
   c->order_ = ++nextOrder;
   components.push_back(c);
-  for (auto& list : phaseLists) list.push_back(c);
+  for (PhaseList& list : phaseLists) {
+    list.entries.push_back(c);
+    list.states.push_back(kNotNow);  // not started yet
+    list.orders.push_back(c->order_);
+  }
+  SyncPhaseStates(c);
 }
 
-// One per-frame phase over the components that still take part in it, in creation order.
-// Components added by a call wait for the next pass; the ones found not to override the hook
-// (or dead) drop out of the list as the pass goes. Whether to call is one byte the component
-// keeps current (alive, started, enabled, hook present), so a call that disables or destroys a
-// later component is seen; the list is only written once something has dropped out.
+void Engine::Impl::SyncPhaseStates(Component* c) {
+  const uint64_t order = EngineAccess::order(c);
+  for (int phase = 0; phase < kPhaseCount; ++phase) {
+    PhaseList& list = phaseLists[phase];
+    // Found by creation order, without touching the other components (the gone may be freed).
+    auto at = std::lower_bound(list.orders.begin(), list.orders.end(), order);
+    if (at == list.orders.end() || *at != order) continue;  // not registered yet, or tidied away
+    const auto slot = static_cast<size_t>(at - list.orders.begin());
+    uint8_t& state = list.states[slot];
+    if (state == kGone) continue;
+    if (!c->IsAlive() || EngineAccess::Skips(c, phase)) {
+      state = kGone;
+      ++list.gone;
+    } else {
+      state = EngineAccess::Calls(c, phase) ? kCallNow : kNotNow;
+    }
+  }
+}
+
+void Engine::Impl::TidyPhaseLists() {
+  for (int phase = 0; phase < kPhaseCount; ++phase) TidyPhaseList(phase);
+}
+
+void Engine::Impl::TidyPhaseList(int phase) {
+  PhaseList& list = phaseLists[phase];
+  // Tidied once a quarter is gone: the walk stays short and the moves are few.
+  if (list.gone == 0 || list.gone * 4 < list.entries.size()) return;
+  size_t kept = 0;
+  for (size_t i = 0; i < list.entries.size(); ++i) {
+    if (list.states[i] == kGone) continue;  // may be freed already: only its pointer is left
+    if (kept != i) {
+      list.entries[kept] = list.entries[i];
+      list.states[kept] = list.states[i];
+      list.orders[kept] = list.orders[i];
+    }
+    ++kept;
+  }
+  list.entries.resize(kept);
+  list.states.resize(kept);
+  list.orders.resize(kept);
+  list.gone = 0;
+}
+
+// One per-frame phase over the components it calls now, in creation order. Components added
+// by a call wait for the next pass; a call that switches a later component off or on is heeded,
+// since the component updates its state in the list at once.
 template <Engine::Impl::Phase phase>
 void Engine::Impl::RunPhase() {
-  std::vector<Component*>& list = phaseLists[phase];
-  const size_t n = list.size();
-  size_t kept = 0;
+  PhaseList& list = phaseLists[phase];
+  const size_t n = list.entries.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = list[i];  // by index: a call may add components and grow the list
+    // By index: a call may add components and grow the list.
+    if (list.states[i] != kCallNow) continue;
+    Component* c = list.entries[i];
     if (!EngineAccess::Calls(c, phase)) {
-      if (!c->IsAlive() || EngineAccess::Skips(c, phase)) continue;
-      if (kept != i) list[kept] = c;
-      ++kept;
+      // Only a base hook clears this without telling the list: it ran, so the hook is missing.
+      assert(EngineAccess::Skips(c, phase));
+      list.states[i] = kGone;
+      ++list.gone;
       continue;
     }
-    if (kept != i) list[kept] = c;
-    ++kept;
     if constexpr (phase == kFixedUpdatePhase) {
       EngineAccess::FixedUpdate(c);
     } else if constexpr (phase == kUpdatePhase) {
@@ -278,9 +324,7 @@ void Engine::Impl::RunPhase() {
       EngineAccess::OnGui(c);
     }
   }
-  if (kept != n) {
-    list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.begin() + static_cast<std::ptrdiff_t>(n));
-  }
+  TidyPhaseList(phase);  // no pass runs over it now
 }
 
 void Engine::Impl::ActivateComponent(Component* c) {
@@ -410,7 +454,7 @@ void Engine::Impl::Compact() {
   if (!needsCompaction) return;
   needsCompaction = false;
   std::erase_if(components, [](Component* c) { return !c->IsAlive(); });
-  for (auto& list : phaseLists) std::erase_if(list, [](Component* c) { return !c->IsAlive(); });
+  TidyPhaseLists();
   for (auto& o : objects) {
     if (o->IsAlive() && EngineAccess::hasDeadComponents(o.get())) {
       EngineAccess::hasDeadComponents(o.get()) = false;

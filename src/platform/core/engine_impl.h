@@ -32,10 +32,23 @@ struct Engine::Impl {
   // Objects and components, in creation order.
   std::vector<std::unique_ptr<GameObject>> objects;
   std::vector<Component*> components;
-  // The components each per-frame phase still calls, in creation order: one drops out of a
-  // phase once it shows it does not override that hook (and at compaction, once dead).
+  // The components each per-frame phase may call, in creation order, each with whether to
+  // call it now. The state sits beside the pointer and is kept current by the component
+  // (RefreshCallPhases), so the pass skips switched-off, unstarted and inactive components
+  // without touching them. One that dies or shows it lacks the hook is marked gone, never
+  // touched again, and dropped when enough of the list is gone (TidyPhaseLists).
   enum Phase { kFixedUpdatePhase, kUpdatePhase, kLateUpdatePhase, kGuiPhase, kPhaseCount };
-  std::vector<Component*> phaseLists[kPhaseCount];
+  enum PhaseState : uint8_t { kNotNow, kCallNow, kGone };
+  struct PhaseList {
+    std::vector<Component*> entries;
+    std::vector<uint8_t> states;    // PhaseState, one per entry
+    std::vector<uint64_t> orders;   // each entry's creation order, ascending: finds its place
+    size_t gone = 0;
+  };
+  PhaseList phaseLists[kPhaseCount];
+  void SyncPhaseStates(Component* c);
+  void TidyPhaseLists();
+  void TidyPhaseList(int phase);
   uint64_t nextOrder = 0;
   bool needsCompaction = false;
   // The listed objects by name, each list in creation order, so Find walks only the objects
@@ -171,6 +184,7 @@ struct EngineAccess {
     c->MarkDead();
     c->RefreshCallPhases();
   }
+  static uint64_t order(const Component* c) { return c->order_; }
   static bool& objectDestroyPending(GameObject* g) { return g->destroyPending_; }
   static bool& hasDeadComponents(GameObject* g) { return g->hasDeadComponents_; }
   static uint64_t& componentsVersion(GameObject* g) { return g->componentsVersion_; }

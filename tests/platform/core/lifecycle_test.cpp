@@ -345,3 +345,46 @@ TEST_F(Lifecycle, ACallThatSwitchesALaterComponentIsHeededInTheSamePass) {
     EXPECT_EQ(counter->guis, c.updates) << c.what;
   }
 }
+
+namespace {
+
+// Writes its label to the shared log on each Update.
+class UpdateLogger : public Component {
+ public:
+  explicit UpdateLogger(std::string label) : label_(std::move(label)) {}
+
+ protected:
+  void Update() override { gLog.push_back(label_); }
+
+ private:
+  std::string label_;
+};
+
+}  // namespace
+
+TEST_F(Lifecycle, UpdatesKeepCreationOrderAndFollowSwitchesAfterManyComponentsDie) {
+  std::vector<UpdateLogger*> loggers;
+  for (int i = 0; i < 12; ++i) {
+    loggers.push_back(Make("o" + std::to_string(i))->AddComponent<UpdateLogger>(std::to_string(i)));
+  }
+  Step();
+  for (int i = 0; i < 12; i += 2) Destroy(loggers[static_cast<size_t>(i)]->gameObject());
+  Step();  // the dead leave at the end of this frame
+  auto frame = [&] {
+    gLog.clear();
+    Step();
+    return gLog;
+  };
+  using Log = std::vector<std::string>;
+  EXPECT_EQ(frame(), (Log{"1", "3", "5", "7", "9", "11"}));
+
+  loggers[7]->SetEnabled(false);
+  loggers[3]->gameObject()->SetActive(false);
+  auto* late = Make("late")->AddComponent<UpdateLogger>("late");
+  EXPECT_EQ(frame(), (Log{"1", "5", "9", "11", "late"}));
+
+  loggers[7]->SetEnabled(true);
+  loggers[3]->gameObject()->SetActive(true);
+  late->SetEnabled(false);
+  EXPECT_EQ(frame(), (Log{"1", "3", "5", "7", "9", "11"}));
+}
