@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/engine_impl.h"
 #include "platform/core/log.h"
@@ -305,7 +306,13 @@ void Engine::Impl::RunPhase() {
   const size_t n = list.entries.size();
   for (size_t i = 0; i < n; ++i) {
     // By index: a call may add components and grow the list.
-    if (list.states[i] != kCallNow) continue;
+    if (list.states[i] != kCallNow) {
+      // Runs of components not called now (pools, hidden pages) are passed over a block at a time.
+      const uint8_t* states = list.states.data();
+      const void* next = std::memchr(states + i + 1, kCallNow, n - i - 1);
+      if (!next) break;
+      i = static_cast<size_t>(static_cast<const uint8_t*>(next) - states);
+    }
     Component* c = list.entries[i];
     if (!EngineAccess::Calls(c, phase)) {
       // Only a base hook clears this without telling the list: it ran, so the hook is missing.
