@@ -388,3 +388,22 @@ TEST_F(Lifecycle, UpdatesKeepCreationOrderAndFollowSwitchesAfterManyComponentsDi
   late->SetEnabled(false);
   EXPECT_EQ(frame(), (Log{"1", "3", "5", "7", "9", "11"}));
 }
+
+TEST_F(Lifecycle, GetComponentsFollowsAddsAndDeathsAfterListingALoneMatch) {
+  GameObject* go = Make("go");
+  go->AddComponent<Recorder>("r");
+  auto* a = go->AddComponent<DerivedA>();
+  EXPECT_EQ(go->GetComponents<Base>(), (std::vector<Base*>{a}));
+  EXPECT_EQ(go->GetComponents<Base>(), (std::vector<Base*>{a})) << "asked again, unchanged";
+
+  auto* b = go->AddComponent<DerivedB>();
+  EXPECT_EQ(go->GetComponents<Base>(), (std::vector<Base*>{a, b}));
+  Destroy(b);
+  Step();
+  EXPECT_EQ(go->GetComponents<Base>(), (std::vector<Base*>{a}));
+  auto* c = go->AddComponent<DerivedA>();
+  EXPECT_EQ(go->GetComponents<Base>(), (std::vector<Base*>{a, c}));
+  Destroy(a);
+  Step();
+  EXPECT_EQ(go->GetComponents<Base>(), (std::vector<Base*>{c}));
+}
