@@ -20,6 +20,11 @@ void Component::RefreshCallPhases() {
   if (Engine::HasCurrent()) Engine::Current().impl().SyncPhaseStates(this);
 }
 
+void Component::SkipPhase(uint8_t bit) {
+  skipPhases_ |= bit;
+  RefreshCallPhases();
+}
+
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;

@@ -169,10 +169,8 @@ class Component : public Object {
   // The per-frame hooks the engine calls now (same bits): those not found missing while the
   // component is alive, started and enabled, else none.
   uint8_t callPhases_ = 0;
-  void SkipPhase(uint8_t bit) {
-    skipPhases_ |= bit;
-    callPhases_ &= static_cast<uint8_t>(~bit);
-  }
+  // Marks a hook missing (its base version ran), here and in the engine's list of the phase.
+  void SkipPhase(uint8_t bit);
   // Works callPhases_ out again after one of its inputs changed, and tells the engine's
   // per-phase lists (engine.cpp), so a phase never has to look at a component it will not call.
   void RefreshCallPhases();

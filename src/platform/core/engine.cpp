@@ -314,13 +314,7 @@ void Engine::Impl::RunPhase() {
       i = static_cast<size_t>(static_cast<const uint8_t*>(next) - states);
     }
     Component* c = list.entries[i];
-    if (!EngineAccess::Calls(c, phase)) {
-      // Only a base hook clears this without telling the list: it ran, so the hook is missing.
-      assert(EngineAccess::Skips(c, phase));
-      list.states[i] = kGone;
-      ++list.gone;
-      continue;
-    }
+    assert(EngineAccess::Calls(c, phase) && "a component's state in the list fell behind");
     if constexpr (phase == kFixedUpdatePhase) {
       EngineAccess::FixedUpdate(c);
     } else if constexpr (phase == kUpdatePhase) {
