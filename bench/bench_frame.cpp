@@ -1,6 +1,8 @@
 // Cost of one engine frame with many live components, each doing a little work per update.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "platform/core/core.h"
 
 using namespace platform;
@@ -38,15 +40,26 @@ void BM_FrameWithLiveComponents(benchmark::State& state) {
 BENCHMARK(BM_FrameWithLiveComponents)->Args({10000, 1})->Args({10000, 0})->Unit(benchmark::kMicrosecond);
 
 // The same work in a plain loop, without the engine: the floor the frame is measured against.
+// As the components do, each spinner keeps its own angle and on/off switch (skipped while off),
+// and the turn comes from the frame's length, a value read each frame rather than a constant
+// the compiler could fold.
+struct RawSpinner {
+  Transform* transform;
+  float angle = 0.0f;
+  bool enabled = true;
+};
+
 void BM_RawLoopSameWork(benchmark::State& state) {
   Engine engine;
-  std::vector<Transform*> transforms;
-  std::vector<float> angles(10000, 0.0f);
-  for (int i = 0; i < 10000; ++i) transforms.push_back(&CreateGameObject("c")->transform());
+  std::vector<RawSpinner> spinners;
+  for (int i = 0; i < 10000; ++i) spinners.push_back({&CreateGameObject("c")->transform()});
+  float deltaTime = 0.02f;
   for (auto _ : state) {
-    for (size_t i = 0; i < transforms.size(); ++i) {
-      angles[i] += 90.0f * 0.02f;
-      transforms[i]->SetLocalEulerAngles({0, angles[i], 0});
+    benchmark::DoNotOptimize(deltaTime);
+    for (RawSpinner& s : spinners) {
+      if (!s.enabled) continue;
+      s.angle += 90.0f * deltaTime;
+      s.transform->SetLocalEulerAngles({0, s.angle, 0});
     }
     benchmark::ClobberMemory();
   }

@@ -15,6 +15,16 @@ bool Component::isActiveAndEnabled() const {
   return enabled_ && gameObject_->activeInHierarchy();
 }
 
+void Component::RefreshCallPhases() {
+  callPhases_ = IsAlive() && started_ && enableCalled_ ? static_cast<uint8_t>(~skipPhases_ & 0xFu) : 0;
+  if (Engine::HasCurrent()) Engine::Current().impl().SyncPhaseStates(this);
+}
+
+void Component::SkipPhase(uint8_t bit) {
+  skipPhases_ |= bit;
+  RefreshCallPhases();
+}
+
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
@@ -22,11 +32,13 @@ void Component::SetEnabled(bool enabled) {
     if (gameObject_->activeInHierarchy() && awoken_ && !heldBack_ && !enableCalled_ &&
         IsAlive()) {
       enableCalled_ = true;
+      RefreshCallPhases();
       OnEnable();
       Engine::Current().impl().QueueStart(this);
     }
   } else if (enableCalled_) {
     enableCalled_ = false;
+    RefreshCallPhases();
     OnDisable();
   }
 }

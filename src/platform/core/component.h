@@ -128,7 +128,7 @@ class Component : public Object {
   // once a frame, after LateUpdate, while the component is enabled and its object active. As
   // with the per-frame hooks, the base version marks it as not overridden and the engine stops
   // calling it, so a frame costs nothing when no component draws; an override should not call it.
-  virtual void OnGui() { skipPhases_ |= kSkipGui; }
+  virtual void OnGui() { SkipPhase(kSkipGui); }
 
   // Runs this component's handler for `message`, if it declares one. Returns whether it did.
   bool ReceiveMessage(std::string_view message, const std::any& argument);
@@ -139,9 +139,9 @@ class Component : public Object {
   virtual void Start() {}
   // The base per-frame hooks mark themselves as not overridden so the engine stops calling
   // them; an override should not call these base versions.
-  virtual void FixedUpdate() { skipPhases_ |= kSkipFixedUpdate; }
-  virtual void Update() { skipPhases_ |= kSkipUpdate; }
-  virtual void LateUpdate() { skipPhases_ |= kSkipLateUpdate; }
+  virtual void FixedUpdate() { SkipPhase(kSkipFixedUpdate); }
+  virtual void Update() { SkipPhase(kSkipUpdate); }
+  virtual void LateUpdate() { SkipPhase(kSkipLateUpdate); }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
 
@@ -188,6 +188,14 @@ class Component : public Object {
     notTaken_ |= call;
     ++contactCallChanges_;
   }
+  // The per-frame hooks the engine calls now (same bits): those not found missing while the
+  // component is alive, started and enabled, else none.
+  uint8_t callPhases_ = 0;
+  // Marks a hook missing (its base version ran), here and in the engine's list of the phase.
+  void SkipPhase(uint8_t bit);
+  // Works callPhases_ out again after one of its inputs changed, and tells the engine's
+  // per-phase lists (engine.cpp), so a phase never has to look at a component it will not call.
+  void RefreshCallPhases();
   uint64_t order_ = 0;  // creation order, for lifecycle ordering
   struct Message {
     std::string name;

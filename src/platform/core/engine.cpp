@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/engine_impl.h"
 #include "platform/core/log.h"
@@ -245,22 +246,75 @@ void Engine::Frame(float realDelta) {
 void Engine::Impl::Register(Component* c) {
   c->order_ = ++nextOrder;
   components.push_back(c);
-  for (auto& list : phaseLists) list.push_back(c);
+  for (PhaseList& list : phaseLists) {
+    list.entries.push_back(c);
+    list.states.push_back(kNotNow);  // not started yet
+    list.orders.push_back(c->order_);
+  }
+  SyncPhaseStates(c);
 }
 
-// One per-frame phase over the components that still take part in it, in creation order.
-// Components added by a call wait for the next pass; the ones found not to override the hook
-// (or dead) drop out of the list as the pass goes.
+void Engine::Impl::SyncPhaseStates(Component* c) {
+  const uint64_t order = EngineAccess::order(c);
+  for (int phase = 0; phase < kPhaseCount; ++phase) {
+    PhaseList& list = phaseLists[phase];
+    // Found by creation order, without touching the other components (the gone may be freed).
+    auto at = std::lower_bound(list.orders.begin(), list.orders.end(), order);
+    if (at == list.orders.end() || *at != order) continue;  // not registered yet, or tidied away
+    const auto slot = static_cast<size_t>(at - list.orders.begin());
+    uint8_t& state = list.states[slot];
+    if (state == kGone) continue;
+    if (!c->IsAlive() || EngineAccess::Skips(c, phase)) {
+      state = kGone;
+      ++list.gone;
+    } else {
+      state = EngineAccess::Calls(c, phase) ? kCallNow : kNotNow;
+    }
+  }
+}
+
+void Engine::Impl::TidyPhaseLists() {
+  for (int phase = 0; phase < kPhaseCount; ++phase) TidyPhaseList(phase);
+}
+
+void Engine::Impl::TidyPhaseList(int phase) {
+  PhaseList& list = phaseLists[phase];
+  // Tidied once a quarter is gone: the walk stays short and the moves are few.
+  if (list.gone == 0 || list.gone * 4 < list.entries.size()) return;
+  size_t kept = 0;
+  for (size_t i = 0; i < list.entries.size(); ++i) {
+    if (list.states[i] == kGone) continue;  // may be freed already: only its pointer is left
+    if (kept != i) {
+      list.entries[kept] = list.entries[i];
+      list.states[kept] = list.states[i];
+      list.orders[kept] = list.orders[i];
+    }
+    ++kept;
+  }
+  list.entries.resize(kept);
+  list.states.resize(kept);
+  list.orders.resize(kept);
+  list.gone = 0;
+}
+
+// One per-frame phase over the components it calls now, in creation order. Components added
+// by a call wait for the next pass; a call that switches a later component off or on is heeded,
+// since the component updates its state in the list at once.
 template <Engine::Impl::Phase phase>
 void Engine::Impl::RunPhase() {
-  std::vector<Component*>& list = phaseLists[phase];
-  const size_t n = list.size();
-  size_t kept = 0;
+  PhaseList& list = phaseLists[phase];
+  const size_t n = list.entries.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = list[i];  // by index: a call may add components and grow the list
-    if (!c->IsAlive() || EngineAccess::Skips(c, phase)) continue;
-    list[kept++] = c;
-    if (!EngineAccess::started(c) || !EngineAccess::enableCalled(c)) continue;
+    // By index: a call may add components and grow the list.
+    if (list.states[i] != kCallNow) {
+      // Runs of components not called now (pools, hidden pages) are passed over a block at a time.
+      const uint8_t* states = list.states.data();
+      const void* next = std::memchr(states + i + 1, kCallNow, n - i - 1);
+      if (!next) break;
+      i = static_cast<size_t>(static_cast<const uint8_t*>(next) - states);
+    }
+    Component* c = list.entries[i];
+    assert(EngineAccess::Calls(c, phase) && "a component's state in the list fell behind");
     if constexpr (phase == kFixedUpdatePhase) {
       EngineAccess::FixedUpdate(c);
     } else if constexpr (phase == kUpdatePhase) {
@@ -271,7 +325,7 @@ void Engine::Impl::RunPhase() {
       EngineAccess::OnGui(c);
     }
   }
-  list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.begin() + static_cast<std::ptrdiff_t>(n));
+  TidyPhaseList(phase);  // no pass runs over it now
 }
 
 void Engine::Impl::ActivateComponent(Component* c) {
@@ -282,7 +336,7 @@ void Engine::Impl::ActivateComponent(Component* c) {
   }
   if (!c->IsAlive() || !c->gameObject()->activeInHierarchy()) return;
   if (c->enabled() && !EngineAccess::enableCalled(c)) {
-    EngineAccess::enableCalled(c) = true;
+    EngineAccess::SetEnableCalled(c, true);
     EngineAccess::OnEnable(c);
     QueueStart(c);
   }
@@ -303,7 +357,7 @@ void Engine::Impl::RunPendingStarts() {
     if (!c) continue;
     EngineAccess::startQueued(c) = false;
     if (EngineAccess::started(c) || !EngineAccess::enableCalled(c)) continue;
-    EngineAccess::started(c) = true;
+    EngineAccess::SetStarted(c, true);
     EngineAccess::Start(c);
   }
 }
@@ -335,7 +389,7 @@ void Engine::Impl::PropagateActive(GameObject* root, bool active) {
       } else {
         StopRoutinesOf(c);
         if (EngineAccess::enableCalled(c)) {
-          EngineAccess::enableCalled(c) = false;
+          EngineAccess::SetEnableCalled(c, false);
           EngineAccess::OnDisable(c);
         }
       }
@@ -358,7 +412,7 @@ void Engine::Impl::KillComponent(Component* c) {
 void Engine::Impl::DestroyComponentNow(Component* c) {
   if (!c->IsAlive()) return;
   if (EngineAccess::enableCalled(c)) {
-    EngineAccess::enableCalled(c) = false;
+    EngineAccess::SetEnableCalled(c, false);
     EngineAccess::OnDisable(c);
   }
   if (EngineAccess::awoken(c)) EngineAccess::OnDestroy(c);
@@ -373,7 +427,7 @@ void Engine::Impl::DestroyObjectNow(GameObject* go) {
   for (GameObject* o : subtree) {
     for (auto& c : EngineAccess::components(o)) {
       if (c->IsAlive() && EngineAccess::enableCalled(c.get())) {
-        EngineAccess::enableCalled(c.get()) = false;
+        EngineAccess::SetEnableCalled(c.get(), false);
         EngineAccess::OnDisable(c.get());
       }
     }
@@ -402,7 +456,7 @@ void Engine::Impl::Compact() {
   if (!needsCompaction) return;
   needsCompaction = false;
   std::erase_if(components, [](Component* c) { return !c->IsAlive(); });
-  for (auto& list : phaseLists) std::erase_if(list, [](Component* c) { return !c->IsAlive(); });
+  TidyPhaseLists();
   for (auto& o : objects) {
     if (o->IsAlive() && EngineAccess::hasDeadComponents(o.get())) {
       EngineAccess::hasDeadComponents(o.get()) = false;

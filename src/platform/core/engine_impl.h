@@ -32,10 +32,23 @@ struct Engine::Impl {
   // Objects and components, in creation order.
   std::vector<std::unique_ptr<GameObject>> objects;
   std::vector<Component*> components;
-  // The components each per-frame phase still calls, in creation order: one drops out of a
-  // phase once it shows it does not override that hook (and at compaction, once dead).
+  // The components each per-frame phase may call, in creation order, each with whether to
+  // call it now. The state sits beside the pointer and is kept current by the component
+  // (RefreshCallPhases), so the pass skips switched-off, unstarted and inactive components
+  // without touching them. One that dies or shows it lacks the hook is marked gone, never
+  // touched again, and dropped when enough of the list is gone (TidyPhaseLists).
   enum Phase { kFixedUpdatePhase, kUpdatePhase, kLateUpdatePhase, kGuiPhase, kPhaseCount };
-  std::vector<Component*> phaseLists[kPhaseCount];
+  enum PhaseState : uint8_t { kNotNow, kCallNow, kGone };
+  struct PhaseList {
+    std::vector<Component*> entries;
+    std::vector<uint8_t> states;    // PhaseState, one per entry
+    std::vector<uint64_t> orders;   // each entry's creation order, ascending: finds its place
+    size_t gone = 0;
+  };
+  PhaseList phaseLists[kPhaseCount];
+  void SyncPhaseStates(Component* c);
+  void TidyPhaseLists();
+  void TidyPhaseList(int phase);
   uint64_t nextOrder = 0;
   bool needsCompaction = false;
   // The listed objects by name, each list in creation order, so Find walks only the objects
@@ -140,8 +153,16 @@ struct Engine::Impl {
 // Access to component and object internals for the engine's .cpp files.
 struct EngineAccess {
   static bool& awoken(Component* c) { return c->awoken_; }
-  static bool& started(Component* c) { return c->started_; }
-  static bool& enableCalled(Component* c) { return c->enableCalled_; }
+  static bool started(const Component* c) { return c->started_; }
+  static void SetStarted(Component* c, bool on) {
+    c->started_ = on;
+    c->RefreshCallPhases();
+  }
+  static bool enableCalled(const Component* c) { return c->enableCalled_; }
+  static void SetEnableCalled(Component* c, bool on) {
+    c->enableCalled_ = on;
+    c->RefreshCallPhases();
+  }
   static bool& startQueued(Component* c) { return c->startQueued_; }
   static bool& destroyPending(Component* c) { return c->destroyPending_; }
   static bool& heldBack(Component* c) { return c->heldBack_; }
@@ -154,9 +175,16 @@ struct EngineAccess {
   static void OnGui(Component* c) { c->OnGui(); }
   // Whether the component showed it does not override the hook of `phase`.
   static bool Skips(const Component* c, int phase) { return (c->skipPhases_ >> phase) & 1u; }
+  // Whether the engine calls the hook of `phase` on the component now.
+  static bool Calls(const Component* c, int phase) { return (c->callPhases_ >> phase) & 1u; }
   static void OnDisable(Component* c) { c->OnDisable(); }
   static void OnDestroy(Component* c) { c->OnDestroy(); }
   static void MarkDead(Object* o) { o->MarkDead(); }
+  static void MarkDead(Component* c) {
+    c->MarkDead();
+    c->RefreshCallPhases();
+  }
+  static uint64_t order(const Component* c) { return c->order_; }
   static bool& objectDestroyPending(GameObject* g) { return g->destroyPending_; }
   static bool& hasDeadComponents(GameObject* g) { return g->hasDeadComponents_; }
   static uint64_t& componentsVersion(GameObject* g) { return g->componentsVersion_; }

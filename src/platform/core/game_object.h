@@ -70,14 +70,24 @@ class GameObject final : public Object {
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
-    if (!GetComponent<T>()) return out;  // remembered: most objects lack most types
-    // The scan starts at the first match, which GetComponent has just remembered.
-    const Lookup* at = FindLookup(&kLookupKey<T>);
-    for (size_t i = at ? at->index : 0; i < components_.size(); ++i) {
+    T* first = GetComponent<T>();
+    if (!first) return out;  // remembered: most objects lack most types
+    out.push_back(first);
+    // The scan goes on after the first match, which GetComponent has just remembered, unless
+    // an earlier scan found nothing after it (most objects hold one of a type).
+    Lookup* at = const_cast<Lookup*>(FindLookup(&kLookupKey<T>));
+    if (at && at->later == Lookup::kNoneLater) return out;
+    const size_t from = at ? at->index + 1 : 0;
+    bool later = false;
+    for (size_t i = from; i < components_.size(); ++i) {
       const auto& c = components_[i];
       if (!c->IsAlive()) continue;
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = dynamic_cast<T*>(c.get()); t && t != first) {
+        out.push_back(t);
+        later = true;
+      }
     }
+    if (at) at->later = later ? Lookup::kSomeLater : Lookup::kNoneLater;
     return out;
   }
   // Depth-first, this object first; inactive objects are skipped unless asked for.
@@ -160,6 +170,8 @@ class GameObject final : public Object {
     Component* component;  // the one found; nullptr: none of that type
     void* result;          // `component` as the type asked for
     uint32_t index;        // where `component` stood in the list; kNoIndex with none
+    // Whether more of the type follow `component` in the list, once GetComponents has looked.
+    enum Later : uint8_t { kUnknown, kNoneLater, kSomeLater } later = kUnknown;
   };
   const Lookup* FindLookup(const void* key) const {
     for (const Lookup& l : lookups_) {

@@ -1,4 +1,6 @@
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/test_world.h"
@@ -281,4 +283,127 @@ TEST_F(Lifecycle, GetComponentsListsEveryLiveOneOfTheTypeInOrder) {
   EXPECT_EQ(go->GetComponents<Base>(), (std::vector<Base*>{b, c}));
   EXPECT_EQ(go->GetComponents<DerivedA>(), (std::vector<DerivedA*>{c}));
   EXPECT_EQ(go->GetComponents<Recorder>().size(), 2u);
+}
+
+namespace {
+
+// Runs a given action in its Update, before the components created after it are updated.
+class EarlyHand : public Component {
+ public:
+  std::function<void()> action;
+
+ protected:
+  void Update() override {
+    if (action) std::exchange(action, nullptr)();
+  }
+};
+
+// Counts the passes of every per-frame hook.
+class PhaseCounter : public Component {
+ public:
+  int fixedUpdates = 0, updates = 0, lateUpdates = 0, guis = 0;
+  void OnGui() override { ++guis; }
+
+ protected:
+  void FixedUpdate() override { ++fixedUpdates; }
+  void Update() override { ++updates; }
+  void LateUpdate() override { ++lateUpdates; }
+};
+
+}  // namespace
+
+TEST_F(Lifecycle, ACallThatSwitchesALaterComponentIsHeededInTheSamePass) {
+  auto* hand = Make("hand")->AddComponent<EarlyHand>();
+  GameObject* go = Make("counted");
+  auto* counter = go->AddComponent<PhaseCounter>();
+  Step();
+  ASSERT_EQ(counter->updates, 1);
+
+  struct Case {
+    const char* what;
+    std::function<void()> action;
+    int fixedUpdates, updates;  // counts after the frame; its fixed step comes before Update
+  };
+  const std::vector<Case> cases = {
+      {"disabled by an earlier Update", [&] { counter->SetEnabled(false); }, 2, 1},
+      {"enabled again by an earlier Update", [&] { counter->SetEnabled(true); }, 2, 2},
+      {"disabled and enabled again before its turn",
+       [&] {
+         counter->SetEnabled(false);
+         counter->SetEnabled(true);
+       },
+       3, 3},
+      {"its object switched off by an earlier Update", [&] { go->SetActive(false); }, 4, 3},
+      {"its object switched on by an earlier Update", [&] { go->SetActive(true); }, 4, 4},
+  };
+  for (const Case& c : cases) {
+    hand->action = c.action;
+    Step();
+    EXPECT_EQ(counter->fixedUpdates, c.fixedUpdates) << c.what;
+    EXPECT_EQ(counter->updates, c.updates) << c.what;
+    EXPECT_EQ(counter->lateUpdates, c.updates) << c.what;
+    EXPECT_EQ(counter->guis, c.updates) << c.what;
+  }
+}
+
+namespace {
+
+// Writes its label to the shared log on each Update.
+class UpdateLogger : public Component {
+ public:
+  explicit UpdateLogger(std::string label) : label_(std::move(label)) {}
+
+ protected:
+  void Update() override { gLog.push_back(label_); }
+
+ private:
+  std::string label_;
+};
+
+}  // namespace
+
+TEST_F(Lifecycle, UpdatesKeepCreationOrderAndFollowSwitchesAfterManyComponentsDie) {
+  std::vector<UpdateLogger*> loggers;
+  for (int i = 0; i < 12; ++i) {
+    loggers.push_back(Make("o" + std::to_string(i))->AddComponent<UpdateLogger>(std::to_string(i)));
+  }
+  Step();
+  for (int i = 0; i < 12; i += 2) Destroy(loggers[static_cast<size_t>(i)]->gameObject());
+  Step();  // the dead leave at the end of this frame
+  auto frame = [&] {
+    gLog.clear();
+    Step();
+    return gLog;
+  };
+  using Log = std::vector<std::string>;
+  EXPECT_EQ(frame(), (Log{"1", "3", "5", "7", "9", "11"}));
+
+  loggers[7]->SetEnabled(false);
+  loggers[3]->gameObject()->SetActive(false);
+  auto* late = Make("late")->AddComponent<UpdateLogger>("late");
+  EXPECT_EQ(frame(), (Log{"1", "5", "9", "11", "late"}));
+
+  loggers[7]->SetEnabled(true);
+  loggers[3]->gameObject()->SetActive(true);
+  late->SetEnabled(false);
+  EXPECT_EQ(frame(), (Log{"1", "3", "5", "7", "9", "11"}));
+}
+
+TEST_F(Lifecycle, GetComponentsFollowsAddsAndDeathsAfterListingALoneMatch) {
+  GameObject* go = Make("go");
+  go->AddComponent<Recorder>("r");
+  auto* a = go->AddComponent<DerivedA>();
+  EXPECT_EQ(go->GetComponents<Base>(), (std::vector<Base*>{a}));
+  EXPECT_EQ(go->GetComponents<Base>(), (std::vector<Base*>{a})) << "asked again, unchanged";
+
+  auto* b = go->AddComponent<DerivedB>();
+  EXPECT_EQ(go->GetComponents<Base>(), (std::vector<Base*>{a, b}));
+  Destroy(b);
+  Step();
+  EXPECT_EQ(go->GetComponents<Base>(), (std::vector<Base*>{a}));
+  auto* c = go->AddComponent<DerivedA>();
+  EXPECT_EQ(go->GetComponents<Base>(), (std::vector<Base*>{a, c}));
+  Destroy(a);
+  Step();
+  EXPECT_EQ(go->GetComponents<Base>(), (std::vector<Base*>{c}));
 }
