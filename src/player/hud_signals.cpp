@@ -189,11 +189,12 @@ void Ammoreadout::LateUpdate() {
   }
   // The launcher taken with nothing in it and nothing in stock: say why fire does nothing.
   const bool launcher = gun && ground->IsLauncherenabled;
-  const bool empty = launcher && gun->currentammo <= 0 && gun->ammo <= 0;
+  const bool empty = launcher && gun->currentammo <= 0 && gun->ammo <= 0 &&
+                     PlayerPrefs::GetInt(battle::Upgradepage::Launchersavailable) <= 0;
   if (empty && (gun != lastGun_ || battle::UIcontrol::Enableshoot)) noRocketsLeft_ = kNoRocketsSeconds;
   lastGun_ = gun;
   if (!empty) noRocketsLeft_ = 0.0f;
-  noRocketsLeft_ = std::max(0.0f, noRocketsLeft_ - Time::unscaledDeltaTime());
+  noRocketsLeft_ = std::max(0.0f, noRocketsLeft_ - Time::deltaTime());
   if (Norockets) {
     const bool shown = noRocketsLeft_ > 0.0f && !page;
     if (Norockets->activeSelf() != shown) Norockets->SetActive(shown);
@@ -213,8 +214,12 @@ EnemyMarkPlace EnemyMarkOf(const Vector3& viewport, float inset, float aspect) {
     place.degrees = 180.0f;
     return place;
   }
-  // Behind the eye the projection comes out mirrored through the centre.
-  if (viewport.z <= 0.0f) d = -d;
+  // Behind the eye the projection comes out mirrored through the centre; such an enemy is
+  // marked on the bottom edge, to the side he stands.
+  if (viewport.z <= 0.0f) {
+    d = -d;
+    d.y = std::min(d.y, 0.0f) - 0.5f;
+  }
   if (std::fabs(d.x) < 1e-6f && std::fabs(d.y) < 1e-6f) d = {0.0f, -1.0f};  // right behind
   const float tx = std::fabs(d.x) > 1e-6f ? half / std::fabs(d.x) : 1e30f;
   const float ty = std::fabs(d.y) > 1e-6f ? half / std::fabs(d.y) : 1e30f;

@@ -16,6 +16,7 @@
 #include "battle/upgradepage.h"
 #include "platform/core/core.h"
 #include "platform/core/log.h"
+#include "platform/input/input.h"
 #include "platform/services/ad_network_system.h"
 #include "platform/services/kv_store.h"
 #include "platform/ui/ui.h"
@@ -538,7 +539,7 @@ TEST_F(AdControllerTest,
 // where the control was, and must not press the game's button under it; a moment later the
 // button takes presses again.
 TEST_F(AdControllerTest, AClickAtTheCloseControlAsTheAdEndsByItselfPressesNothingUnderIt) {
-  Make(Profiles(1, 1, 1), {1}, {1});
+  Make(Profiles(0, 1, 1), {1, 2}, {1});
   manager->SetInitialAdIndex();
   manager->RequestAd();
   RunFor(2.5f);

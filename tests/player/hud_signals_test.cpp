@@ -272,7 +272,7 @@ TEST(EnemyMarkOf, StandsOverAnEnemyInViewAndOnTheEdgeTowardsOneOutOfIt) {
       {"far right", {1.8f, 0.5f, 20}, false, {0.43f, 0}, 90},
       {"far left and a little up", {-2.5f, 0.6f, 20}, false, {-0.43f, 0.0143f}, -88.93f},
       {"above", {0.5f, 3.0f, 20}, false, {0, 0.43f}, 0},
-      {"behind, mirrored to the left", {0.8f, 0.5f, -20}, false, {-0.43f, 0}, -90},
+      {"behind, on the bottom edge to the left", {0.8f, 0.5f, -20}, false, {-0.258f, -0.43f}, -133.15f},
       {"right behind", {0.5f, 0.5f, -20}, false, {0, -0.43f}, 180},
       {"just inside the inset edge", {0.92f, 0.5f, 5}, true, {0.42f, 0}, 180},
       {"just past it", {0.94f, 0.5f, 5}, false, {0.43f, 0}, 90},
