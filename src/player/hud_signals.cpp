@@ -13,6 +13,7 @@
 #include "platform/services/kv_store.h"
 #include "platform/ui/ui.h"
 #include "player/playercontroller.h"
+#include "player/playerflycontroller.h"
 #include "weapons/shooter.h"
 
 namespace player {
@@ -236,17 +237,24 @@ int Enemymarkers::MarksShown() const {
 
 void Enemymarkers::LateUpdate() {
   const playercontroller* ground = playercontroller::Obj.get();
+  const Playerflycontroller* diver = Playerflycontroller::Obj.get();
   Camera* view = Camera::main();
   battle::UIcontrol* ui = battle::UIcontrol::Obj.get();
-  const bool fighting = ground && ground->gameObject()->activeInHierarchy() && !ground->IsDead &&
-                        ui && view && Area && !Hudpages::PageOpen();
+  // On the ground, and in the dive too, where the player steers towards the fight.
+  const Transform* player = nullptr;
+  if (ground && ground->gameObject()->activeInHierarchy()) {
+    if (!ground->IsDead) player = ground->transform();
+  } else if (diver && diver->gameObject()->activeInHierarchy()) {
+    player = diver->transform();
+  }
+  const bool fighting = player && ui && view && Area && !Hudpages::PageOpen();
   struct Enemy {
     Vector3 at;
     float metres;
   };
   std::vector<Enemy> enemies;
   if (fighting) {
-    const Vector3 here = ground->transform()->position();
+    const Vector3 here = player->position();
     for (const battle::UIcontrol::Agent& agent : ui->AllAIagents) {
       if (!agent.owner || !agent.bot || !agent.bot->CheckIsAIteam() || agent.bot->Isdead()) continue;
       if (!agent.owner->gameObject()->activeInHierarchy()) continue;

@@ -152,7 +152,7 @@ struct EnemyMarkPlace {
 };
 EnemyMarkPlace EnemyMarkOf(const platform::Vector3& viewport, float inset, float aspect);
 
-// Markers for the nearest live enemies of the level while the player fights on the ground: one
+// Markers for the nearest live enemies of the level while the player dives or fights: one
 // over each enemy in the view, an arrow on the screen's edge towards each one out of it, each
 // with his distance in metres. Dead bots and the player's own side get none. At most one enemy
 // per mark, nearest first.

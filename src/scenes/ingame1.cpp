@@ -344,11 +344,12 @@ Ingame1Refs BuildIngame1() {
   BuildLowHealthTint(all, controllerObject->AddComponent<player::Lowhealthtint>());
   // Under every control, so the buttons stay seen and pressed while the player aims.
   BuildScopePicture(all, controllerObject->AddComponent<player::Scopepicture>());
-  MakeLabel(all, "Targetlabel", {tl, {20, -20}, {90, 40}}, "KILLS", 18, {1, 0.85f, 0.3f, 1});
-  ui->Targettext = MakeText(all, "Targettext", {tl, {110, -20}, {110, 40}});
+  // Your kills against the kills that win the level, and the enemies still standing.
+  MakeLabel(all, "Targetlabel", {tl, {20, -20}, {150, 40}}, "KILLS TO WIN", 18, {1, 0.85f, 0.3f, 1});
+  ui->Targettext = MakeText(all, "Targettext", {tl, {170, -20}, {100, 40}});
   ui->Targettext->SetFontSize(20);
-  MakeLabel(all, "Alivelabel", {tl, {20, -60}, {90, 40}}, "ENEMIES", 16, {1, 0.85f, 0.3f, 1});
-  ui->Alivetext = MakeText(all, "Alivetext", {tl, {110, -60}, {110, 40}});
+  MakeLabel(all, "Alivelabel", {tl, {20, -60}, {150, 40}}, "ENEMIES LEFT", 16, {1, 0.85f, 0.3f, 1});
+  ui->Alivetext = MakeText(all, "Alivetext", {tl, {170, -60}, {100, 40}});
   ui->Alivetext->SetFontSize(20);
   Button* pauseButton =
       MakeButton(all, "Pausebutton", {tr, {-20, -20}, {70, 70}}, call(&UIcontrol::Showpauseset));

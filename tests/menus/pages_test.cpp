@@ -230,6 +230,7 @@ TEST_F(MenuPages, AtTheReferenceSizeTheLevelGridShowsAllTenColumnsWithNothingToS
   EXPECT_EQ(FirstRowShown(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
   EXPECT_FALSE(Shown("Levelsprevbutton"));
   EXPECT_FALSE(Shown("Levelsnextbutton"));
+  EXPECT_FALSE(Shown("Levelscrollbar"));
   // Every level of the row lies inside the window.
   for (int k = 1; k <= 10; ++k) {
     const auto corners = CornersOf((k == 1 ? "Levelbutton" : "Levellock") + std::to_string(k));
@@ -263,6 +264,7 @@ TEST_F(MenuPages, TheLevelGridScrollsByArrowsWheelAndDragWithinItsEnds) {
   EXPECT_EQ(FirstRowShown(), row(1));
   EXPECT_FALSE(Shown("Levelsprevbutton")) << "nothing lies to the left";
   ASSERT_TRUE(Shown("Levelsnextbutton"));
+  EXPECT_TRUE(Shown("Levelscrollbar"));
 
   Tap("Levelsnextbutton");
   EXPECT_EQ(FirstRowShown(), row(2));
