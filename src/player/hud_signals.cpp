@@ -265,20 +265,32 @@ void Enemymarkers::LateUpdate() {
               [](const Enemy& a, const Enemy& b) { return a.metres < b.metres; });
   }
   const Vector2 area = fighting ? RectTransform::Of(Area.get())->rect().size() : Vector2(0.0f);
-  for (size_t i = 0; i < Marks.size(); ++i) {
-    const Mark& mark = Marks[i];
-    if (!mark.root) continue;
-    const bool shown = i < enemies.size();
-    if (mark.root->activeSelf() != shown) mark.root->SetActive(shown);
-    if (!shown) continue;
+  // Each enemy in turn, nearest first, takes the next mark unless a nearer one's mark already
+  // stands where his would: a group reads as one mark with the nearest distance.
+  std::vector<Vector2> taken;
+  size_t next = 0;
+  for (const Enemy& enemy : enemies) {
+    if (next >= Marks.size()) break;
     // Over his head, where a standing soldier's marker reads clearly.
-    const Vector3 point = view->WorldToViewportPoint(enemies[i].at + Vector3(0.0f, 2.4f, 0.0f));
+    const Vector3 point = view->WorldToViewportPoint(enemy.at + Vector3(0.0f, 2.4f, 0.0f));
     const EnemyMarkPlace place = EnemyMarkOf(point, kInset, view->aspect());
-    RectTransform::Of(mark.root.get())->SetAnchoredPosition(place.offset * area);
+    const Vector2 at = place.offset * area;
+    const bool crowded = std::any_of(taken.begin(), taken.end(), [&at](const Vector2& other) {
+      return std::fabs(other.x - at.x) < kApart && std::fabs(other.y - at.y) < kApart;
+    });
+    if (crowded) continue;
+    taken.push_back(at);
+    const Mark& mark = Marks[next++];
+    if (!mark.root) continue;
+    if (!mark.root->activeSelf()) mark.root->SetActive(true);
+    RectTransform::Of(mark.root.get())->SetAnchoredPosition(at);
     if (mark.arrow) mark.arrow->transform().SetLocalEulerAngles({0.0f, 0.0f, -place.degrees});
     if (mark.distance) {
-      mark.distance->SetText(std::to_string(static_cast<int>(std::lround(enemies[i].metres))) + " m");
+      mark.distance->SetText(std::to_string(static_cast<int>(std::lround(enemy.metres))) + " m");
     }
+  }
+  for (size_t i = next; i < Marks.size(); ++i) {
+    if (Marks[i].root && Marks[i].root->activeSelf()) Marks[i].root->SetActive(false);
   }
 }
 

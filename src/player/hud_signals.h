@@ -154,11 +154,13 @@ EnemyMarkPlace EnemyMarkOf(const platform::Vector3& viewport, float inset, float
 
 // Markers for the nearest live enemies of the level while the player dives or fights: one
 // over each enemy in the view, an arrow on the screen's edge towards each one out of it, each
-// with his distance in metres. Dead bots and the player's own side get none. At most one enemy
-// per mark, nearest first.
+// with his distance in metres. Dead bots and the player's own side get none. Nearest first, one
+// enemy per mark; an enemy whose mark would lie on a nearer one's gets none (the group shows as
+// one mark with the nearest distance).
 class Enemymarkers : public platform::Component {
  public:
   static constexpr float kInset = 0.07f;  // share of the view kept clear at each edge
+  static constexpr float kApart = 60.0f;  // reference pixels: closer marks would cover each other
   struct Mark {
     platform::Ref<platform::GameObject> root;    // placed; switched off when unused
     platform::Ref<platform::GameObject> arrow;   // turned to point; its picture points up

@@ -368,6 +368,38 @@ TEST_F(HudSignals, TheNearestLiveEnemiesAreMarkedInViewOverThemAndOutOfViewOnThe
   for (int m = 0; m < 3; ++m) EXPECT_FALSE(mark(m).shown) << m;
 }
 
+// Enemies standing together show as one mark, with the nearest one's distance, so their
+// marks and numbers never lie over each other; one apart from them keeps his own.
+TEST_F(HudSignals, EnemiesStandingTogetherShareOneMarkWithTheNearestDistance) {
+  playercontroller* ground = Fight();
+  ASSERT_NE(ground, nullptr);
+  Camera* view = Camera::main();
+  ASSERT_NE(view, nullptr);
+  Vector3 ahead = view->transform()->forward(), right = view->transform()->right();
+  ahead.y = right.y = 0;
+  ahead = glm::normalize(ahead);
+  right = glm::normalize(right);
+  const Vector3 here = ground->transform()->position();
+  for (const Vector3& offset : {-ahead * 30.0f, -ahead * 31.5f + right * 1.0f, right * 40.0f}) {
+    Vector3 at = here + offset;
+    at.y = scenes::TerrainHeight(at.x, at.z) + 0.1f;
+    auto* bot = Instantiate(Resources::Load("Character1"), at)->GetComponent<bots::AIproperties>();
+    bot->AIteamtype = bots::AIproperties::Teamtype::AIteam2;
+    bot->SetTeamsNow();
+  }
+  Step();
+  Step();
+  std::vector<int> metres;
+  for (int m = 0; m < 3; ++m) {
+    GameObject* mark = Named("Enemymark" + std::to_string(m));
+    if (!mark || !mark->activeInHierarchy()) continue;
+    metres.push_back(std::stoi(Named("Enemymark" + std::to_string(m) + "text")->GetComponent<Text>()->text()));
+  }
+  ASSERT_EQ(metres.size(), 2u) << "the pair behind shares one mark";
+  EXPECT_NEAR(metres[0], 30, 3);
+  EXPECT_NEAR(metres[1], 40, 3);
+}
+
 // R with rounds left in the clip reloads it: the rounds in the clip go back to the reserve
 // first, so none are lost, and "RELOADING" shows until the gun is ready. A full clip, an empty
 // reserve or a reload under way make R do nothing.
