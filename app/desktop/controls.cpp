@@ -17,6 +17,7 @@
 #include "scenes/ingame1.h"
 #include "platform/render/camera.h"
 #include "platform/ui/ui.h"
+#include "player/hud_signals.h"
 
 namespace desktop {
 
@@ -118,7 +119,8 @@ bool PauseButtonFree() {
 
 bool LevelInPlay() {
   Vector2 point;
-  return InLevel() && Time::timeScale() > 0.0f && PauseButtonFree() &&
+  return InLevel() && Time::timeScale() > 0.0f && !player::Hudpages::PageOpen() &&
+         PauseButtonFree() &&
          !ControlPoint(kHintOkButton, point);
 }
 
@@ -336,6 +338,12 @@ bool Controls::TapOnce(const std::string& name) {
 }
 
 void Controls::SetMouseLook(bool on) {
+  if (!on && mouseLook_ && mouseHeld_.count(0)) {
+    // The left button went down as the trigger and never as the pointer: it lets go of the
+    // trigger now, and its release is no click on the page that came up.
+    input_.KeyUp(KeyCode::kMouse0);
+    mouseTaken_.insert(0);
+  }
   if (!on) ReleaseMouseHeld();
   mouseLook_ = on;
   // With the mouse turning the view the pointer is no finger: the left button fires instead.

@@ -14,6 +14,7 @@
 #include "platform/render/camera.h"
 #include "platform/ui/graphic.h"
 #include "player/cameras.h"
+#include "player/hud_signals.h"
 #include "player/playerflycontroller.h"
 
 namespace desktop {
@@ -32,6 +33,7 @@ bool Live(const GameObject* go) { return go != nullptr && go->activeInHierarchy(
 
 // The full-screen scope picture is up: the view stays the game's first-person one.
 bool ScopeShown() {
+  if (player::Scopepicture::Shown()) return true;
   battle::UIcontrol* ui = battle::UIcontrol::Obj.get();
   if (!ui || !ui->Sniperscope) return false;
   const Image* scope = ui->Sniperscope.get();

@@ -103,20 +103,43 @@ void AdPage::Awake() {
 
 void AdPage::Closebuttonclicked() {
   auto& hub = platform::AdNetworkSystem::Of(platform::Engine::Current()).hub();
+  if (finished_) return;  // closing already: the press only lands on the place it held
   if (auto showing = hub.Showing().lock()) showing->Close();
-  Finish();
+  Finish(false);
 }
 
 void AdPage::Update() {
-  if (!SomethingShowing()) Finish();
+  if (finished_) {
+    closingLeft_ -= platform::Time::unscaledDeltaTime();
+    if (closingLeft_ <= 0.0f) platform::Destroy(gameObject());
+    return;
+  }
+  if (!SomethingShowing()) Finish(true);
 }
 
-void AdPage::Finish() {
+void AdPage::Finish(bool byItself) {
   if (finished_) return;
   finished_ = true;
   platform::Time::SetTimeScale(timeScaleBefore_);
   if (Current.get() == this) Current = {};
-  platform::Destroy(gameObject());
+  if (!byItself) {
+    platform::Destroy(gameObject());  // the press that closed it was its own
+    return;
+  }
+  // Nothing of it shows any more and the game goes on; only the close control's place keeps
+  // taking presses for a moment.
+  gameObject()->SetName("Adpageclosing");
+  for (platform::Transform* child : transform()->children()) {
+    platform::GameObject* go = child->gameObject();
+    if (go->name() != "Adclosebutton") {
+      go->SetActive(false);
+      continue;
+    }
+    go->SetName("Adclosingbutton");
+    for (platform::Transform* part : child->children()) part->gameObject()->SetActive(false);
+    if (auto* image = go->GetComponent<platform::Image>()) image->SetColor({0, 0, 0, 0});
+  }
+  closingLeft_ = kClosingSeconds;
 }
 
 void AdPage::OnDestroy() {

@@ -504,6 +504,8 @@ void Levelsgrid::Arrange() {
     handle->SetSizeDelta({width, handle->sizeDelta().y});
     handle->SetAnchoredPosition({(along - 0.5f) * (track - width), 0.0f});
   }
+  // A bar with nothing to scroll would read as a control that does nothing.
+  if (Bar && Bar->gameObject()->activeSelf() != scrolls) Bar->gameObject()->SetActive(scrolls);
   if (Previousarrow) Previousarrow->SetActive(scrolls && first > 0);
   if (Nextarrow) Nextarrow->SetActive(scrolls && first < count - shown);
 }

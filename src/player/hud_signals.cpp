@@ -4,13 +4,16 @@
 #include <cmath>
 #include <string>
 
+#include "battle/links.h"
 #include "battle/uicontrol.h"
 #include "battle/upgradepage.h"
+#include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/services/kv_store.h"
 #include "platform/ui/ui.h"
 #include "player/playercontroller.h"
+#include "player/playerflycontroller.h"
 #include "weapons/shooter.h"
 
 namespace player {
@@ -180,6 +183,142 @@ void Ammoreadout::LateUpdate() {
                           : "-");
   }
   if (Rockettext) Rockettext->SetText(rockets_ >= 0 ? std::to_string(rockets_) : "-");
+  const bool page = Hudpages::PageOpen();
+  if (Reloading) {
+    const bool shown = gun && gun->isreloading && !page;
+    if (Reloading->activeSelf() != shown) Reloading->SetActive(shown);
+  }
+  // The launcher taken with nothing in it and nothing in stock: say why fire does nothing.
+  const bool launcher = gun && ground->IsLauncherenabled;
+  const bool empty = launcher && gun->currentammo <= 0 && gun->ammo <= 0 &&
+                     PlayerPrefs::GetInt(battle::Upgradepage::Launchersavailable) <= 0;
+  if (empty && (gun != lastGun_ || battle::UIcontrol::Enableshoot)) noRocketsLeft_ = kNoRocketsSeconds;
+  lastGun_ = gun;
+  if (!empty) noRocketsLeft_ = 0.0f;
+  noRocketsLeft_ = std::max(0.0f, noRocketsLeft_ - Time::deltaTime());
+  if (Norockets) {
+    const bool shown = noRocketsLeft_ > 0.0f && !page;
+    if (Norockets->activeSelf() != shown) Norockets->SetActive(shown);
+  }
+}
+
+// ---------------------------------------------------------------- enemy markers
+
+EnemyMarkPlace EnemyMarkOf(const Vector3& viewport, float inset, float aspect) {
+  EnemyMarkPlace place;
+  Vector2 d{viewport.x - 0.5f, viewport.y - 0.5f};
+  const float half = 0.5f - std::clamp(inset, 0.0f, 0.49f);
+  if (!std::isfinite(d.x) || !std::isfinite(d.y)) d = {0.0f, 0.0f};
+  if (viewport.z > 0.0f && std::fabs(d.x) <= half && std::fabs(d.y) <= half) {
+    place.onScreen = true;
+    place.offset = d;
+    place.degrees = 180.0f;
+    return place;
+  }
+  // Behind the eye the projection comes out mirrored through the centre; such an enemy is
+  // marked on the bottom edge, to the side he stands.
+  if (viewport.z <= 0.0f) {
+    d = -d;
+    d.y = std::min(d.y, 0.0f) - 0.5f;
+  }
+  if (std::fabs(d.x) < 1e-6f && std::fabs(d.y) < 1e-6f) d = {0.0f, -1.0f};  // right behind
+  const float tx = std::fabs(d.x) > 1e-6f ? half / std::fabs(d.x) : 1e30f;
+  const float ty = std::fabs(d.y) > 1e-6f ? half / std::fabs(d.y) : 1e30f;
+  place.offset = d * std::min(tx, ty);
+  place.degrees = std::atan2(d.x * std::max(aspect, 1e-3f), d.y) * 180.0f / kPi;
+  return place;
+}
+
+int Enemymarkers::MarksShown() const {
+  return static_cast<int>(std::count_if(Marks.begin(), Marks.end(), [](const Mark& m) {
+    return m.root && m.root->activeSelf();
+  }));
+}
+
+void Enemymarkers::LateUpdate() {
+  const playercontroller* ground = playercontroller::Obj.get();
+  const Playerflycontroller* diver = Playerflycontroller::Obj.get();
+  Camera* view = Camera::main();
+  battle::UIcontrol* ui = battle::UIcontrol::Obj.get();
+  // On the ground, and in the dive too, where the player steers towards the fight.
+  const Transform* player = nullptr;
+  if (ground && ground->gameObject()->activeInHierarchy()) {
+    if (!ground->IsDead) player = ground->transform();
+  } else if (diver && diver->gameObject()->activeInHierarchy()) {
+    player = diver->transform();
+  }
+  const bool fighting = player && ui && view && Area && !Hudpages::PageOpen();
+  struct Enemy {
+    Vector3 at;
+    float metres;
+  };
+  std::vector<Enemy> enemies;
+  if (fighting) {
+    const Vector3 here = player->position();
+    for (const battle::UIcontrol::Agent& agent : ui->AllAIagents) {
+      if (!agent.owner || !agent.bot || !agent.bot->CheckIsAIteam() || agent.bot->Isdead()) continue;
+      if (!agent.owner->gameObject()->activeInHierarchy()) continue;
+      const Vector3 at = agent.owner->transform()->position();
+      enemies.push_back({at, glm::distance(here, at)});
+    }
+    std::sort(enemies.begin(), enemies.end(),
+              [](const Enemy& a, const Enemy& b) { return a.metres < b.metres; });
+  }
+  const Vector2 area = fighting ? RectTransform::Of(Area.get())->rect().size() : Vector2(0.0f);
+  // Each enemy in turn, nearest first, takes the next mark unless a nearer one's mark already
+  // stands where his would: a group reads as one mark with the nearest distance.
+  std::vector<Vector2> taken;
+  size_t next = 0;
+  for (const Enemy& enemy : enemies) {
+    if (next >= Marks.size()) break;
+    // Over his head, where a standing soldier's marker reads clearly.
+    const Vector3 point = view->WorldToViewportPoint(enemy.at + Vector3(0.0f, 2.4f, 0.0f));
+    const EnemyMarkPlace place = EnemyMarkOf(point, kInset, view->aspect());
+    const Vector2 at = place.offset * area;
+    const bool crowded = std::any_of(taken.begin(), taken.end(), [&at](const Vector2& other) {
+      return std::fabs(other.x - at.x) < kApart && std::fabs(other.y - at.y) < kApart;
+    });
+    if (crowded) continue;
+    taken.push_back(at);
+    const Mark& mark = Marks[next++];
+    if (!mark.root) continue;
+    if (!mark.root->activeSelf()) mark.root->SetActive(true);
+    RectTransform::Of(mark.root.get())->SetAnchoredPosition(at);
+    if (mark.arrow) mark.arrow->transform().SetLocalEulerAngles({0.0f, 0.0f, -place.degrees});
+    if (mark.distance) {
+      mark.distance->SetText(std::to_string(static_cast<int>(std::lround(enemy.metres))) + " m");
+    }
+  }
+  for (size_t i = next; i < Marks.size(); ++i) {
+    if (Marks[i].root && Marks[i].root->activeSelf()) Marks[i].root->SetActive(false);
+  }
+}
+
+// ---------------------------------------------------------------- scope picture
+
+namespace {
+bool gScopeShown = false;
+}  // namespace
+
+bool Scopepicture::Shown() { return gScopeShown; }
+
+void Scopepicture::OnDestroy() { gScopeShown = false; }
+
+void Scopepicture::LateUpdate() {
+  battle::UIcontrol* ui = battle::UIcontrol::Obj.get();
+  const playercontroller* ground = playercontroller::Obj.get();
+  bool shown = false;
+  if (ui && !Hudpages::PageOpen() && ground && ground->gameObject()->activeInHierarchy() &&
+      !ground->IsDead) {
+    const Image* scope = ui->Sniperscope.get();
+    const bool image = scope && scope->enabled() && scope->gameObject()->activeInHierarchy();
+    const weapons::Shooter* gun = ground->ShooterInHand();
+    const bool aiming = gun && gun->canaim && !gun->isreloading &&
+                        (Input::GetKey(KeyCode::kZ) || battle::UIcontrol::Enablezoom);
+    shown = image || aiming;
+  }
+  gScopeShown = shown;
+  if (Picture && Picture->activeSelf() != shown) Picture->SetActive(shown);
 }
 
 }  // namespace player

@@ -2,7 +2,8 @@
 // marks around the crosshair pointing at whoever just hurt him, a red tint of the screen's
 // edges while his health is low, the crosshair opening while he moves or fires, and the rounds
 // and rockets he has left. Each component sits on an object that stays active and switches the
-// pictures it drives on and off itself; all of them hide while a page lies over the HUD.
+// pictures it drives on and off itself; all of them hide while a page lies over the HUD. The
+// markers of the nearest enemies show where the fight is.
 #pragma once
 
 #include <vector>
@@ -119,10 +120,13 @@ class Crosshairspread : public platform::Component {
 
 // The rounds in the gun in hand, as "clip / reserve" (the launcher's too), and the rockets in
 // stock. Both texts show "-" while no gun is in hand. The stock is read from the store a few
-// times a second, not every frame.
+// times a second, not every frame. `Reloading` shows while the gun in hand reloads, and `Norockets`
+// for a few seconds after the launcher was taken with no rocket in stock.
 class Ammoreadout : public platform::Component {
  public:
+  static constexpr float kNoRocketsSeconds = 2.5f;
   platform::Ref<platform::Text> Cliptext, Rockettext;
+  platform::Ref<platform::GameObject> Reloading, Norockets;
 
  protected:
   void Start() override;
@@ -131,6 +135,59 @@ class Ammoreadout : public platform::Component {
  private:
   void ReadRocketStock();
   int rockets_ = -1;
+  const void* lastGun_ = nullptr;
+  float noRocketsLeft_ = 0.0f;  // seconds the no-rockets line still shows
+};
+
+// Where the marker of an enemy stands on the HUD. `viewport` is his point as the view projects
+// it: x and y 0..1 across the view from its bottom-left corner, z the depth ahead of the eye
+// (negative behind). `inset` is the share of the view (0..0.5) kept clear at each edge and
+// `aspect` the view's width over its height.
+struct EnemyMarkPlace {
+  bool onScreen = false;  // in the view: the marker stands over him, pointing down at him
+  // From the view's centre in shares of its width and height; an enemy out of the view has his
+  // marker on the edge of the inset area in his direction.
+  platform::Vector2 offset{0.0f};
+  float degrees = 0.0f;  // where the marker points on screen, clockwise from up (-180..180)
+};
+EnemyMarkPlace EnemyMarkOf(const platform::Vector3& viewport, float inset, float aspect);
+
+// Markers for the nearest live enemies of the level while the player dives or fights: one
+// over each enemy in the view, an arrow on the screen's edge towards each one out of it, each
+// with his distance in metres. Dead bots and the player's own side get none. Nearest first, one
+// enemy per mark; an enemy whose mark would lie on a nearer one's gets none (the group shows as
+// one mark with the nearest distance).
+class Enemymarkers : public platform::Component {
+ public:
+  static constexpr float kInset = 0.07f;  // share of the view kept clear at each edge
+  static constexpr float kApart = 60.0f;  // reference pixels: closer marks would cover each other
+  struct Mark {
+    platform::Ref<platform::GameObject> root;    // placed; switched off when unused
+    platform::Ref<platform::GameObject> arrow;   // turned to point; its picture points up
+    platform::Ref<platform::Text> distance;      // "42 m"
+  };
+  std::vector<Mark> Marks;
+  platform::Ref<platform::GameObject> Area;  // the full-screen holder the marks stand in
+
+  int MarksShown() const;
+
+ protected:
+  void LateUpdate() override;
+};
+
+// The scope picture: a dark rim with a ring and cross hairs, the view outside it darkened.
+// It shows while the scope image is up (the scoped rifles and the launcher while aiming) and
+// while the player aims any other gun down its sights (the aim key held or the zoom switch on),
+// so every zoom reads as a look through a scope; never under a page.
+class Scopepicture : public platform::Component {
+ public:
+  platform::Ref<platform::GameObject> Picture;  // switched on and off here
+  // Shows now (read by the window, which then looks through the player's own eyes).
+  static bool Shown();
+
+ protected:
+  void LateUpdate() override;
+  void OnDestroy() override;
 };
 
 }  // namespace player

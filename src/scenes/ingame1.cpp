@@ -206,6 +206,64 @@ void BuildDamageMarks(GameObject* parent, player::Damagemarks* marks) {
   }
 }
 
+// The markers of the nearest enemies: an arrow (turned by the component) over a distance.
+void BuildEnemyMarks(GameObject* parent, player::Enemymarkers* marks) {
+  GameObject* area = MakeGroup(parent, "Enemymarks");
+  marks->Area = area;
+  const Color orange{1.0f, 0.45f, 0.1f, 1.0f};
+  for (int m = 0; m < 3; ++m) {
+    const std::string name = "Enemymark" + std::to_string(m);
+    GameObject* mark = MakeEmpty(area, name, {{0.5f, 0.5f}, {0, 0}, {0, 0}});
+    GameObject* arrow = MakeEmpty(mark, name + "arrow", {{0.5f, 0.5f}, {0, 0}, {0, 0}});
+    MakeIcon(arrow, name + "icon", Icon::kArrow, {{0.5f, 0.5f}, {0, 0}, {34, 34}}, orange);
+    Text* distance = MakeLabel(mark, name + "text", {{0.5f, 0.5f}, {0, -30}, {90, 22}}, "", 15, orange);
+    mark->SetActive(false);
+    marks->Marks.push_back({mark, arrow, distance});
+  }
+}
+
+// The scope's picture around the middle of the screen: the view outside a circle darkened by
+// rows of bars (wide enough for the widest window), a dark rim of short bars along the circle,
+// and thin cross hairs with thicker posts towards the rim.
+void BuildScopePicture(GameObject* parent, player::Scopepicture* scope) {
+  GameObject* picture = MakeGroup(parent, "Scopepicture");
+  scope->Picture = picture;
+  GameObject* centre = MakeEmpty(picture, "Scopecentre", {{0.5f, 0.5f}, {0, 0}, {0, 0}});
+  constexpr float kRadius = 300.0f, kReach = 1400.0f, kPi = 3.14159265f;
+  const Color dark{0.0f, 0.0f, 0.0f, 0.94f}, rim{0.12f, 0.12f, 0.12f, 1.0f}, hair{0, 0, 0, 0.9f};
+  constexpr int kRows = 60;
+  const float row = 2.0f * kRadius / kRows;
+  for (int r = 0; r < kRows; ++r) {
+    const float y = -kRadius + (static_cast<float>(r) + 0.5f) * row;
+    const float chord = std::sqrt(std::max(0.0f, kRadius * kRadius - y * y));
+    const float width = kReach - chord;
+    for (const float side : {-1.0f, 1.0f}) {
+      MakeImage(centre, "Scopedark" + std::to_string(r) + (side < 0 ? "l" : "r"),
+                {{0.5f, 0.5f}, {side * (chord + width / 2), y}, {width, row + 0.5f}}, dark);
+    }
+  }
+  for (const float side : {-1.0f, 1.0f}) {
+    MakeImage(centre, std::string("Scopedark") + (side < 0 ? "below" : "above"),
+              {{0.5f, 0.5f}, {0, side * (kRadius + kReach / 2)}, {2 * kReach, kReach}}, dark);
+  }
+  constexpr int kRimBits = 90;
+  for (int b = 0; b < kRimBits; ++b) {
+    const float a = 2.0f * kPi * static_cast<float>(b) / kRimBits;
+    Image* bit = MakeImage(centre, "Scoperim" + std::to_string(b),
+                           {{0.5f, 0.5f}, {kRadius * std::sin(a), kRadius * std::cos(a)},
+                            {2.0f * kPi * kRadius / kRimBits + 2.0f, 14}},
+                           rim);
+    bit->transform()->SetLocalEulerAngles({0, 0, -a * 180.0f / kPi});
+  }
+  MakeImage(centre, "Scopehairacross", {{0.5f, 0.5f}, {0, 0}, {2 * kRadius, 2}}, hair);
+  MakeImage(centre, "Scopehairup", {{0.5f, 0.5f}, {0, 0}, {2, 2 * kRadius}}, hair);
+  const float post = kRadius * 0.45f, postMiddle = kRadius - post / 2;
+  MakeImage(centre, "Scopepostleft", {{0.5f, 0.5f}, {-postMiddle, 0}, {post, 8}}, hair);
+  MakeImage(centre, "Scopepostright", {{0.5f, 0.5f}, {postMiddle, 0}, {post, 8}}, hair);
+  MakeImage(centre, "Scopepostbottom", {{0.5f, 0.5f}, {0, -postMiddle}, {8, post}}, hair);
+  picture->SetActive(false);
+}
+
 }  // namespace
 
 Ingame1Refs BuildIngame1() {
@@ -284,11 +342,14 @@ Ingame1Refs BuildIngame1() {
   GameObject* all = MakeGroup(hud, "Allcontrols");
   ui->Allcontrols = all;
   BuildLowHealthTint(all, controllerObject->AddComponent<player::Lowhealthtint>());
-  MakeLabel(all, "Targetlabel", {tl, {20, -20}, {90, 40}}, "KILLS", 18, {1, 0.85f, 0.3f, 1});
-  ui->Targettext = MakeText(all, "Targettext", {tl, {110, -20}, {110, 40}});
+  // Under every control, so the buttons stay seen and pressed while the player aims.
+  BuildScopePicture(all, controllerObject->AddComponent<player::Scopepicture>());
+  // Your kills against the kills that win the level, and the enemies still standing.
+  MakeLabel(all, "Targetlabel", {tl, {20, -20}, {150, 40}}, "KILLS TO WIN", 18, {1, 0.85f, 0.3f, 1});
+  ui->Targettext = MakeText(all, "Targettext", {tl, {170, -20}, {100, 40}});
   ui->Targettext->SetFontSize(20);
-  MakeLabel(all, "Alivelabel", {tl, {20, -60}, {90, 40}}, "ENEMIES", 16, {1, 0.85f, 0.3f, 1});
-  ui->Alivetext = MakeText(all, "Alivetext", {tl, {110, -60}, {110, 40}});
+  MakeLabel(all, "Alivelabel", {tl, {20, -60}, {150, 40}}, "ENEMIES LEFT", 16, {1, 0.85f, 0.3f, 1});
+  ui->Alivetext = MakeText(all, "Alivetext", {tl, {170, -60}, {100, 40}});
   ui->Alivetext->SetFontSize(20);
   Button* pauseButton =
       MakeButton(all, "Pausebutton", {tr, {-20, -20}, {70, 70}}, call(&UIcontrol::Showpauseset));
@@ -362,17 +423,29 @@ Ingame1Refs BuildIngame1() {
   MakeIcon(shoot, "Ammoicon", Icon::kBullet, {br, {-435, 70}, {44, 60}}, {0.95f, 0.8f, 0.35f, 1});
   MakeLabel(shoot, "Ammolabel", {br, {-345, 108}, {90, 26}}, "AMMO", 14, {1, 0.85f, 0.3f, 1});
   ammo->Cliptext = MakeLabel(shoot, "Ammotext", {br, {-340, 66}, {100, 40}}, "-", 22);
+  // Under the crosshair, clear of the tutorial's line and the headshot word above it.
+  ammo->Reloading =
+      MakeLabel(shoot, "Reloadingtext", {mid, {0, -80}, {260, 36}}, "RELOADING", 24, {1, 0.85f, 0.3f, 1})
+          ->gameObject();
+  ammo->Reloading->SetActive(false);
+  ammo->Norockets =
+      MakeLabel(shoot, "Norocketstext", {mid, {0, -120}, {420, 36}}, "NO ROCKETS: BUY THEM IN THE SHOP", 22,
+                {1, 0.45f, 0.3f, 1})
+          ->gameObject();
+  ammo->Norockets->SetActive(false);
   Button* gun = MakeButton(shoot, "Weaponbutton", {br, {-390, 240}, {90, 90}},
                            call(&UIcontrol::DisableLauncher));
   MakeIcon(gun->gameObject(), "Gunicon", Icon::kBullet, {mid, {0, 14}, {40, 48}}, {0.95f, 0.8f, 0.35f, 1});
   MakeLabel(gun->gameObject(), "Gunlabel", {mid, {0, -30}, {90, 24}}, "GUN", 16);
   ui->Weaponobj = gun->gameObject();
 
-  ui->Sniperscope = MakeImage(all, "Sniperscope", {mid, {0, 0}, {720, 720}}, {0, 0, 0, 1});
+  // The scope image itself is clear: the scope picture drawn over the view is what is seen.
+  ui->Sniperscope = MakeImage(all, "Sniperscope", {mid, {0, 0}, {720, 720}}, {0, 0, 0, 0});
   for (int gun = 0; gun < 44; ++gun) {
     ui->Allsniperscopes.push_back(std::make_shared<Sprite>(
-        Sprite{"Scope" + std::to_string(gun), {720, 720}, {0, 0, 0, 1}}));
+        Sprite{"Scope" + std::to_string(gun), {720, 720}, {0, 0, 0, 0}}));
   }
+
   ui->Hiteffect = MakeCoverImage(all, "Hiteffect", {0.8f, 0, 0, 0.5f});
   ui->Hiteffect->SetEnabled(false);
   ui->Bloodlevel1 = std::make_shared<Sprite>(Sprite{"Bloodlevel1", {1280, 720}, {0.8f, 0, 0, 0.3f}});
@@ -391,6 +464,7 @@ Ingame1Refs BuildIngame1() {
   ui->Headshotmarker->SetActive(false);
   auto* damageMarks = controllerObject->AddComponent<player::Damagemarks>();
   BuildDamageMarks(all, damageMarks);
+  BuildEnemyMarks(all, controllerObject->AddComponent<player::Enemymarkers>());
   ui->Chopperalertmessageobj =
       MakeText(all, "Chopperalertmessageobj", {top, {0, -80}, {500, 40}}, "Enemy helicopter!")
           ->gameObject();

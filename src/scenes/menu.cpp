@@ -316,6 +316,8 @@ void BuildMenu() {
     surface->SetRaycastTarget(true);
   }
   auto* grid = gridObj->AddComponent<Levelsgrid>();
+  // Narrow enough that a row of ten fits between the arrows of a 1280 x 720 window.
+  grid->Columnwidth = 102.0f;
   constexpr int kRows = 3, kColumns = 10;
   for (int c = 0; c < kColumns; ++c) {
     GameObject* column =
@@ -326,13 +328,13 @@ void BuildMenu() {
     // Level 1 at the top left, then down the column: the levels read left to right in rows.
     const int column = (k - 1) % kColumns, row = (k - 1) / kColumns;
     GameObject* holder = grid->Columns[static_cast<size_t>(column)].get();
-    const Place place{kMid, {0.0f, 110.0f - 110.0f * static_cast<float>(row)}, {130, 96}};
+    const Place place{kMid, {0.0f, 110.0f - 110.0f * static_cast<float>(row)}, {90, 96}};
     GameObject* lock =
         MakeImage(holder, "Levellock" + std::to_string(k), place, {0.22f, 0.24f, 0.26f, 1})->gameObject();
-    MakeIcon(lock, "Levellockicon" + std::to_string(k), Icon::kLock, {kMid, {-28, 0}, {40, 40}},
+    MakeIcon(lock, "Levellockicon" + std::to_string(k), Icon::kLock, {kMid, {-20, 0}, {32, 32}},
              {0.8f, 0.8f, 0.8f, 1});
-    MakeLabel(lock, "Levellocknumber" + std::to_string(k), {kMid, {24, 0}, {56, 44}},
-              std::to_string(k), 28, {0.8f, 0.8f, 0.8f, 1});
+    MakeLabel(lock, "Levellocknumber" + std::to_string(k), {kMid, {18, 0}, {44, 44}},
+              std::to_string(k), 26, {0.8f, 0.8f, 0.8f, 1});
     lock->GetComponent<Image>()->SetRaycastTarget(true);
     lock->AddComponent<Button>()->onClick.Add(
         [lockedWhyRef, k] {

@@ -166,6 +166,9 @@ std::vector<Bar> BarsOf(Icon icon) {
       return {{0.4f, 0.22f, 0.2f, 0.5f}, {0.43f, 0.72f, 0.14f, 0.12f},
               {0.47f, 0.84f, 0.06f, 0.08f}, {0.24f, 0.14f, 0.16f, 0.2f, true},
               {0.6f, 0.14f, 0.16f, 0.2f, true}, {0.44f, 0.04f, 0.12f, 0.14f, true}};
+    case Icon::kArrow:  // a triangle drawn as steps, widest at the bottom
+      return {{0.1f, 0.1f, 0.8f, 0.16f}, {0.22f, 0.26f, 0.56f, 0.16f},
+              {0.34f, 0.42f, 0.32f, 0.16f}, {0.44f, 0.58f, 0.12f, 0.2f}};
     case Icon::kSound:
       return {{0.15f, 0.38f, 0.2f, 0.24f}, {0.35f, 0.28f, 0.12f, 0.44f},
               {0.47f, 0.18f, 0.1f, 0.64f}, {0.66f, 0.35f, 0.06f, 0.3f},

@@ -62,6 +62,7 @@ platform::Text* LabelControl(platform::Component* control, const std::string& te
 enum class Icon {
   kPause, kLock, kCoin, kCrosshair, kPlay, kSound, kHitmarker,
   kBullet, kGrenade, kRocket,  // upright, as they stand beside their counts on the HUD
+  kArrow,                      // a solid triangle pointing up
 };
 // Draws `icon` in a square of `side` pixels around `offset` from `anchor` of `parent`; its
 // bars never take touches.

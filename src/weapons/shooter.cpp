@@ -134,6 +134,9 @@ void Shooter::Update() {
     }
   }
 
+  // The reload key tops up a clip that is not yet empty.
+  if (Input::GetKeyDown(KeyCode::kR)) Reloadnow();
+
   // 6. fire control held
   if ((Input::GetKey(KeyCode::kF) || UIcontrol::Enableshoot) && canfire && !isreloading) fire();
   // 7. held fire request
@@ -145,6 +148,18 @@ void Shooter::SetSway(bool doaim) {
 }
 
 void Shooter::OnShoot() { Is_ReadyShoot = true; }
+
+bool Shooter::Reloadnow() {
+  if (isreloading || !canreload || ammo <= 0 || currentammo >= ammoToReload) return false;
+  const int clip = std::max(0, currentammo), reserve = ammo;
+  ammo += clip;
+  currentammo = 0;
+  reload();
+  if (isreloading) return true;
+  currentammo = clip;  // the gun would not reload now: the rounds stay where they were
+  ammo = reserve;
+  return false;
+}
 
 void Shooter::CheckFire(bool Is_FireInput) {
   if (canfire && !isreloading) Is_Fire = Is_FireInput;

@@ -87,6 +87,11 @@ class Shooter : public platform::Component {
   // One shot and one reload; each class has its own.
   virtual void fire() = 0;
   virtual void reload() = 0;
+  // The reload key (R) with rounds left in the clip: the clip's rounds go back to the reserve
+  // and the gun's own reload runs, so a top-up loses none. Nothing while reloading, with the
+  // clip full or the reserve empty, or when the gun's reload refuses (a clip still playing).
+  // True when a reload started.
+  bool Reloadnow();
   // Called by name DelayForShoot seconds after each shot.
   virtual void OnShoot();
   // Held fire: while Is_Fire and Is_ReadyShoot are set every frame fires.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -15,6 +16,7 @@
 #include "battle/upgradepage.h"
 #include "platform/core/core.h"
 #include "platform/core/log.h"
+#include "platform/input/input.h"
 #include "platform/services/ad_network_system.h"
 #include "platform/services/kv_store.h"
 #include "platform/ui/ui.h"
@@ -531,6 +533,54 @@ TEST_F(AdControllerTest,
   controller->Show_LumenInterstitialAd();
   EXPECT_EQ(capture.Count("----- IIIIIIIII Interstital ad not available"), 2u);
   EXPECT_FALSE(PageShown());
+}
+
+// An ad that ends by itself while the viewer reaches for its close control: the press lands
+// where the control was, and must not press the game's button under it; a moment later the
+// button takes presses again.
+TEST_F(AdControllerTest, AClickAtTheCloseControlAsTheAdEndsByItselfPressesNothingUnderIt) {
+  Make(Profiles(0, 1, 1), {1, 2}, {1});
+  manager->SetInitialAdIndex();
+  manager->RequestAd();
+  RunFor(2.5f);
+  ASSERT_TRUE(controller->IsInterstitialAdLoaded);
+  controller->ShowAdmobInterstitial();
+  ASSERT_TRUE(PageShown());
+  Step();
+  std::array<platform::Vector3, 4> corners =
+      platform::RectTransform::Of(platform::GameObject::Find("Adclosebutton"))->GetWorldCorners();
+  const platform::Vector2 atClose{(corners[0].x + corners[2].x) / 2, (corners[0].y + corners[2].y) / 2};
+  // The game's own button, filling the screen under the ad.
+  platform::GameObject* canvas = platform::CreateGameObject("Gamecanvas");
+  canvas->AddComponent<platform::Canvas>();
+  platform::GameObject* under = platform::CreateGameObject("Underbutton", &canvas->transform());
+  platform::RectTransform* rect = platform::RectTransform::Of(under);
+  rect->SetAnchorMin({0, 0});
+  rect->SetAnchorMax({1, 1});
+  rect->SetSizeDelta({0, 0});
+  auto* image = under->AddComponent<platform::Image>();
+  image->SetRaycastTarget(true);
+  auto* button = under->AddComponent<platform::Button>();
+  button->SetTargetGraphic(image);
+  int pressed = 0;
+  button->onClick.Add([&pressed] { ++pressed; }, button);
+
+  platform::ScriptedInput hand;
+  auto click = [&] {
+    const int finger = hand.Press(atClose);
+    Step();
+    hand.Release(finger);
+    Step();
+  };
+  while (PageShown()) Step();  // the ad's length runs out
+  EXPECT_EQ(platform::Time::timeScale(), 1.0f) << "the game goes on at once";
+  EXPECT_EQ(platform::GameObject::Find("AdPage"), nullptr) << "nothing of the ad shows";
+  click();
+  EXPECT_EQ(pressed, 0);
+  RunFor(AdPage::kClosingSeconds + 0.1f);
+  EXPECT_EQ(platform::GameObject::Find("Adpageclosing"), nullptr);
+  click();
+  EXPECT_EQ(pressed, 1);
 }
 
 TEST_F(AdControllerTest, StartUsesTheTestUnitsWhenAskedAndTheNetworksStartOnceEachId) {

@@ -219,48 +219,87 @@ TEST_F(MenuPages, TheLevelPageOpensTheUnlockedLevelsAndScrollsToThemFromFourOn) 
   }
 }
 
-// The grid shows the whole columns its width holds (six at 1280 x 720); the arrows, the wheel
-// and a drag across the levels move it a column at a time, never past either end.
-TEST_F(MenuPages, TheLevelGridScrollsByArrowsWheelAndDragWithinItsEnds) {
+// At 1280 x 720 a row of ten levels fits between the arrows: no arrow and no bar show.
+TEST_F(MenuPages, AtTheReferenceSizeTheLevelGridShowsAllTenColumnsWithNothingToScroll) {
   SetUnlocked(1);
   LoadMenu();
   RunFor(1.5f);
   OpenLevelPage();
   Levelsgrid* grid = platform::GameObject::Find("Levelsgrid")->GetComponent<Levelsgrid>();
-  ASSERT_EQ(grid->Visiblecolumns(), 6);
-  EXPECT_EQ(FirstRowShown(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(grid->Visiblecolumns(), 10);
+  EXPECT_EQ(FirstRowShown(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_FALSE(Shown("Levelsprevbutton"));
+  EXPECT_FALSE(Shown("Levelsnextbutton"));
+  EXPECT_FALSE(Shown("Levelscrollbar"));
+  // Every level of the row lies inside the window.
+  for (int k = 1; k <= 10; ++k) {
+    const auto corners = CornersOf((k == 1 ? "Levelbutton" : "Levellock") + std::to_string(k));
+    EXPECT_GE(corners[0].x, 0.0f) << k;
+    EXPECT_LE(corners[2].x, 1280.0f) << k;
+  }
+}
+
+// A window too narrow for all ten (800 x 600) shows the whole columns its width
+// holds; the arrows, the wheel and a drag across the levels move it a column at a time, never
+// past either end.
+TEST_F(MenuPages, TheLevelGridScrollsByArrowsWheelAndDragWithinItsEnds) {
+  struct NarrowWindow {
+    NarrowWindow() { platform::Screen::SetResolution(800, 600, false); }
+    ~NarrowWindow() { platform::Screen::SetResolution(1280, 720, false); }
+  } narrow;
+  SetUnlocked(1);
+  LoadMenu();
+  RunFor(1.5f);
+  OpenLevelPage();
+  Levelsgrid* grid = platform::GameObject::Find("Levelsgrid")->GetComponent<Levelsgrid>();
+  const int shown = grid->Visiblecolumns();
+  ASSERT_GE(shown, 2);
+  ASSERT_LE(shown, 8) << "ten do not fit";
+  const int last = 10 - shown + 1;  // the first column shown at the far end
+  auto row = [shown](int first) {
+    std::vector<int> out;
+    for (int k = first; k < first + shown; ++k) out.push_back(k);
+    return out;
+  };
+  EXPECT_EQ(FirstRowShown(), row(1));
   EXPECT_FALSE(Shown("Levelsprevbutton")) << "nothing lies to the left";
   ASSERT_TRUE(Shown("Levelsnextbutton"));
+  EXPECT_TRUE(Shown("Levelscrollbar"));
 
   Tap("Levelsnextbutton");
-  EXPECT_EQ(FirstRowShown(), (std::vector<int>{2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(FirstRowShown(), row(2));
   EXPECT_TRUE(Shown("Levelsprevbutton"));
 
-  platform::InputSystem::Get().Scroll(-1.0f);  // the wheel turned down: towards later levels
+  for (int k = 2; k < last; ++k) {
+    platform::InputSystem::Get().Scroll(-1.0f);  // the wheel turned down: towards later levels
+    Step();
+    EXPECT_EQ(FirstRowShown(), row(k + 1));
+  }
+  EXPECT_FALSE(Shown("Levelsnextbutton")) << "nothing lies to the right";
+  EXPECT_FLOAT_EQ(Missionselectionpage::Obj->_scrollrectref->value(), 1.0f);
+  platform::InputSystem::Get().Scroll(-1.0f);
   Step();
-  EXPECT_EQ(FirstRowShown(), (std::vector<int>{3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(FirstRowShown(), row(last)) << "stops at its end";
 
-  // A finger on a lock, dragged two columns to the left, and further: the grid stops at its end.
-  const auto along = CornersOf("Levellock5");
-  const float column = along[2].x - along[0].x + 20.0f;  // a cell and the gap beside it
-  const int finger = fingers.Press(CentreOf("Levellock5"));
+  // A finger on a lock, dragged one column to the right, then far further: the grid stops at
+  // its first column.
+  const std::string held = "Levellock" + std::to_string(last + 1);
+  const std::string next = "Levellock" + std::to_string(last + 2);
+  const float column = CentreOf(next).x - CentreOf(held).x;
+  const int finger = fingers.Press(CentreOf(held));
   Step();
-  fingers.Move(finger, CentreOf("Levellock5") - platform::Vector2(2.0f * column + 30.0f, 0.0f));
+  fingers.Move(finger, CentreOf(held) + platform::Vector2(column + 10.0f, 0.0f));
   Step();
-  EXPECT_EQ(FirstRowShown(), (std::vector<int>{5, 6, 7, 8, 9, 10}));
-  fingers.Move(finger, CentreOf("Levellock5") - platform::Vector2(6.0f * column, 0.0f));
+  EXPECT_EQ(FirstRowShown(), row(last - 1));
+  fingers.Move(finger, CentreOf(held) + platform::Vector2(12.0f * column, 0.0f));
   Step();
   fingers.Release(finger);
   Step();
-  EXPECT_EQ(FirstRowShown(), (std::vector<int>{5, 6, 7, 8, 9, 10}));
-  EXPECT_FALSE(Shown("Levelsnextbutton")) << "nothing lies to the right";
-  EXPECT_FLOAT_EQ(Missionselectionpage::Obj->_scrollrectref->value(), 1.0f);
+  EXPECT_EQ(FirstRowShown(), row(1));
+  EXPECT_FALSE(Shown("Levelsprevbutton")) << "nothing lies to the left";
+  EXPECT_FLOAT_EQ(Missionselectionpage::Obj->_scrollrectref->value(), 0.0f);
   EXPECT_TRUE(platform::GameObject::Find("Levellockedmessage")->GetComponent<platform::Text>()->text().empty())
       << "the drag tapped no lock";
-
-  platform::InputSystem::Get().Scroll(1.0f);
-  Step();
-  EXPECT_EQ(FirstRowShown(), (std::vector<int>{4, 5, 6, 7, 8, 9}));
 }
 
 TEST_F(MenuPages, TappingALockedLevelSaysWhichWinOpensItAndStaysOnThePage) {

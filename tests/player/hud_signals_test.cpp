@@ -7,7 +7,9 @@
 
 #include "battle/uicontrol.h"
 #include "battle/upgradepage.h"
+#include "bots/aiproperties.h"
 #include "bots/player_side.h"
+#include "platform/render/camera.h"
 #include "platform/services/kv_store.h"
 #include "platform/ui/ui.h"
 #include "player/hud_signals.h"
@@ -255,6 +257,249 @@ TEST_F(HudSignals, TheCrosshairIsThereOnTheGroundAndOpensWhileFiring) {
   UIcontrol::Enableshoot = false;
   RunFor(0.5f);
   EXPECT_NEAR(CentreOf("Crosshairiconbar0").x, restLeft, 1.0f) << "closes again at rest";
+}
+
+TEST(EnemyMarkOf, StandsOverAnEnemyInViewAndOnTheEdgeTowardsOneOutOfIt) {
+  const struct {
+    const char* what;
+    Vector3 viewport;
+    bool onScreen;
+    Vector2 offset;
+    float degrees;
+  } cases[] = {
+      {"in the middle", {0.5f, 0.5f, 20}, true, {0, 0}, 180},
+      {"in view, up left", {0.3f, 0.7f, 20}, true, {-0.2f, 0.2f}, 180},
+      {"far right", {1.8f, 0.5f, 20}, false, {0.43f, 0}, 90},
+      {"far left and a little up", {-2.5f, 0.6f, 20}, false, {-0.43f, 0.0143f}, -88.93f},
+      {"above", {0.5f, 3.0f, 20}, false, {0, 0.43f}, 0},
+      {"behind, on the bottom edge to the left", {0.8f, 0.5f, -20}, false, {-0.258f, -0.43f}, -133.15f},
+      {"right behind", {0.5f, 0.5f, -20}, false, {0, -0.43f}, 180},
+      {"just inside the inset edge", {0.92f, 0.5f, 5}, true, {0.42f, 0}, 180},
+      {"just past it", {0.94f, 0.5f, 5}, false, {0.43f, 0}, 90},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const player::EnemyMarkPlace place = player::EnemyMarkOf(c.viewport, 0.07f, 16.0f / 9.0f);
+    EXPECT_EQ(place.onScreen, c.onScreen);
+    EXPECT_NEAR(place.offset.x, c.offset.x, 0.002f);
+    EXPECT_NEAR(place.offset.y, c.offset.y, 0.002f);
+    if (std::fabs(c.degrees) == 180.0f) {
+      EXPECT_NEAR(std::fabs(place.degrees), 180.0f, 0.1f);
+    } else {
+      EXPECT_NEAR(place.degrees, c.degrees, 0.1f);
+    }
+  }
+}
+
+// Live enemies of the level, placed around the landed player: the nearest three are marked,
+// each with his distance, over him when he is in view and on the screen's edge towards him
+// when he is not; a dead one loses his mark, and no mark shows under a page.
+TEST_F(HudSignals, TheNearestLiveEnemiesAreMarkedInViewOverThemAndOutOfViewOnTheEdgeTowardsThem) {
+  playercontroller* ground = Fight();
+  ASSERT_NE(ground, nullptr);
+  Camera* view = Camera::main();
+  ASSERT_NE(view, nullptr);
+  Vector3 ahead = view->transform()->forward(), right = view->transform()->right();
+  ahead.y = right.y = 0;
+  ahead = glm::normalize(ahead);
+  right = glm::normalize(right);
+  const Vector3 here = ground->transform()->position();
+  auto enemy = [&](const Vector3& offset) {
+    Vector3 at = here + offset;
+    at.y = scenes::TerrainHeight(at.x, at.z) + 0.1f;
+    GameObject* bot = Instantiate(Resources::Load("Character1"), at);
+    auto* properties = bot->GetComponent<bots::AIproperties>();
+    properties->AIteamtype = bots::AIproperties::Teamtype::AIteam1;
+    properties->SetTeamsNow();
+    return properties;
+  };
+  bots::AIproperties* front = enemy(ahead * 25.0f);
+  enemy(-ahead * 32.0f);
+  enemy(right * 40.0f);
+  enemy(ahead * 90.0f);
+  Step();
+  Step();
+  const float w = static_cast<float>(ViewSize::width()), h = static_cast<float>(ViewSize::height());
+  auto mark = [&](int m) {
+    struct Seen {
+      bool shown;
+      Vector2 at;  // pixels from the screen's centre
+      float turn;  // the arrow's turn, degrees
+      int metres;
+    } seen{};
+    GameObject* root = Named("Enemymark" + std::to_string(m));
+    seen.shown = root && root->activeInHierarchy();
+    if (!seen.shown) return seen;
+    seen.at = CentreOf("Enemymark" + std::to_string(m) + "icon") - Vector2(w / 2, h / 2);
+    seen.turn = Named("Enemymark" + std::to_string(m) + "arrow")->transform().localEulerAngles().z;
+    seen.metres = std::stoi(Named("Enemymark" + std::to_string(m) + "text")->GetComponent<Text>()->text());
+    return seen;
+  };
+  auto turnOf = [](float z) { return std::remainder(z, 360.0f); };
+  {
+    const auto inView = mark(0), behind = mark(1), side = mark(2);
+    ASSERT_TRUE(inView.shown && behind.shown && side.shown);
+    EXPECT_NEAR(inView.metres, 25, 3);
+    EXPECT_NEAR(inView.at.x, 0.0f, 0.05f * w) << "over him, straight ahead";
+    EXPECT_GT(inView.at.y, 0.0f) << "above his feet";
+    EXPECT_NEAR(std::fabs(turnOf(inView.turn)), 180.0f, 1.0f) << "pointing down at him";
+    EXPECT_NEAR(behind.metres, 32, 3);
+    EXPECT_LT(behind.at.y, -0.35f * h) << "on the bottom edge";
+    EXPECT_NEAR(std::fabs(turnOf(behind.turn)), 180.0f, 10.0f);
+    EXPECT_NEAR(side.metres, 40, 3);
+    EXPECT_GT(side.at.x, 0.35f * w) << "on the right edge";
+    EXPECT_NEAR(turnOf(side.turn), -90.0f, 10.0f) << "pointing right";
+  }
+  // The nearest dies: the one far ahead takes the last mark.
+  front->Deathhandling();
+  front->FinishDeath();
+  Step();
+  std::vector<int> metres;
+  for (int m = 0; m < 3; ++m) {
+    ASSERT_TRUE(mark(m).shown) << m;
+    metres.push_back(mark(m).metres);
+  }
+  EXPECT_NEAR(metres[0], 32, 3);
+  EXPECT_NEAR(metres[1], 40, 3);
+  EXPECT_NEAR(metres[2], 90, 4);
+
+  UIcontrol::Obj->Showpauseset();
+  Step();
+  for (int m = 0; m < 3; ++m) EXPECT_FALSE(mark(m).shown) << m;
+}
+
+// Enemies standing together show as one mark, with the nearest one's distance, so their
+// marks and numbers never lie over each other; one apart from them keeps his own.
+TEST_F(HudSignals, EnemiesStandingTogetherShareOneMarkWithTheNearestDistance) {
+  playercontroller* ground = Fight();
+  ASSERT_NE(ground, nullptr);
+  Camera* view = Camera::main();
+  ASSERT_NE(view, nullptr);
+  Vector3 ahead = view->transform()->forward(), right = view->transform()->right();
+  ahead.y = right.y = 0;
+  ahead = glm::normalize(ahead);
+  right = glm::normalize(right);
+  const Vector3 here = ground->transform()->position();
+  for (const Vector3& offset : {-ahead * 30.0f, -ahead * 31.5f + right * 1.0f, right * 40.0f}) {
+    Vector3 at = here + offset;
+    at.y = scenes::TerrainHeight(at.x, at.z) + 0.1f;
+    auto* bot = Instantiate(Resources::Load("Character1"), at)->GetComponent<bots::AIproperties>();
+    bot->AIteamtype = bots::AIproperties::Teamtype::AIteam2;
+    bot->SetTeamsNow();
+  }
+  Step();
+  Step();
+  std::vector<int> metres;
+  for (int m = 0; m < 3; ++m) {
+    GameObject* mark = Named("Enemymark" + std::to_string(m));
+    if (!mark || !mark->activeInHierarchy()) continue;
+    metres.push_back(std::stoi(Named("Enemymark" + std::to_string(m) + "text")->GetComponent<Text>()->text()));
+  }
+  ASSERT_EQ(metres.size(), 2u) << "the pair behind shares one mark";
+  EXPECT_NEAR(metres[0], 30, 3);
+  EXPECT_NEAR(metres[1], 40, 3);
+}
+
+// R with rounds left in the clip reloads it: the rounds in the clip go back to the reserve
+// first, so none are lost, and "RELOADING" shows until the gun is ready. A full clip, an empty
+// reserve or a reload under way make R do nothing.
+TEST_F(HudSignals, RReloadsAPartFullClipWithoutLosingRoundsAndTheHudSaysReloading) {
+  playercontroller* ground = Fight();
+  ASSERT_NE(ground, nullptr);
+  weapons::Shooter* gun = ground->ShooterInHand();
+  ASSERT_NE(gun, nullptr);
+  GameObject* reloading = Named("Reloadingtext");
+  ASSERT_NE(reloading, nullptr);
+  const int clip = gun->ammoToReload;
+  ASSERT_GT(clip, 12);
+  gun->currentammo = 10;
+  gun->ammo = 100;
+  Step();
+  EXPECT_FALSE(reloading->activeInHierarchy());
+  fingers.TapKey(KeyCode::kR);
+  Step();
+  EXPECT_TRUE(gun->isreloading);
+  EXPECT_EQ(gun->currentammo, clip);
+  EXPECT_EQ(gun->ammo, 110 - clip) << "the clip's ten rounds went back to the reserve";
+  EXPECT_TRUE(reloading->activeInHierarchy());
+  EXPECT_EQ(reloading->GetComponent<Text>()->text(), "RELOADING");
+  const int reserve = gun->ammo;
+  fingers.TapKey(KeyCode::kR);  // again while reloading: nothing more moves
+  Step();
+  EXPECT_EQ(gun->ammo, reserve);
+  RunFor(2.0f);
+  EXPECT_FALSE(gun->isreloading);
+  EXPECT_FALSE(reloading->activeInHierarchy());
+
+  const struct {
+    const char* what;
+    int clipRounds, reserveRounds;
+  } refused[] = {{"a full clip", clip, 50}, {"no reserve", 4, 0}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    gun->currentammo = c.clipRounds;
+    gun->ammo = c.reserveRounds;
+    fingers.TapKey(KeyCode::kR);
+    Step();
+    EXPECT_FALSE(gun->isreloading);
+    EXPECT_EQ(gun->currentammo, c.clipRounds);
+    EXPECT_EQ(gun->ammo, c.reserveRounds);
+  }
+}
+
+// The launcher taken with no rocket in stock says so for a few seconds; with rockets it does not.
+TEST_F(HudSignals, TakingTheLauncherWithNoRocketsSaysSoForAFewSeconds) {
+  playercontroller* ground = Fight();
+  ASSERT_NE(ground, nullptr);
+  GameObject* none = Named("Norocketstext");
+  ASSERT_NE(none, nullptr);
+  PlayerPrefs::SetInt(battle::Upgradepage::Launchersavailable, 0);
+  ground->EnableLauncher();
+  Step();
+  Step();
+  EXPECT_TRUE(none->activeInHierarchy());
+  EXPECT_NE(none->GetComponent<Text>()->text().find("NO ROCKETS"), std::string::npos);
+  RunFor(3.0f);
+  EXPECT_FALSE(none->activeInHierarchy());
+
+  ground->DisableLauncher();
+  Step();
+  PlayerPrefs::SetInt(battle::Upgradepage::Launchersavailable, 3);
+  ground->EnableLauncher();
+  RunFor(0.5f);
+  EXPECT_FALSE(none->activeInHierarchy());
+}
+
+// Aiming any gun (the aim key held, or the zoom switch on) shows the scope picture: darkened
+// all round a circle in the middle, with cross hairs, under the controls, which stay usable.
+TEST_F(HudSignals, AimingShowsTheScopePictureUnderTheControls) {
+  playercontroller* ground = Fight();
+  ASSERT_NE(ground, nullptr);
+  GameObject* scope = Named("Scopepicture");
+  ASSERT_NE(scope, nullptr);
+  EXPECT_FALSE(scope->activeInHierarchy());
+  fingers.KeyDown(KeyCode::kZ);
+  RunFor(0.2f);
+  EXPECT_TRUE(scope->activeInHierarchy());
+  EXPECT_TRUE(player::Scopepicture::Shown());
+  fingers.KeyUp(KeyCode::kZ);
+  RunFor(0.2f);
+  EXPECT_FALSE(scope->activeInHierarchy());
+  UIcontrol::Enablezoom = true;
+  Step();
+  EXPECT_TRUE(scope->activeInHierarchy());
+  // Dark outside the circle, clear inside it: the middle row's bars end at the rim.
+  const Vector2 centre = CentreOf("Scopehairacross");
+  const auto left = CornersOf("Scopedark30l"), right = CornersOf("Scopedark30r");
+  EXPECT_LT(left[0].x, 0.0f) << "to the window's left edge";
+  EXPECT_GT(right[2].x, static_cast<float>(ViewSize::width())) << "to its right edge";
+  EXPECT_NEAR(centre.x - left[2].x, right[0].x - centre.x, 1.0f);
+  EXPECT_GT(right[0].x - left[2].x, 0.5f * static_cast<float>(ViewSize::height()));
+  EXPECT_LT(scope->transform().GetSiblingIndex(), Named("Shootingcontrolset")->transform().GetSiblingIndex());
+  UIcontrol::Obj->Showpauseset();
+  Step();
+  EXPECT_FALSE(scope->activeInHierarchy()) << "never under a page";
+  UIcontrol::Enablezoom = false;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/render/camera.h"
 #include "platform/services/kv_store.h"
 #include "platform/ui/ui.h"
+#include "player/hud_signals.h"
 #include "scenes/ingame1.h"
 #include "support/level_scene.h"
 #include "support/test_world.h"
@@ -474,6 +475,45 @@ TEST_F(DesktopControlsInALevel, MouseLookTurnsWithoutAButtonTheLeftButtonFiresAn
   controls.MouseButton(1, false, {640, 360});
   Frame();
   EXPECT_FALSE(Input::GetKey(KeyCode::kZ));
+}
+
+// The player falls while holding fire: a page comes up over the HUD and the mouse becomes the
+// pointer again, with the button still held. Its release and the next click must reach the page.
+TEST_F(DesktopControlsInALevel, AClickOnAPageThatCameUpWhileFireWasHeldPressesItsButton) {
+  Frame();
+  ASSERT_TRUE(controls.mouseLook());
+  controls.MouseButton(0, true, {640, 360});
+  Frame();
+  // The revive offer: a backdrop over everything, with its button in the middle.
+  GameObject* page = CreateGameObject("Resumepageset", &GameObject::Find("HUD")->transform());
+  Image* backdrop = page->AddComponent<Image>();
+  backdrop->rectTransform()->SetSizeDelta({1280, 720});
+  page->transform().SetPosition({640, 360, 0});
+  GameObject* go = CreateGameObject("Revivebutton", &page->transform());
+  go->AddComponent<Image>()->rectTransform()->SetSizeDelta({300, 90});
+  go->transform().SetPosition({640, 440, 0});
+  int revived = 0;
+  go->AddComponent<Button>()->onClick.Add([&revived] { ++revived; });
+  page->AddComponent<player::Hudpages>()->Pages = {Ref<GameObject>(page)};
+  log::Capture capture;
+  Frame();
+  Frame();
+  ASSERT_FALSE(controls.mouseLook()) << "a page over the HUD frees the pointer";
+  controls.MouseMove({600, 300}, {-40, -60});
+  Frame();
+  controls.MouseButton(0, false, {600, 300});
+  Frame();
+  Frame();
+  controls.MouseMove({640, 440}, {40, 140});
+  Frame();
+  controls.MouseButton(0, true, {640, 440});
+  Frame();
+  controls.MouseButton(0, false, {640, 440});
+  Frame();
+  Frame();
+  EXPECT_EQ(revived, 1);
+  EXPECT_FALSE(Input::GetMouseButton(0)) << "nothing stays held";
+  EXPECT_FALSE(capture.Contains(log::Level::kError, "not down")) << "no finger moved or lifted that was never put down";
 }
 
 TEST_F(DesktopControlsInALevel, TheWheelAndTheDigitsChangeBetweenTheGunAndTheLauncher) {
