@@ -5,7 +5,7 @@
 #include <string>
 
 #include "battle/uicontrol.h"
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/services/kv_store.h"

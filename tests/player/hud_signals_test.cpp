@@ -6,7 +6,7 @@
 #include <string>
 
 #include "battle/uicontrol.h"
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "bots/player_side.h"
 #include "platform/services/kv_store.h"
 #include "platform/ui/ui.h"
