@@ -14,7 +14,7 @@
 #include "autoplay_pilot.h"
 #include "battle/finalbullet.h"
 #include "battle/uicontrol.h"
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "bots/aiplayerflycontroller.h"
 #include "bots/aiproperties.h"
 #include "bots/spawning.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "battle/uicontrol.h"
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "bots/spawning.h"
 #include "platform/physics/physics.h"
 #include "platform/services/kv_store.h"

@@ -63,41 +63,6 @@ class CheckTargets : public config::ReaderTargets {
   ads::AdController& controller_;
 };
 
-json Flags(const auto& entries) {
-  json list = json::array();
-  for (const auto& e : entries) list.push_back(e.IsActive);
-  return list;
-}
-
-json Record(const ads::Ad_Configs& r) {
-  return json{{"CurrentVersion", r.CurrentVersion},
-              {"AdDelay", r.AdDelay},
-              {"LastAdShownTime", r.LastAdShownTime},
-              {"IsDebugOn", r.IsDebugOn},
-              {"IsAdsOn", r.IsAdsOn},
-              {"IsMenuAdOn", r.IsMenuAdOn},
-              {"WatchToUnlockPopList_LC", r.WatchToUnlockPopList_LC},
-              {"WatchToUnlockPopList_LF", r.WatchToUnlockPopList_LF},
-              {"RatingPopInLevels", r.RatingPopInLevels},
-              {"SharingPopInLevels", r.SharingPopInLevels},
-              {"GiftPopInLevels", r.GiftPopInLevels},
-              {"GiftBoxCoinsList", r.GiftBoxCoinsList},
-              {"MenuAdImgLink", r.MenuAdImgLink},
-              {"MenuAdLinkTo", r.MenuAdLinkTo},
-              {"ExitAdImgLink", r.ExitAdImgLink},
-              {"ExitAdLinkTo", r.ExitAdLinkTo},
-              {"MenuAdUrl", r.MenuAdUrl},
-              {"MgImgLinkList", r.MgImgLinkList},
-              {"MgLinkToList", r.MgLinkToList},
-              {"M_Ad_ButtonAction", Flags(r.M_Ad_ButtonAction)},
-              {"M_Ad_BannerAtPage", Flags(r.M_Ad_BannerAtPage)},
-              {"RotationAdsList", r.RotationAdsList},
-              {"RotationVideoAdsList", r.RotationVideoAdsList},
-              {"RotationBannerAdsList", r.RotationBannerAdsList},
-              {"AdPriorityList", r.AdPriorityList},
-              {"AdStartFromlvl", r.AdStartFromlvl}};
-}
-
 // A refused value is shown as Printable writes it: it may hold any bytes, and whoever checks
 // a document must not have its escape sequences played on their terminal.
 json Problem(const config::ReadProblem& p) {
@@ -252,7 +217,7 @@ int ConfigCommand::Check(std::ostream& out, std::ostream& err) {
   }
 
   if (json_) {
-    json doc = Record(record);
+    json doc = ads::AdConfigsToJson(record);
     doc["LumenGameID"] = controller->LumenGameID;
     doc["IronSourceID"] = controller->IronSourceID;
     doc["IsXmlDataLoaded"] = loaded;
@@ -269,7 +234,7 @@ int ConfigCommand::Check(std::ostream& out, std::ostream& err) {
     out << fmt::format("document: {}\n", source_);
     out << fmt::format("location names {}: {}\n", config::kRuledCountry,
                        handler->IPIN ? "yes" : "no");
-    const json r = Record(record);
+    const json r = ads::AdConfigsToJson(record);
     for (auto it = r.begin(); it != r.end(); ++it) {
       out << fmt::format("{:<24} {}\n", it.key(), Dump(it.value()));
     }

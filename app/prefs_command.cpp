@@ -8,7 +8,7 @@
 #include <ostream>
 #include <system_error>
 
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "engagement/date_controller.h"
 #include "engagement/prompts.h"
 #include "engagement/watch_to_unlock.h"

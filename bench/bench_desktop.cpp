@@ -30,7 +30,7 @@
 #include <string>
 
 #include "battle/uicontrol.h"
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "bots/aiplayerflycontroller.h"
 #include "bots/aiproperties.h"
 #include "bots/spawning.h"

@@ -17,7 +17,7 @@
 
 #include "battle/level_data.h"
 #include "battle/uicontrol.h"
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "bots/aiplayerflycontroller.h"
 #include "bots/aiproperties.h"
 #include "bots/player_side.h"

@@ -7,7 +7,7 @@
 
 #include "battle/finalbullet.h"
 #include "battle/uicontrol.h"
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "desktop/settings_apply.h"
 #include "menus/settings_page.h"
 #include "platform/core/core.h"

@@ -16,6 +16,7 @@ namespace ads {
 namespace {
 
 using nlohmann::json;
+using nlohmann::ordered_json;
 
 constexpr const char* kActionNames[kActionCount] = {
     "Launch_Ad", "Menu_Play",  "LvlSelection_Play", "Upgrade_Play", "Lvl_Win",
@@ -215,6 +216,45 @@ std::optional<Ad_Configs> ParseAdConfigs(std::string_view text, std::string_view
   for (int i = 0; i < kActionCount; ++i) c.M_Ad_ButtonAction[i].IsActive = actions[i];
   for (int i = 0; i < kPageCount; ++i) c.M_Ad_BannerAtPage[i].IsActive = pages[i];
   return c;
+}
+
+namespace {
+
+// One true/false per entry, in value order.
+ordered_json Flags(const auto& entries) {
+  ordered_json list = ordered_json::array();
+  for (const auto& e : entries) list.push_back(e.IsActive);
+  return list;
+}
+}  // namespace
+
+nlohmann::ordered_json AdConfigsToJson(const Ad_Configs& r) {
+  return ordered_json{{"CurrentVersion", r.CurrentVersion},
+                      {"AdDelay", r.AdDelay},
+                      {"LastAdShownTime", r.LastAdShownTime},
+                      {"IsDebugOn", r.IsDebugOn},
+                      {"IsAdsOn", r.IsAdsOn},
+                      {"IsMenuAdOn", r.IsMenuAdOn},
+                      {"WatchToUnlockPopList_LC", r.WatchToUnlockPopList_LC},
+                      {"WatchToUnlockPopList_LF", r.WatchToUnlockPopList_LF},
+                      {"RatingPopInLevels", r.RatingPopInLevels},
+                      {"SharingPopInLevels", r.SharingPopInLevels},
+                      {"GiftPopInLevels", r.GiftPopInLevels},
+                      {"GiftBoxCoinsList", r.GiftBoxCoinsList},
+                      {"MenuAdImgLink", r.MenuAdImgLink},
+                      {"MenuAdLinkTo", r.MenuAdLinkTo},
+                      {"ExitAdImgLink", r.ExitAdImgLink},
+                      {"ExitAdLinkTo", r.ExitAdLinkTo},
+                      {"MenuAdUrl", r.MenuAdUrl},
+                      {"MgImgLinkList", r.MgImgLinkList},
+                      {"MgLinkToList", r.MgLinkToList},
+                      {"M_Ad_ButtonAction", Flags(r.M_Ad_ButtonAction)},
+                      {"M_Ad_BannerAtPage", Flags(r.M_Ad_BannerAtPage)},
+                      {"RotationAdsList", r.RotationAdsList},
+                      {"RotationVideoAdsList", r.RotationVideoAdsList},
+                      {"RotationBannerAdsList", r.RotationBannerAdsList},
+                      {"AdPriorityList", r.AdPriorityList},
+                      {"AdStartFromlvl", r.AdStartFromlvl}};
 }
 
 const Ad_Configs& ShippedAdConfigs() {

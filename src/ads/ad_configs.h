@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,6 +66,9 @@ struct Ad_Configs {
 // sets `*error` to a message naming `sourceName` and the field.
 std::optional<Ad_Configs> ParseAdConfigs(std::string_view text, std::string_view sourceName,
                                          std::string* error);
+// The record as a JSON object of its fields in the order of the shipped file; the two switch
+// arrays are plain true/false lists in value order. For showing the record, not for reading back.
+nlohmann::ordered_json AdConfigsToJson(const Ad_Configs& record);
 // The shipped record (data/ad_configs.json, embedded). A broken one is a build fault: it is
 // logged with file and field and the program stops.
 const Ad_Configs& ShippedAdConfigs();

@@ -1,11 +1,9 @@
 #include "ads/ad_controller.h"
 
 #include <algorithm>
-#include <cassert>
-#include <exception>
 #include <functional>
-#include <thread>
 
+#include "ads/ad_controller_internal.h"
 #include "ads/ad_manager.h"
 #include "ads/ad_page.h"
 #include "platform/core/engine.h"
@@ -13,30 +11,8 @@
 #include "platform/services/ad_network_system.h"
 
 namespace ads {
-namespace {
 
-namespace log = platform::log;
-using AdKind = platform::AdMobService::AdKind;
-using CompletionState = platform::LumenService::ShowCompletionState;
-
-const char* Bool(bool value) { return value ? "True" : "False"; }
-
-std::size_t ThisThread() { return std::hash<std::thread::id>{}(std::this_thread::get_id()); }
-
-void ReportOffMainThread(const char* what) {
-  assert(false && "an ad notification reached the game off the main thread");
-  log::Error("AdController: {} arrived off the main thread; handed to the main thread", what);
-}
-
-// The running engine's networks; they live as long as the engine, longer than any controller.
-platform::AdNetworkSystem& Networks() {
-  return platform::AdNetworkSystem::Of(platform::Engine::Current());
-}
-platform::AdMobService& Admob() { return Networks().admob(); }
-platform::LumenService& Lumen() { return Networks().lumen(); }
-platform::IronSourceService& IronSource() { return Networks().ironsource(); }
-
-}  // namespace
+using namespace controller_internal;
 
 const char* AdController::AdTypeName(AdType type) {
   switch (type) {
@@ -97,24 +73,6 @@ bool AdController::OnMainThread(const char* what, std::function<void(AdControlle
   return false;
 }
 
-template <class... Args, class F>
-std::function<void(Args...)> AdController::Notification(const char* what, F body) {
-  // Only copies made on the main thread are read off it: the controller itself is touched on
-  // the main thread, once it is known to live.
-  // The queue is held weakly: work waiting in it holds these wrappers.
-  return [self = self_, weakQueue = std::weak_ptr(mainQueue_), main = mainThread_, what,
-          body](Args... args) {
-    auto run = [self, body, ... copies = std::decay_t<Args>(args)] {
-      if (AdController* c = self.get()) body(*c, copies...);
-    };
-    if (ThisThread() == main) {
-      run();
-      return;
-    }
-    ReportOffMainThread(what);
-    if (auto queue = weakQueue.lock()) queue->Post(std::move(run));
-  };
-}
 
 bool AdController::Belongs(AdType network, RewardShow& show, const char* what,
                            bool RewardShow::*once) const {
@@ -147,16 +105,6 @@ bool AdController::AdOnScreen(const char* request) const {
   return true;
 }
 
-template <class F>
-void AdController::Guarded(const char* what, F step) {
-  try {
-    step();
-  } catch (const std::exception& e) {
-    log::Error("{} Exception e={}", what, e.what());
-  } catch (...) {
-    log::Error("{} Exception e=unknown failure", what);
-  }
-}
 
 void AdController::InitLumenAds() {
   if (lumenStartedWith_ == LumenGameID && !LumenGameID.empty()) {
@@ -556,233 +504,4 @@ void AdController::ReportRewardOutcome(bool isRewarded, const char* network) {
 void AdController::RequestNextRewardVideo() {
   if (auto* manager = AdManager::instance.get()) manager->RequestRewardVideo();
 }
-
-// ---------------------------------------------------------------- AdMob notifications
-
-void AdController::HandleAdLoaded() {
-  if (!OnMainThread("HandleAdLoaded", [](AdController& c) { c.HandleAdLoaded(); })) return;
-  log::Info(" IIIIIIIII HandleAdLoaded event received");
-}
-
-void AdController::HandleFailedToReceiveAd(const std::string& error) {
-  if (!OnMainThread("HandleFailedToReceiveAd",
-                    [error](AdController& c) { c.HandleFailedToReceiveAd(error); }))
-    return;
-  log::Info("IIIIIIIIIIIIII HandleFailedToReceiveAd event received with message: {}", error);
-  IsInterstitialAdRequested = false;
-  Request_NextPossible_InterstitialAd();
-}
-
-void AdController::HandleAdOpened() {
-  if (!OnMainThread("HandleAdOpened", [](AdController& c) { c.HandleAdOpened(); })) return;
-  log::Info("IIIIIIIIIIIIII HandleAdOpened event received");
-}
-
-void AdController::HandleAdClosed() {
-  if (!OnMainThread("HandleAdClosed", [](AdController& c) { c.HandleAdClosed(); })) return;
-  log::Info("IIIIIIIIIIIIII HandleAdClosed event received");
-  if (!IsInterstitialAdRequested) AdmobInterstitialAd.reset();
-}
-
-void AdController::HandleRewardedAdLoaded() {
-  if (!OnMainThread("HandleRewardedAdLoaded", [](AdController& c) { c.HandleRewardedAdLoaded(); }))
-    return;
-  log::Info("RRRRRRRR admob HandleRewardedAdLoaded event received");
-}
-
-void AdController::HandleRewardedAdFailedToLoad(const std::string& error) {
-  if (!OnMainThread("HandleRewardedAdFailedToLoad",
-                    [error](AdController& c) { c.HandleRewardedAdFailedToLoad(error); }))
-    return;
-  log::Info("RRRRRRRR admob HandleRewardedAdFailedToLoad event received with message: {}", error);
-  IsRewardAdRequested = false;
-  Request_NextPossible_RewardedAd();
-}
-
-void AdController::HandleRewardedAdOpening() {
-  if (!OnMainThread("HandleRewardedAdOpening",
-                    [](AdController& c) { c.HandleRewardedAdOpening(); }))
-    return;
-  log::Info("RRRRRRRR admob HandleRewardedAdOpening event received");
-}
-
-void AdController::HandleRewardedAdFailedToShow(const std::string& error) {
-  if (!OnMainThread("HandleRewardedAdFailedToShow",
-                    [error](AdController& c) { c.HandleRewardedAdFailedToShow(error); }))
-    return;
-  log::Info("RRRRRRRR admob HandleRewardedAdFailedToShow event received with message: {}", error);
-}
-
-// Earned and closed may come in either order; whichever comes second reports the outcome.
-void AdController::HandleUserEarnedReward() {
-  if (!OnMainThread("HandleUserEarnedReward", [](AdController& c) { c.HandleUserEarnedReward(); }))
-    return;
-  IsVideoRewarded = true;
-  const int c = RewardCheckCount;
-  RewardCheckCount = c + 1;
-  if (c == 1) Guarded("RRRRRRRR Admob", [&] { ReportRewardOutcome(true, "Admob"); });
-}
-
-void AdController::HandleRewardedAdClosed() {
-  if (!OnMainThread("HandleRewardedAdClosed", [](AdController& c) { c.HandleRewardedAdClosed(); }))
-    return;
-  log::Info("RRRRRRRR admob HandleRewardedAdClosed event received");
-  IsRewardAdRequested = false;
-  // The field is cleared now, but the closed ad lives on until the next one closes: destroying
-  // it here would drop an earned-reward notification the kit raises after closed.
-  closedRewardedAd_ = std::move(AdmobRewardedAd);
-  const int c = RewardCheckCount;
-  RewardCheckCount = c + 1;
-  if (c == 1) {
-    Guarded("RRRRRRRR Admob reward", [&] { ReportRewardOutcome(IsVideoRewarded, "Admob"); });
-  }
-  RequestNextRewardVideo();
-}
-
-// ---------------------------------------------------------------- Lumen notifications
-
-platform::LumenService::LoadHandlers AdController::LumenLoadHandlers() {
-  using S = const std::string&;
-  platform::LumenService::LoadHandlers h;
-  h.loaded = Notification<S>("OnLumenAdsLoaded",
-                             [](AdController& c, S placement) { c.OnLumenAdsLoaded(placement); });
-  h.failed = Notification<S, S, S>("OnLumenAdsFailedToLoad",
-                                   [](AdController& c, S placement, S error, S message) {
-                                     c.OnLumenAdsFailedToLoad(placement, error, message);
-                                   });
-  return h;
-}
-
-platform::LumenService::ShowHandlers AdController::LumenShowHandlers(
-    std::shared_ptr<RewardShow> rewardShow) {
-  using S = const std::string&;
-  platform::LumenService::ShowHandlers h;
-  h.failed = Notification<S, S, S>(
-      "OnLumenAdsShowFailure", [rewardShow](AdController& c, S placement, S error, S message) {
-        if (!rewardShow ||
-            c.Belongs(AdType::Lumen, *rewardShow, "show failure", &RewardShow::ended))
-          c.OnLumenAdsShowFailure(placement, error, message);
-      });
-  h.completed = Notification<S, CompletionState>(
-      "OnLumenAdsShowComplete", [rewardShow](AdController& c, S placement, CompletionState state) {
-        if (!rewardShow ||
-            c.Belongs(AdType::Lumen, *rewardShow, "show complete", &RewardShow::ended))
-          c.OnLumenAdsShowComplete(placement, state);
-      });
-  return h;  // show started and clicked: nothing
-}
-
-void AdController::OnLumenAdsLoaded(const std::string& placement) {
-  if (!OnMainThread("OnLumenAdsLoaded",
-                    [placement](AdController& c) { c.OnLumenAdsLoaded(placement); }))
-    return;
-  if (placement == Lumen_Interstitial_PlacementID) {
-    log::Info("IIIIIIIIIIIIII Lumen InterstitalAd Loaded");
-    IsInterstitialAdLoaded = true;
-  } else if (placement == Lumen_Rewarded_PlacementID) {
-    log::Info("RRRRRRR Lumen RewardedAd Loaded");
-    IsRewardedAdLoaded = true;
-  }
-}
-
-void AdController::OnLumenAdsFailedToLoad(const std::string& placement, const std::string& error,
-                                          const std::string& message) {
-  if (!OnMainThread("OnLumenAdsFailedToLoad", [placement, error, message](AdController& c) {
-        c.OnLumenAdsFailedToLoad(placement, error, message);
-      }))
-    return;
-  if (placement == Lumen_Interstitial_PlacementID) {
-    log::Info(" IIIIIIIIIIIIII OnLumenAdsFailedToLoad Error loading Ad Unit: {} - {} - {}",
-              placement, error, message);
-    IsInterstitialAdRequested = false;
-    Request_NextPossible_InterstitialAd();
-  } else if (placement == Lumen_Rewarded_PlacementID) {
-    log::Info(" RRRRRRR OnLumenAdsFailedToLoad Error loading Ad Unit: {} - {} - {}", placement,
-              error, message);
-    IsRewardAdRequested = false;
-    Request_NextPossible_RewardedAd();
-  }
-}
-
-void AdController::OnLumenAdsShowFailure(const std::string& placement, const std::string& error,
-                                         const std::string& message) {
-  if (!OnMainThread("OnLumenAdsShowFailure", [placement, error, message](AdController& c) {
-        c.OnLumenAdsShowFailure(placement, error, message);
-      }))
-    return;
-  log::Info("Error showing Ad Unit {}: {} - {}", placement, error, message);
-}
-
-void AdController::OnLumenAdsShowComplete(const std::string& placement, CompletionState state) {
-  if (!OnMainThread("OnLumenAdsShowComplete", [placement, state](AdController& c) {
-        c.OnLumenAdsShowComplete(placement, state);
-      }))
-    return;
-  log::Info(" IIIIIIIIIIIIII RRRRRRR OnLumenAdsShowComplete 1111111 Ad: {}", placement);
-  if (placement != Lumen_Rewarded_PlacementID) return;
-  Guarded("RRRRRRRR Lumen reward",
-          [&] { ReportRewardOutcome(state == CompletionState::kCompleted, "Lumen"); });
-  IsRewardAdRequested = false;
-  RequestNextRewardVideo();
-}
-
-// ---------------------------------------------------------------- ironSource notifications
-
-void AdController::SubscribeIronSource() {
-  if (ironsourceSubscribed_) return;
-  ironsourceSubscribed_ = true;
-  // Each handler runs only while the controller lives, on the main thread.
-  auto on = [this](auto body) { return Notification<>("ironSource notification", body); };
-  platform::IronSourceService::Handlers h;
-  h.interstitialReady =
-      on([](AdController&) { log::Info("IIIIIIIIII Ironsource Interstitial ad ready event"); });
-  h.interstitialLoadFailed = Notification<const std::string&>(
-      "ironSource interstitial load failed", [](AdController& c, const std::string&) {
-        c.IsInterstitialAdRequested = false;  // the waterfall does not go on
-      });
-  h.interstitialShowSucceeded = on([](AdController&) {
-    log::Info("IIIIIIIIII Ironsource Interstitial ad show succeeded event");
-  });
-  h.interstitialShowFailed = Notification<const std::string&>(
-      "ironSource interstitial show failed", [](AdController&, const std::string& error) {
-        log::Info("IIIIIIIIII Ironsource Interstitial ad show failed event error={}", error);
-      });
-  h.interstitialClicked =
-      on([](AdController&) { log::Info("IIIIIIIIII Ironsource Interstitial ad clicked event"); });
-  h.interstitialOpened =
-      on([](AdController&) { log::Info("IIIIIIIIII Ironsource Interstitial ad opened event"); });
-  h.interstitialClosed =
-      on([](AdController&) { log::Info("IIIIIIIIII Ironsource Interstitial ad closed event"); });
-  // The kit's rewarded notifications name no show: they belong to its latest one, and count
-  // only while that is the latest rewarded show.
-  h.rewardedVideoRewarded = on([](AdController& c) {
-    if (c.Belongs(AdType::IronSource, c.ironsourceShow_, "rewarded"))
-      c.RewardedVideoAdRewardedEvent();
-  });
-  h.rewardedVideoClosed = on([](AdController& c) {
-    if (c.Belongs(AdType::IronSource, c.ironsourceShow_, "closed", &RewardShow::ended))
-      c.RewardedVideoAdClosedEvent();
-  });
-  IronSource().SetHandlers(h);
-}
-
-void AdController::RewardedVideoAdRewardedEvent() {
-  if (!OnMainThread("RewardedVideoAdRewardedEvent",
-                    [](AdController& c) { c.RewardedVideoAdRewardedEvent(); }))
-    return;
-  IsVideoRewarded = true;
-}
-
-// The outcome is the reward state when closed arrives: a reward after it does not count.
-void AdController::RewardedVideoAdClosedEvent() {
-  if (!OnMainThread("RewardedVideoAdClosedEvent",
-                    [](AdController& c) { c.RewardedVideoAdClosedEvent(); }))
-    return;
-  Guarded("------- RRRRRRRRRRR Ironsoruce reward ", [&] {
-    ReportRewardOutcome(IsVideoRewarded, "IronSource");
-    IsRewardAdRequested = false;
-    RequestNextRewardVideo();
-  });
-}
-
 }  // namespace ads

@@ -7,7 +7,7 @@
 #include "ads/ad_controller.h"
 #include "ads/popup_links.h"
 #include "ads/toast_handler.h"
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"

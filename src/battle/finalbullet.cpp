@@ -1,7 +1,7 @@
 #include "battle/finalbullet.h"
 
 #include "battle/uicontrol.h"
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
 #include "platform/physics/physics.h"

@@ -8,7 +8,7 @@
 #include "battle/finalbullet.h"
 #include "battle/loadinganim.h"
 #include "battle/tutorial.h"
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "platform/audio/audio.h"
 #include "platform/services/kv_store.h"
 #include "platform/ui/graphic.h"

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "platform/core/shipped_data.h"
 
 namespace data {

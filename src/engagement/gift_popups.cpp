@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "engagement/popup_motion.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"

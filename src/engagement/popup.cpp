@@ -5,7 +5,7 @@
 
 #include "ads/ad_manager.h"
 #include "battle/links.h"
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/transform.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ads/ad_manager.h"
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "engagement/date_controller.h"
 #include "engagement/popup_motion.h"
 #include "platform/core/game_object.h"

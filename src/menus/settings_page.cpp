@@ -8,7 +8,7 @@
 
 #include "battle/finalbullet.h"
 #include "battle/uicontrol.h"
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "platform/core/log.h"
 #include "platform/services/kv_store.h"
 #include "platform/services/screen.h"

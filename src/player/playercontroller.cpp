@@ -4,7 +4,7 @@
 
 #include "battle/finalbullet.h"
 #include "battle/uicontrol.h"
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
 #include "platform/input/input.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "platform/services/kv_store.h"
 #include "platform/ui/ui.h"
 

@@ -11,7 +11,7 @@
 #include "battle/loadinganim.h"
 #include "battle/tutorial.h"
 #include "battle/uicontrol.h"
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "menus/pages.h"
 #include "menus/settings_page.h"
 #include "platform/audio/audio.h"
@@ -19,7 +19,7 @@
 #include "platform/render/render_state.h"
 #include "player/hud_signals.h"
 #include "player/playercontroller.h"
-#include "scenes/settings_page.h"
+#include "scenes/settings_canvas.h"
 #include "scenes/ui_kit.h"
 #include "weapons/gun_catalogue.h"
 

@@ -8,7 +8,7 @@
 #include "menus/pages.h"
 #include "menus/settings_page.h"
 #include "menus/ui_anim.h"
-#include "menus/upgradepage.h"
+#include "menus/gun_showroom.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
 #include "platform/core/core.h"
@@ -18,7 +18,7 @@
 #include "platform/ui/rect_transform.h"
 #include "scenes/config_objects.h"
 #include "scenes/engagement_popups.h"
-#include "scenes/settings_page.h"
+#include "scenes/settings_canvas.h"
 #include "scenes/ui_kit.h"
 #include "weapons/gun_catalogue.h"
 

@@ -4,7 +4,7 @@
 
 #include "battle/links.h"
 #include "battle/uicontrol.h"
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "platform/services/kv_store.h"
 #include "platform/ui/graphic.h"
 #include "weapons/shooter.h"

@@ -13,7 +13,7 @@
 #include "ads/ad_manager.h"
 #include "ads/ad_page.h"
 #include "ads/toast_handler.h"
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "platform/core/core.h"
 #include "platform/core/log.h"
 #include "platform/input/input.h"

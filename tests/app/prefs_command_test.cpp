@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "platform/services/kv_store.h"
 #include "platform/services/temp_folder.h"
 

@@ -8,7 +8,7 @@
 
 #include "battle/links.h"
 #include "battle/uicontrol.h"
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "platform/audio/audio.h"
 #include "platform/physics/physics.h"
 #include "platform/services/kv_store.h"

@@ -1,5 +1,5 @@
 #include "battle/finalbullet.h"
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "battle_fixture.h"
 #include "platform/core/log.h"
 #include "platform/physics/physics.h"

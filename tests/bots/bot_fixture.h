@@ -8,7 +8,7 @@
 
 #include "battle/links.h"
 #include "battle/uicontrol.h"
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "bots/aiplayerflycontroller.h"
 #include "bots/aiproperties.h"
 #include "bots/spawning.h"

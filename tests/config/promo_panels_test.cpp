@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "ads/ad_manager.h"
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "config/xml_reader.h"
 #include "platform/core/log.h"
 #include "platform/services/application.h"

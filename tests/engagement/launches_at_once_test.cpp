@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "engagement/date_controller.h"
 #include "engagement/engagement_data.h"
 #include "engagement/gift_popups.h"

@@ -5,7 +5,7 @@
 #include <climits>
 #include <functional>
 
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "engagement/gift_popups.h"
 #include "engagement_fixture.h"
 

@@ -7,7 +7,7 @@
 
 #include "autoplay.h"
 #include "battle/level_data.h"
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "engagement/engagement_data.h"
 #include "platform/core/core.h"
 #include "platform/services/kv_store.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "autoplay.h"
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "engagement/date_controller.h"
 #include "engagement/engagement_data.h"
 #include "engagement/popup.h"

@@ -8,9 +8,9 @@
 
 #include "battle/loadinganim.h"
 #include "battle/uicontrol.h"
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "menus/pages.h"
-#include "menus/upgradepage.h"
+#include "menus/gun_showroom.h"
 #include "platform/audio/audio.h"
 #include "platform/ui/ui.h"
 #include "support/level_scene.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "battle/finalbullet.h"
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "menu_fixture.h"
 #include "platform/core/log.h"
 #include "platform/services/kv_store.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "battle/uicontrol.h"
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "bots/aiproperties.h"
 #include "bots/player_side.h"
 #include "platform/render/camera.h"

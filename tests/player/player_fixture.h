@@ -7,7 +7,7 @@
 #include <string>
 
 #include "battle/uicontrol.h"
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
 #include "platform/input/input.h"

@@ -5,7 +5,7 @@
 #include "battle/level_data.h"
 #include "battle/level_placement.h"
 #include "battle/uicontrol.h"
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "platform/physics/physics.h"
 #include "platform/services/kv_store.h"
 #include "platform/ui/ui.h"

@@ -2,7 +2,7 @@
 // buttons as a player would.
 #include <string>
 
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "menus/pages.h"
 #include "platform/audio/audio.h"
 #include "platform/core/time.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "platform/services/kv_store.h"
 #include "support/test_world.h"
 

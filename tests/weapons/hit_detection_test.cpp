@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "battle/finalbullet.h"
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "player/playercontroller.h"
 #include "weapons_fixture.h"
 

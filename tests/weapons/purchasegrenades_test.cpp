@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "platform/ui/graphic.h"
 #include "weapons/purchasegrenades.h"
 #include "weapons_fixture.h"

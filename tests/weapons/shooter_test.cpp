@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
 #include "platform/render/render_state.h"

@@ -7,7 +7,7 @@
 #include "battle/finalbullet.h"
 #include "battle/tutorial.h"
 #include "battle/uicontrol.h"
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "menus/settings_page.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_manager.h"

@@ -14,7 +14,7 @@
 #include "platform/services/kv_store.h"
 #include "platform/ui/ui.h"
 #include "menus/pages.h"
-#include "menus/upgradepage.h"
+#include "menus/gun_showroom.h"
 #include "battle/tutorial.h"
 #include "battle/uicontrol.h"
 #include "menus/settings_page.h"

@@ -1,4 +1,4 @@
-#include "scenes/settings_page.h"
+#include "scenes/settings_canvas.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,9 +1,9 @@
-#include "menus/upgradepage.h"
+#include "menus/gun_showroom.h"
 
 #include <algorithm>
 #include <string>
 
-#include "battle/upgradepage.h"
+#include "battle/saved_progress.h"
 #include "menus/pages.h"
 #include "platform/anim/animator.h"
 #include "platform/core/log.h"
