@@ -80,8 +80,15 @@ std::vector<VehicleBody> SwitchedOnVehicleBodies(const GenericTrafficVehicle* ex
 }
 
 bool IsRoomFree(const OrientedBox& box, const GenericTrafficVehicle* except) {
-  for (const VehicleBody& body : SwitchedOnVehicleBodies(except)) {
-    if (BoxesOverlap(box, body.box)) return false;
+  const TrafficVehicleHandler* handler = TrafficVehicleHandler::Instance.get();
+  if (!handler) return true;
+  // The same vehicles SwitchedOnVehicleBodies lists, each body worked out only until one
+  // is in the way.
+  for (const auto& ref : handler->vehicles()) {
+    GenericTrafficVehicle* vehicle = ref.get();
+    if (!vehicle || vehicle == except || !vehicle->gameObject()->activeInHierarchy()) continue;
+    OrientedBox theirs;
+    if (vehicle->BodyBox(&theirs) && BoxesOverlap(box, theirs)) return false;
   }
   return true;
 }

@@ -427,16 +427,19 @@ void TrafficPathSpline::FixedUpdate() { UpdateSlots(false); }
 
 void TrafficPathSpline::UpdateSlots(bool force) {
   const float dt = force ? platform::Time::fixedDeltaTime() : platform::Time::deltaTime();
-  for (Slot& slot : slots_) UpdateSlot(slot, force, dt);
-}
-
-void TrafficPathSpline::UpdateSlot(Slot& slot, bool force, float dt) {
   TrafficVehicleHandler* handler = TrafficVehicleHandler::Instance.get();
   if (!handler || !movementSpline) return;
+  // Switching the slots' cars on and off does not touch this object's components.
+  auto* path = GetComponent<TrafficVehiclePath>();
+  for (Slot& slot : slots_) UpdateSlot(slot, force, dt, *handler, path);
+}
+
+void TrafficPathSpline::UpdateSlot(Slot& slot, bool force, float dt,
+                                   TrafficVehicleHandler& handlerRef, TrafficVehiclePath* path) {
+  TrafficVehicleHandler* handler = &handlerRef;
   platform::Camera* camera = handler->ActiveCamera();
   GameObject* marker = slot.positionListTransform.get();
   if (!camera || !marker) return;
-  auto* path = GetComponent<TrafficVehiclePath>();
   Transform& mark = marker->transform();
   // Where the marker stands until it is moved below (its world pose walks its parents).
   const Vector3 before = mark.position();
@@ -515,7 +518,7 @@ void TrafficPathSpline::UpdateSlot(Slot& slot, bool force, float dt) {
     vehicle->moveDirection = platform::Normalized(direction);
     if (!force) handler->stats.metresTravelled += platform::Magnitude(direction);
   }
-  PlaceOnGround(slot, *vehicle, force, d, dt);
+  PlaceOnGround(slot, *vehicle, force, d, dt, *handler, path);
   slot.updateTimerList -= dt;
   slot.rayCastingTimerList -= dt;
   slot.firstTImeHereCounterList -= dt;
@@ -649,10 +652,9 @@ bool TrafficPathSpline::ReleaseVehicle(const GenericTrafficVehicle& vehicle) {
 }
 
 void TrafficPathSpline::PlaceOnGround(Slot& slot, GenericTrafficVehicle& vehicle, bool force,
-                                      float d, float dt) {
+                                      float d, float dt, TrafficVehicleHandler& handler,
+                                      TrafficVehiclePath* path) {
   if (!(slot.updateTimerList <= 0.0f || force)) return;
-  TrafficVehicleHandler& handler = *TrafficVehicleHandler::Instance;
-  auto* path = GetComponent<TrafficVehiclePath>();
   const float far = handler.workingDistancePercetangeToApplyRange / 100.0f *
                     vehicle.GetWorkingDistance();
   slot.updateTimerList = d > far ? handler.timeRangeBetweenUpdates.y

@@ -19,6 +19,7 @@ namespace sandbox {
 class GenericTrafficVehicle;
 class TrafficPathSpline;
 class TrafficVehiclePath;
+class TrafficVehicleHandler;
 
 // Marker value of a ground height that has not been measured yet, in every axis.
 inline constexpr float TOO_FAR_POSITION = 99999.0f;
@@ -198,12 +199,16 @@ class TrafficPathSpline : public platform::Component {
 
  private:
   void BuildRouteCache(const std::vector<platform::Vector3>& ordered);
-  void UpdateSlot(Slot& slot, bool force, float dt);
+  // `handler` is the scene's traffic handler and `path` this object's path (or nullptr),
+  // looked up once for all slots of a step.
+  void UpdateSlot(Slot& slot, bool force, float dt, TrafficVehicleHandler& handler,
+                  TrafficVehiclePath* path);
   void MoveEmptySlot(Slot& slot, float dt);
   // The slot next ahead of `slot` along the curve; nullptr when it is alone.
   const Slot* SlotAhead(const Slot& slot) const;
   float EmptySlotMaxSpeed();
-  void PlaceOnGround(Slot& slot, GenericTrafficVehicle& vehicle, bool force, float d, float dt);
+  void PlaceOnGround(Slot& slot, GenericTrafficVehicle& vehicle, bool force, float d, float dt,
+                     TrafficVehicleHandler& handler, TrafficVehiclePath* path);
   std::vector<platform::Vector3> OrderedPositions(
       const std::vector<platform::Ref<TrafficVehiclePathPoint>>& pathPoints) const;
 

@@ -572,10 +572,16 @@ void CarTrafficVehicleWheelsRotator::Update() {
   if (!vehicle || !vehicle->GetSplineMovementAllowed() || !vehicle->CanBeMovedBySpline()) return;
   wheelAngle += 900.0f * Time::deltaTime();
   if (wheelAngle >= 360.0f) wheelAngle -= 360.0f;
-  Transform* t = transform();
-  t->SetLocalRotation(baseRotation_);
-  t->Rotate(platform::vec3::kRight, -wheelAngle, platform::Space::kSelf);
-  if (forward) t->Rotate(platform::vec3::kUp, vehicle->moveDirection.y, platform::Space::kSelf);
+  // The rest pose turned about the wheel's own x axis, then (steering) its own y axis: the
+  // turns are chained here and the wheel is set once, each product normalised as a turn in
+  // place would leave it.
+  platform::Quaternion turned =
+      glm::normalize(baseRotation_) * platform::quat::AngleAxis(-wheelAngle, platform::vec3::kRight);
+  if (forward) {
+    turned = glm::normalize(turned) *
+             platform::quat::AngleAxis(vehicle->moveDirection.y, platform::vec3::kUp);
+  }
+  transform()->SetLocalRotation(turned);
 }
 
 }  // namespace sandbox

@@ -57,6 +57,14 @@ TEST_F(TrafficCar, ASlotTakesACarInImpostorModeAndItsWheelsTurnWhileItDrives) {
   ASSERT_NE(wheel, nullptr);
   Step(25);
   EXPECT_NEAR(wheel->wheelAngle, 900.0f * 25 * kFrame - 360.0f, 1e-3f);  // wrapped once
+  // Rolled back about its own x axis, then steered about its own y axis by the heading.
+  const Quaternion pose = quat::AngleAxis(-wheel->wheelAngle, vec3::kRight) *
+                          quat::AngleAxis(car->moveDirection.y, vec3::kUp);
+  for (const Vector3& axis : {vec3::kForward, vec3::kUp}) {
+    const Vector3 want = pose * axis;
+    const Vector3 got = wheel->transform()->localRotation() * axis;
+    EXPECT_NEAR(Distance(want, got), 0.0f, 1e-5f);
+  }
   const float angle = wheel->wheelAngle;
   car->canotBeMovedBySplineCounter = 1.0f;
   Step(5);
