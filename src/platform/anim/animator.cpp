@@ -1,7 +1,9 @@
 #include "platform/anim/animator.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <unordered_map>
 
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -32,6 +34,64 @@ const char* KindName(AnimatorParameterType t) {
 }
 
 }  // namespace
+
+namespace {
+
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+// Every name given an id, by id.
+std::vector<std::string>& IdNames() {
+  static std::vector<std::string> names;
+  return names;
+}
+
+}  // namespace
+
+int Animator::StringToHash(std::string_view name) {
+  static std::unordered_map<std::string, int, NameHash, std::equal_to<>> ids;
+  if (auto it = ids.find(name); it != ids.end()) return it->second;
+  const int id = static_cast<int>(IdNames().size());
+  IdNames().emplace_back(name);
+  ids.emplace(std::string(name), id);
+  return id;
+}
+
+AnimatorParameter* Animator::Find(int id) const {
+  assert(id >= 0 && static_cast<size_t>(id) < IdNames().size() && "id not from StringToHash");
+  const auto at = static_cast<size_t>(id);
+  if (at < byId_.size() && byId_[at]) return byId_[at];
+  auto it = params_.find(IdNames()[at]);
+  if (it == params_.end()) return nullptr;
+  if (byId_.size() <= at) byId_.resize(at + 1, nullptr);
+  // The map hands out its entries as const here; the id overloads that write are not const.
+  byId_[at] = const_cast<AnimatorParameter*>(&it->second);
+  return byId_[at];
+}
+
+AnimatorParameter* Animator::Writable(int id, AnimatorParameterType type) {
+  if (AnimatorParameter* p = Find(id)) {
+    if (p->type == type) return p;
+  }
+  // Missing, or of another kind: the name path creates it or logs the refusal.
+  return Writable(IdNames()[static_cast<size_t>(id)], type);
+}
+
+void Animator::SetBool(int id, bool value) {
+  if (auto* p = Writable(id, AnimatorParameterType::kBool)) p->boolValue = value;
+}
+bool Animator::GetBool(int id) const {
+  const AnimatorParameter* p = Find(id);
+  return p && (p->type == AnimatorParameterType::kBool ||
+               p->type == AnimatorParameterType::kTrigger)
+             ? p->boolValue
+             : false;
+}
+float Animator::GetFloat(int id) const {
+  const AnimatorParameter* p = Find(id);
+  return p && p->type == AnimatorParameterType::kFloat ? p->floatValue : 0.0f;
+}
 
 AnimatorParameter* Animator::Find(std::string_view name) {
   auto it = params_.find(name);
@@ -91,22 +151,41 @@ void Animator::SetFloat(std::string_view name, float value) {
   if (auto* p = Writable(name, AnimatorParameterType::kFloat)) p->floatValue = value;
 }
 
+namespace {
+
+// Moves a float parameter by (target - value) x dt / (dampTime + dt).
+void Damp(AnimatorParameter& p, float target, float dampTime, float dt) {
+  dampTime = std::max(0.0f, dampTime);
+  dt = std::max(0.0f, dt);
+  float sum = dampTime + dt;
+  if (sum <= 0.0f) {
+    p.floatValue = target;
+    return;
+  }
+  p.floatValue += (target - p.floatValue) * dt / sum;
+}
+
+}  // namespace
+
 void Animator::SetFloat(std::string_view name, float target, float dampTime, float dt) {
   if (!std::isfinite(target) || !std::isfinite(dampTime) || !std::isfinite(dt)) {
     log::Error("Animator '{}': damped float '{}' given target {}, damp time {}, step {}; ignored",
                OwnerName(this), name, target, dampTime, dt);
     return;
   }
-  AnimatorParameter* p = Writable(name, AnimatorParameterType::kFloat);
-  if (!p) return;
-  dampTime = std::max(0.0f, dampTime);
-  dt = std::max(0.0f, dt);
-  float sum = dampTime + dt;
-  if (sum <= 0.0f) {
-    p->floatValue = target;
+  if (AnimatorParameter* p = Writable(name, AnimatorParameterType::kFloat)) {
+    Damp(*p, target, dampTime, dt);
+  }
+}
+
+void Animator::SetFloat(int id, float target, float dampTime, float dt) {
+  if (!std::isfinite(target) || !std::isfinite(dampTime) || !std::isfinite(dt)) {
+    SetFloat(IdNames()[static_cast<size_t>(id)], target, dampTime, dt);  // logs the refusal
     return;
   }
-  p->floatValue += (target - p->floatValue) * dt / sum;
+  if (AnimatorParameter* p = Writable(id, AnimatorParameterType::kFloat)) {
+    Damp(*p, target, dampTime, dt);
+  }
 }
 
 float Animator::GetFloat(std::string_view name) const {
@@ -170,6 +249,7 @@ float Animator::GetLayerWeight(int layer) const {
 
 void Animator::Rebind() {
   params_ = defaults_;
+  byId_.clear();  // the entries they pointed at are gone
   layerWeights_.clear();
   ++rebindCount_;
 }

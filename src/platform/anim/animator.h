@@ -38,6 +38,14 @@ struct TriggerRecord {
 
 class Animator : public Component {
  public:
+  // A parameter name as a number, for calls made every frame: the same name always gives the
+  // same id (>= 0) in this process. The id overloads below act exactly as the name ones.
+  static int StringToHash(std::string_view name);
+  void SetBool(int id, bool value);
+  bool GetBool(int id) const;
+  void SetFloat(int id, float target, float dampTime, float dt);
+  float GetFloat(int id) const;
+
   // Declares a parameter with its default (what Rebind returns it to). Declaring a name twice
   // with another kind is refused with a log line.
   void AddParameter(std::string_view name, AnimatorParameterType type, float defaultValue = 0.0f);
@@ -86,9 +94,14 @@ class Animator : public Component {
   // The parameter to write as `type`, created when missing; null (after a log line) when it
   // exists with another kind.
   AnimatorParameter* Writable(std::string_view name, AnimatorParameterType type);
+  AnimatorParameter* Writable(int id, AnimatorParameterType type);
+  // The parameter of an id, looked up by name once and then kept in byId_.
+  AnimatorParameter* Find(int id) const;
 
   std::map<std::string, AnimatorParameter, std::less<>> params_;
   std::map<std::string, AnimatorParameter, std::less<>> defaults_;
+  // Parameters by id; pointers into params_, whose entries stay put until Rebind replaces them.
+  mutable std::vector<AnimatorParameter*> byId_;
   std::map<int, float> layerWeights_;
   std::vector<TriggerRecord> triggerHistory_;
   bool applyRootMotion_ = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/engine_impl.h"
@@ -9,6 +10,12 @@
 
 namespace platform {
 namespace {
+
+// Same bits: a value set again leaves every world value below it as it was (0 and -0 differ).
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 // Division that treats a zero scale as "collapsed": points inside a zero-scaled parent map to 0.
 Vector3 SafeDivide(const Vector3& v, const Vector3& s) {
@@ -21,19 +28,26 @@ const std::shared_ptr<LifeBlock>& Transform::LifeHandle() const { return owner_-
 const std::string& Transform::name() const { return owner_->name(); }
 
 void Transform::SetLocalPosition(const Vector3& p) {
+  const bool same = SameBits(p, localPosition_);
   localPosition_ = p;
   ++version_;
   ++GameObject::sceneChanges_;
+  WorldChanged(/*pose=*/!same);
 }
 void Transform::SetLocalRotation(const Quaternion& q) {
-  localRotation_ = glm::normalize(q);
+  const Quaternion value = glm::normalize(q);
+  const bool same = SameBits(value, localRotation_);
+  localRotation_ = value;
   ++version_;
   ++GameObject::sceneChanges_;
+  WorldChanged(/*pose=*/!same);
 }
 void Transform::SetLocalScale(const Vector3& s) {
+  const bool same = SameBits(s, localScale_);
   localScale_ = s;
   ++version_;
   ++GameObject::sceneChanges_;
+  WorldChanged(/*pose=*/!same);
 }
 
 Vector3 Transform::TransformPoint(const Vector3& p) const {
@@ -56,14 +70,47 @@ Vector3 Transform::InverseTransformVector(const Vector3& v) const {
   return SafeDivide(glm::inverse(localRotation_) * local, localScale_);
 }
 
+void Transform::WorldChanged(bool pose) {
+  worldVersion_ = ++worldStamps_;
+  watched_ = false;
+  if (pose) {
+    hasWorldPosition_ = hasWorldRotation_ = false;
+    kept_ = false;
+  }
+  for (Transform* c : children_) {
+    // A subtree without either mark holds nothing anyone has seen.
+    if (c->watched_ || (pose && c->kept_)) c->WorldChanged(pose);
+  }
+}
+uint64_t Transform::worldVersion() const {
+  for (const Transform* t = this; t && !t->watched_; t = t->parent_) t->watched_ = true;
+  return worldVersion_;
+}
+void Transform::KeepChain() const {
+  for (const Transform* t = this; t && !t->kept_; t = t->parent_) t->kept_ = true;
+}
+
+// A kept value is the very floats the chain gave, so it equals a fresh answer bit for bit.
 Vector3 Transform::position() const {
-  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+  if (!parent_) return localPosition_;
+  if (!hasWorldPosition_) {
+    worldPosition_ = parent_->TransformPoint(localPosition_);
+    hasWorldPosition_ = true;
+    KeepChain();
+  }
+  return worldPosition_;
 }
 void Transform::SetPosition(const Vector3& p) {
   SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
 }
 Quaternion Transform::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+  if (!parent_) return localRotation_;
+  if (!hasWorldRotation_) {
+    worldRotation_ = parent_->rotation() * localRotation_;
+    hasWorldRotation_ = true;
+    KeepChain();
+  }
+  return worldRotation_;
 }
 void Transform::SetRotation(const Quaternion& q) {
   SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
@@ -171,6 +218,7 @@ void Transform::SetAsFirstSibling() {
 }
 void Transform::RemoveChild(Transform* child) {
   children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
+  child->WorldChanged();  // it leaves this chain, whoever detaches it
 }
 void Transform::DetachChildren() {
   auto copy = children_;
@@ -201,6 +249,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   ++version_;
   ++GameObject::sceneChanges_;
   owner_->NoteShapeChange();  // the hierarchy it joins
+  WorldChanged();
   bool parentActive = parent_ ? parent_->owner_->activeInHierarchy() : true;
   bool nowActive = owner_->activeSelf() && parentActive;
   if (nowActive != owner_->activeInHierarchy() && Engine::HasCurrent()) {

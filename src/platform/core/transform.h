@@ -1,5 +1,6 @@
 // Position, rotation and scale of a scene object, relative to its parent. World values are
-// derived from the parent chain on demand. Distances in metres (scene units), angles in degrees.
+// derived from the parent chain on demand and kept until this transform or an ancestor changes.
+// Distances in metres (scene units), angles in degrees. Main thread only.
 #pragma once
 
 #include <memory>
@@ -17,7 +18,7 @@ enum class Space { kWorld, kSelf };
 
 class Transform {
  public:
-  explicit Transform(GameObject* owner) : owner_(owner) {}
+  explicit Transform(GameObject* owner) : owner_(owner), worldVersion_(++worldStamps_) {}
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;
 
@@ -89,11 +90,20 @@ class Transform {
   // Bumped whenever this transform's local pose or parent changes (physics uses it to notice
   // transforms moved by code).
   uint64_t version() const { return version_; }
+  // Moves on whenever this transform or any ancestor is set (even to the same value) or
+  // re-parented, and when this one is detached; never the same number on two transforms.
+  uint64_t worldVersion() const;
 
  private:
   friend class GameObject;
   friend struct EngineAccess;
   void RemoveChild(Transform* child);
+  // Moves the world version of this transform and its descendants on; with `pose`, also drops
+  // their kept world values.
+  void WorldChanged(bool pose = true);
+  // Marks this transform and the chain above as holding kept values, so a change there reaches
+  // this one.
+  void KeepChain() const;
   GameObject* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
@@ -101,6 +111,18 @@ class Transform {
   Quaternion localRotation_{1, 0, 0, 0};
   Vector3 localScale_{1.0f};
   uint64_t version_ = 0;
+  // position() and rotation() as last worked out from the parent chain, while the flags hold.
+  // `kept_` is set on every transform above one that keeps a value (and on that one), and
+  // `watched_` likewise for a world version handed out since it last moved, so a change only
+  // walks down into subtrees where someone would notice.
+  mutable Vector3 worldPosition_{0.0f};
+  mutable Quaternion worldRotation_{1, 0, 0, 0};
+  mutable bool hasWorldPosition_ = false;
+  mutable bool hasWorldRotation_ = false;
+  mutable bool kept_ = false;
+  mutable bool watched_ = false;
+  uint64_t worldVersion_;
+  static inline uint64_t worldStamps_ = 0;
 };
 
 }  // namespace platform

@@ -19,7 +19,7 @@ inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
 inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
 
-// Changes whenever the transform or any ancestor moves or is re-parented.
+// Changes whenever the transform or any ancestor moves or is re-parented (its world version).
 uint64_t ChainHash(const Transform& t);
 
 // Identifies the owner of a Bullet collision object (its user pointer).

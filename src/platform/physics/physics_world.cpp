@@ -20,15 +20,7 @@ using detail::ToBt;
 
 namespace detail {
 
-uint64_t ChainHash(const Transform& t) {
-  uint64_t h = 0xcbf29ce484222325ull;
-  for (const Transform* p = &t; p; p = p->parent()) {
-    h ^= p->version() + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-    h ^= static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)) + 0x9e3779b97f4a7c15ull + (h << 6) +
-         (h >> 2);
-  }
-  return h;
-}
+uint64_t ChainHash(const Transform& t) { return t.worldVersion(); }
 
 btTransform ObjectPose(const Transform& t) {
   return btTransform(ToBt(t.rotation()), ToBt(t.position()));

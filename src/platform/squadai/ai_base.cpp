@@ -350,11 +350,13 @@ void AIRotateToAim::OnDisable() {
 // ---------------------------------------------------------------- animation and sound
 
 void AIAnimation::SetMovement(float metresPerSecond, float dt) {
-  if (animator && enabled()) animator->SetFloat("Speed", metresPerSecond, 0.1f, dt);
+  static const int kSpeed = Animator::StringToHash("Speed");
+  if (animator && enabled()) animator->SetFloat(kSpeed, metresPerSecond, 0.1f, dt);
 }
 
 void AIAnimation::SetAiming(bool aiming) {
-  if (animator && enabled()) animator->SetBool("Aim", aiming);
+  static const int kAim = Animator::StringToHash("Aim");
+  if (animator && enabled()) animator->SetBool(kAim, aiming);
 }
 
 void AIAnimation::OnShot() {

@@ -56,6 +56,34 @@ TEST_F(AnimatorTest, ParametersKeepTheirKindAndRebindRestoresTheDeclaredDefaults
   EXPECT_EQ(a->GetLayerWeight(1), 0.0f);
 }
 
+TEST_F(AnimatorTest, IdsReachTheSameParametersAsNamesAndRebindDropsWhatTheyHeld) {
+  auto* a = Make("bot")->AddComponent<Animator>();
+  const int speed = Animator::StringToHash("Speed");
+  const int aim = Animator::StringToHash("Aim");
+  EXPECT_EQ(Animator::StringToHash("Speed"), speed);
+  EXPECT_NE(speed, aim);
+  a->SetFloat(speed, 10.0f, 2.0f, 0.2f);  // made by id, read by name
+  EXPECT_FLOAT_EQ(a->GetFloat("Speed"), 10.0f * 0.2f / 2.2f);
+  a->SetFloat("Speed", 4.0f);  // set by name, read by id
+  EXPECT_EQ(a->GetFloat(speed), 4.0f);
+  a->SetBool(aim, true);
+  EXPECT_TRUE(a->GetBool("Aim"));
+  // Rebind removes undeclared parameters: the ids must not reach the old values.
+  a->AddParameter("Aim", AnimatorParameterType::kBool, 0.0f);
+  a->SetBool(aim, true);
+  a->Rebind();
+  EXPECT_EQ(a->GetFloat(speed), 0.0f);
+  EXPECT_FALSE(a->GetBool(aim));
+  a->SetFloat(speed, 2.0f, 0.0f, 0.0f);
+  EXPECT_EQ(a->GetFloat("Speed"), 2.0f);
+  // Another kind is refused through an id as through a name.
+  log::Capture capture;
+  a->SetBool(speed, true);
+  EXPECT_TRUE(capture.Contains(log::Level::kError, "parameter 'Speed' is a float, not a bool"));
+  EXPECT_EQ(a->GetFloat(speed), 2.0f);
+  EXPECT_FALSE(a->GetBool(speed));
+}
+
 TEST_F(AnimationTest, AClipPlaysForItsLengthDividedByItsSpeed) {
   auto* anim = Make("rifle")->AddComponent<Animation>();
   anim->AddClip("fire", 0.5f);

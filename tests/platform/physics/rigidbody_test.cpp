@@ -336,5 +336,41 @@ TEST_F(PhysicsTest, BodyDroppedIntoAWorldOfSceneryAloneFallsAndLands) {
   EXPECT_NEAR(again->transform().position().y, 0.5f, 0.05f);
 }
 
+TEST_F(PhysicsTest, ChildCollidersOfABodyFollowTheirOwnMovesAndAllFollowTheBody) {
+  GameObject* root = Make("Bot");
+  root->transform().SetPosition({0, 10, 0});
+  auto* rb = root->AddComponent<Rigidbody>();
+  rb->SetUseGravity(false);
+  auto part = [&](const char* name, const Vector3& at) {
+    GameObject* go = Make(name, &root->transform());
+    go->transform().SetLocalPosition(at);
+    auto* c = go->AddComponent<SphereCollider>();
+    c->SetRadius(0.25f);
+    return c;
+  };
+  SphereCollider* left = part("Left", {-2, 0, 0});
+  SphereCollider* right = part("Right", {2, 0, 0});
+  Step();
+  auto foundAt = [](const Vector3& at, const Collider* c) {
+    const std::vector<Collider*> found = Physics::OverlapSphere(at, 0.05f);
+    return std::find(found.begin(), found.end(), c) != found.end();
+  };
+  // One child moved: it is found where it went, the other where it stayed.
+  left->transform()->SetLocalPosition({-2, 0, 3});
+  Physics::SyncTransforms();
+  EXPECT_TRUE(foundAt({-2, 10, 3}, left));
+  EXPECT_FALSE(foundAt({-2, 10, 0}, left));
+  EXPECT_TRUE(foundAt({2, 10, 0}, right));
+  // The body moved: every child goes with it, after a sync and after a step alike.
+  root->transform().SetPosition({0, 15, 0});
+  Physics::SyncTransforms();
+  EXPECT_TRUE(foundAt({-2, 15, 3}, left));
+  EXPECT_TRUE(foundAt({2, 15, 0}, right));
+  root->transform().SetPosition({1, 15, 0});
+  Step();
+  Physics::SyncTransforms();
+  EXPECT_TRUE(foundAt({-1, 15, 3}, left));
+  EXPECT_TRUE(foundAt({3, 15, 0}, right));
+}
 }  // namespace
 }  // namespace physics_test
