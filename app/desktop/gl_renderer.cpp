@@ -599,21 +599,16 @@ GlRenderer::Model& GlRenderer::MeshModel(const std::shared_ptr<const MeshData>& 
     glDeleteBuffers(1, &it->second.model.ebo);
     meshes_.erase(it);
   }
-  // Smooth normals: each vertex takes the area-weighted normals of its triangles.
-  std::vector<Vector3> normals(mesh->vertices.size(), Vector3(0.0f));
-  std::vector<unsigned> indices;
-  indices.reserve(mesh->indices.size());
+  // Smooth normals: each vertex takes the area-weighted normals of its triangles. The
+  // triangles go tile by tile, so a view draws only the runs of the tiles it sees.
+  TiledMesh tiled = TileMesh(*mesh);
   const size_t count = mesh->vertices.size();
-  for (size_t t = 0; t + 2 < mesh->indices.size(); t += 3) {
-    const int a = mesh->indices[t], b = mesh->indices[t + 1], c = mesh->indices[t + 2];
-    if (a < 0 || b < 0 || c < 0 || static_cast<size_t>(a) >= count ||
-        static_cast<size_t>(b) >= count || static_cast<size_t>(c) >= count) {
-      continue;  // the collider logs bad meshes; draw what is sound
-    }
-    const Vector3 n = glm::cross(mesh->vertices[static_cast<size_t>(b)] - mesh->vertices[static_cast<size_t>(a)],
-                                 mesh->vertices[static_cast<size_t>(c)] - mesh->vertices[static_cast<size_t>(a)]);
-    for (int k : {a, b, c}) normals[static_cast<size_t>(k)] += n;
-    indices.insert(indices.end(), {static_cast<unsigned>(a), static_cast<unsigned>(b), static_cast<unsigned>(c)});
+  std::vector<Vector3> normals(count, Vector3(0.0f));
+  for (size_t t = 0; t + 2 < tiled.indices.size(); t += 3) {
+    const Vector3& a = mesh->vertices[tiled.indices[t]];
+    const Vector3 n = glm::cross(mesh->vertices[tiled.indices[t + 1]] - a,
+                                 mesh->vertices[tiled.indices[t + 2]] - a);
+    for (size_t k = t; k < t + 3; ++k) normals[tiled.indices[k]] += n;
   }
   std::vector<float> v;
   v.reserve(count * 6);
@@ -621,7 +616,10 @@ GlRenderer::Model& GlRenderer::MeshModel(const std::shared_ptr<const MeshData>& 
     const float len = glm::length(normals[k]);
     Push(v, mesh->vertices[k], len > 0.0f ? normals[k] / len : Vector3(0, 1, 0));
   }
+  std::vector<unsigned> indices = std::move(tiled.indices);
+  tiled.indices.clear();
   MeshEntry entry{mesh, MakeModel(v, indices)};
+  entry.model.tiled = std::move(tiled);
   return meshes_.emplace(mesh.get(), std::move(entry)).first->second.model;
 }
 
@@ -636,7 +634,8 @@ float GlRenderer::TriangleSpan(const Model& model, const Matrix4& m) {
   return model.longestEdge * stretch;
 }
 
-void GlRenderer::DrawInstances(const Instance* instances, size_t count, Model& model) {
+int GlRenderer::DrawInstances(const Instance* instances, size_t count, Model& model,
+                              const std::vector<IndexRange>* ranges) {
   scratch_.resize(count * 20);
   float* out = scratch_.data();
   for (size_t k = 0; k < count; ++k) {
@@ -653,8 +652,27 @@ void GlRenderer::DrawInstances(const Instance* instances, size_t count, Model& m
                scratch_.data(), GL_STREAM_DRAW);
   instanceBytes_ = std::max(instanceBytes_, scratch_.size() * sizeof(float));
   glBindVertexArray(model.vao);
-  glDrawElementsInstanced(GL_TRIANGLES, model.indexCount, GL_UNSIGNED_INT, nullptr,
-                          static_cast<GLsizei>(count));
+  if (!ranges) {
+    glDrawElementsInstanced(GL_TRIANGLES, model.indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(count));
+    return 1;
+  }
+  for (const IndexRange& r : *ranges) {
+    glDrawElementsInstanced(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
+                            reinterpret_cast<void*>(static_cast<size_t>(r.first) * sizeof(unsigned)),
+                            static_cast<GLsizei>(count));
+  }
+  return static_cast<int>(ranges->size());
+}
+
+int GlRenderer::DrawMeshInView(const Instance* instances, size_t count, Model& model,
+                               const Matrix4& viewProj) {
+  int calls = 0;
+  for (size_t k = 0; k < count; ++k) {
+    const std::vector<IndexRange> ranges = VisibleRanges(model.tiled, viewProj * instances[k].model);
+    if (!ranges.empty()) calls += DrawInstances(instances + k, 1, model, &ranges);
+  }
+  return calls;
 }
 
 bool GlRenderer::ShadowMapReady() {
@@ -843,15 +861,19 @@ void GlRenderer::DrawWorld(const World& world, DrawStats& stats) {
           count = small.size();
         }
       }
+      // A scene mesh draws only its tiles in the pass's view.
+      const Matrix4 vp = pass.projection * pass.view;
+      auto draw = [&](const Instance* from, size_t n) {
+        stats.drawCalls += batch.shape == Shape::kTriangles ? DrawMeshInView(from, n, *model, vp)
+                                                            : DrawInstances(from, n, *model);
+      };
       if (count > 0) {
         use(programs[1]);
-        DrawInstances(first, count, *model);
-        ++stats.drawCalls;
+        draw(first, count);
       }
       if (!large.empty()) {
         use(programs[0]);
-        DrawInstances(large.data(), large.size(), *model);
-        ++stats.drawCalls;
+        draw(large.data(), large.size());
       }
       stats.instances += static_cast<int>(source->size());
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "desktop/draw_list.h"
+#include "desktop/mesh_tiles.h"
 #include "desktop/text_atlas.h"
 
 namespace desktop {
@@ -86,13 +87,19 @@ class GlRenderer {
     int indexCount = 0;
     size_t bytes = 0;  // of its vertex and index buffers
     float longestEdge = 0.0f;  // of its triangles, in the model's own units
+    TiledMesh tiled;  // a scene mesh's tiles (their indices live in the buffer only)
   };
   Model MakeModel(const std::vector<float>& vertices, const std::vector<unsigned>& indices);
   void BindInstances(Model& model);
   Model& MeshModel(const std::shared_ptr<const platform::MeshData>& mesh);
   Model* ModelOf(const Batch& batch);
-  // Uploads `count` instances and draws them with the bound program.
-  void DrawInstances(const Instance* instances, size_t count, Model& model);
+  // Uploads `count` instances and draws them with the bound program; the whole model, or only
+  // the index runs in `ranges`. Returns the draw calls made.
+  int DrawInstances(const Instance* instances, size_t count, Model& model,
+                    const std::vector<IndexRange>* ranges = nullptr);
+  // Draws a scene mesh's instances one by one, each only its tiles in the view of `viewProj`.
+  int DrawMeshInView(const Instance* instances, size_t count, Model& model,
+                     const platform::Matrix4& viewProj);
   // The longest edge of the model's triangles in the world, metres, under `m`.
   static float TriangleSpan(const Model& model, const platform::Matrix4& m);
   // Makes the shadow map's texture and framebuffer the first time; false when this OpenGL
