@@ -63,7 +63,7 @@ class Gun_Controller : public platform::Component {
   int zoom = 40, normalFOV = 60;  // gun camera field of view, degrees
   float zoomSmooth = 10.0f;       // per second: the lerp factor is frame time × this
 
-  platform::Ref<GunLook> mainCamera;       // origin and direction of hit rays
+  platform::Ref<GunLook> mainCamera;  // origin and direction of hit rays
   platform::Ref<platform::Camera> weaponCamera;
   platform::Ref<FirstPersonMovement> Player;
   platform::Prefab Impact;     // made at a hit for 2 s
