@@ -10,6 +10,7 @@
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/render/render_state.h"
+#include "player/chopper_drive.h"
 
 namespace bots {
 
@@ -32,6 +33,25 @@ int LevelEntry(const std::vector<int>& table, const char* name, int fallback) {
 }  // namespace
 
 // ---------------------------------------------------------------- helicopter
+
+namespace {
+
+// The skydive sets the helicopter mover's speed after the jump and stops it; the mover lives
+// here, above the player, so it is installed for him while the program starts.
+class MoverDrive final : public player::ChopperDrive {
+ public:
+  void SetSpeed(GameObject* chopper, float speed) override {
+    if (auto* mover = chopper->GetComponent<CreateAIfromchopper>()) mover->Speed = speed;
+  }
+  void Stop(GameObject* chopper) override {
+    if (auto* mover = chopper->GetComponent<CreateAIfromchopper>()) mover->Movechopper = false;
+  }
+};
+
+MoverDrive moverDrive;
+[[maybe_unused]] const bool kMoverDriveInstalled = (player::chopperdrive::Install(&moverDrive), true);
+
+}  // namespace
 
 void CreateAIfromchopper::Awake() {
   Obj = this;

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "platform/core/core.h"
+#include "weapons/gun_look.h"
 
 namespace platform {
 class Camera;
@@ -108,14 +109,13 @@ class Followplayercharacter : public platform::Component {
 };
 
 // A mouse-look camera that shakes near explosions.
-class CameraController : public platform::Component {
+class CameraController : public weapons::GunLook {
  public:
   platform::Ref<platform::Transform> playerBody;
   float mouseSensitivity = 2.0f;
   platform::Ref<platform::GameObject> activeObject;
   float shakePower = 0.2f, shakeDuration = 1.0f, slowdownAmount = 1.0f;
   platform::Ref<platform::GameObject> mainCamera;
-  bool canShake = false;
   platform::Vector3 startPosition{0.0f};
   float initialDuration = 0.0f;
   float xAxisClamp = 0.0f;  // accumulated pitch, -90..90

@@ -15,6 +15,7 @@
 #include "player/hud_signals.h"
 #include "player/sensitivity.h"
 #include "player/sticks.h"
+#include "player/weapons_side.h"
 #include "weapons/raycastfire.h"
 #include "weapons/shooter.h"
 
@@ -24,6 +25,13 @@ using namespace platform;
 using battle::UIcontrol;
 
 Ref<playercontroller> playercontroller::Obj;
+
+namespace {
+// The weapons reach the ground controller and the look camera through their PlayerSide: it is
+// installed while the program starts, in every program that holds this controller's code.
+[[maybe_unused]] const bool kWeaponsSideInstalled =
+    (weapons::playerside::Install(&WeaponsSide()), true);
+}  // namespace
 bool playercontroller::IsReloading = false;
 bool playercontroller::Isshootingstopped = false;
 

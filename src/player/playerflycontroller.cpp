@@ -14,13 +14,9 @@
 #include "platform/physics/physics.h"
 #include "platform/render/render_state.h"
 #include "platform/ui/graphic.h"
+#include "player/chopper_drive.h"
 #include "player/playercontroller.h"
 #include "player/sticks.h"
-
-#if __has_include("bots/spawning.h")
-#include "bots/spawning.h"
-#define PLAYER_HAVE_CHOPPER_MOVER 1
-#endif
 
 namespace player {
 
@@ -29,21 +25,6 @@ using namespace platform;
 Ref<Playerflycontroller> Playerflycontroller::Obj;
 
 namespace {
-
-// The helicopter mover's speed and stop switch, when the helicopter carries one.
-void SetChopperSpeed([[maybe_unused]] GameObject* chopper, [[maybe_unused]] float speed) {
-#ifdef PLAYER_HAVE_CHOPPER_MOVER
-  if (!chopper) return;
-  if (auto* mover = chopper->GetComponent<bots::CreateAIfromchopper>()) mover->Speed = speed;
-#endif
-}
-
-void StopChopper([[maybe_unused]] GameObject* chopper) {
-#ifdef PLAYER_HAVE_CHOPPER_MOVER
-  if (!chopper) return;
-  if (auto* mover = chopper->GetComponent<bots::CreateAIfromchopper>()) mover->Movechopper = false;
-#endif
-}
 
 template <class T>
 const T* Pick(const std::vector<T>& list) {
@@ -119,11 +100,11 @@ void Playerflycontroller::Flynow() {
   if (_Thissource) _Thissource->SetMute(false);
   WindLoop(0);
   Invoke(&Playerflycontroller::Movechopperfalse, 10.0f);
-  SetChopperSpeed(Chopper.get(), Chopperspeedafterjump);
+  chopperdrive::SetSpeed(Chopper.get(), Chopperspeedafterjump);
   if (Windobj) Windobj->SetActive(false);
 }
 
-void Playerflycontroller::Movechopperfalse() { StopChopper(Chopper.get()); }
+void Playerflycontroller::Movechopperfalse() { chopperdrive::Stop(Chopper.get()); }
 
 void Playerflycontroller::Makeidlenow() {
   Flycount = 1;

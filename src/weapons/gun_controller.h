@@ -14,14 +14,12 @@
 #include "platform/core/core.h"
 #include "platform/core/resources.h"
 #include "weapons/gun_gui.h"
+#include "weapons/gun_look.h"
 
 namespace platform {
 class Animator;
 class Camera;
 }  // namespace platform
-namespace player {
-class CameraController;
-}
 
 namespace weapons {
 
@@ -65,7 +63,7 @@ class Gun_Controller : public platform::Component {
   int zoom = 40, normalFOV = 60;  // gun camera field of view, degrees
   float zoomSmooth = 10.0f;       // per second: the lerp factor is frame time × this
 
-  platform::Ref<player::CameraController> mainCamera;  // origin and direction of hit rays
+  platform::Ref<GunLook> mainCamera;  // origin and direction of hit rays
   platform::Ref<platform::Camera> weaponCamera;
   platform::Ref<FirstPersonMovement> Player;
   platform::Prefab Impact;     // made at a hit for 2 s

@@ -1,50 +1,43 @@
 #include "weapons/player_bridge.h"
 
-#include "platform/anim/animator.h"
-#include "player/cameras.h"
-#include "player/playercontroller.h"
-
 namespace weapons::playerside {
 
 using namespace platform;
-using player::playercontroller;
+
+namespace {
+PlayerSide* installed = nullptr;
+}  // namespace
+
+void Install(PlayerSide* side) { installed = side; }
 
 Component* FindGroundController(Transform* playerTransform) {
-  return playerTransform ? playerTransform->gameObject()->GetComponent<playercontroller>() : nullptr;
+  return installed ? installed->FindGroundController(playerTransform) : nullptr;
 }
 
 void SetCanrun(Component* controller, bool canrun) {
-  if (auto* ground = dynamic_cast<playercontroller*>(controller)) ground->canrun = canrun;
+  if (installed) installed->SetCanrun(controller, canrun);
 }
 
-void SetReloading(bool reloading) { playercontroller::IsReloading = reloading; }
-
-void ClearShootingStopped() { playercontroller::Isshootingstopped = false; }
-
-std::optional<int> WeaponDamage() {
-  if (!playercontroller::Obj) return std::nullopt;
-  return playercontroller::Obj->Assignweapondamagevalue;
+void SetReloading(bool reloading) {
+  if (installed) installed->SetReloading(reloading);
 }
+
+void ClearShootingStopped() {
+  if (installed) installed->ClearShootingStopped();
+}
+
+std::optional<int> WeaponDamage() { return installed ? installed->WeaponDamage() : std::nullopt; }
 
 void SetKickback(bool on) {
-  if (playercontroller::Obj && playercontroller::Obj->Cameranim) {
-    playercontroller::Obj->Cameranim->SetBool("Kickback", on);
-  }
+  if (installed) installed->SetKickback(on);
 }
 
 void SetTargetFieldOfView(float degrees) {
-  player::CameraControllesAssaults::_targetFieldOfView = degrees;
+  if (installed) installed->SetTargetFieldOfView(degrees);
 }
 
 float BlastPlayer(const Vector3& where, float radius, float damage) {
-  if (!playercontroller::Obj) return 1e9f;
-  playercontroller& ground = *playercontroller::Obj;
-  const float dist = Distance(where, ground.transform()->position());
-  if (dist < radius && !ground.Finalbulletnow) {
-    ground.DamagePlayer(damage, where);
-    if (ground.Playercamanim) ground.Playercamanim->SetTrigger("Shake");
-  }
-  return dist;
+  return installed ? installed->BlastPlayer(where, radius, damage) : PlayerSide::kNoPlayerDistance;
 }
 
 }  // namespace weapons::playerside

@@ -4,6 +4,7 @@
 #include "platform/render/render_state.h"
 #include "platform/squadai/ai_gun.h"
 #include "platform/squadai/ai_target.h"
+#include "player/playerflycontroller.h"
 
 namespace bots_test {
 
@@ -222,6 +223,24 @@ TEST_F(Waves, LevelsGetWavesOfFifteenAndTheRestLater) {
     Step();
     counted = 0;
   }
+}
+
+TEST_F(Waves, ThePlayersJumpSpeedsTheHelicopterUpAndStopsItTenSecondsLater) {
+  StartLevel(20);
+  auto* chopper = Chopper();
+  player::Playerflycontroller* diver = nullptr;
+  {
+    BuildScope scope;
+    diver = Make("Diver")->AddComponent<player::Playerflycontroller>();
+    diver->Chopper = chopper->gameObject();
+  }
+  diver->Chopperspeedafterjump = 5.0f;
+  diver->Flynow();
+  EXPECT_FLOAT_EQ(chopper->Speed, 5.0f);
+  RunFor(9.5f);
+  EXPECT_TRUE(chopper->Movechopper);
+  RunFor(1.0f);
+  EXPECT_FALSE(chopper->Movechopper);
 }
 
 TEST_F(Waves, SquadsAlternateAcrossWaves) {
