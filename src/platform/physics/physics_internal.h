@@ -112,6 +112,28 @@ struct PairRecord {
   std::vector<ContactPoint> contactsA;  // as seen from a
 };
 
+// The owner of a Bullet collision object, or null for one the engine did not make.
+inline const Proxy* ProxyOf(const btCollisionObject* o) {
+  return o ? static_cast<const Proxy*>(o->getUserPointer()) : nullptr;
+}
+
+inline btVector3 LinearFactor(RigidbodyConstraints c) {
+  return btVector3(HasFlag(c, RigidbodyConstraints::kFreezePositionX) ? 0 : 1,
+                   HasFlag(c, RigidbodyConstraints::kFreezePositionY) ? 0 : 1,
+                   HasFlag(c, RigidbodyConstraints::kFreezePositionZ) ? 0 : 1);
+}
+inline btVector3 AngularFactor(RigidbodyConstraints c) {
+  return btVector3(HasFlag(c, RigidbodyConstraints::kFreezeRotationX) ? 0 : 1,
+                   HasFlag(c, RigidbodyConstraints::kFreezeRotationY) ? 0 : 1,
+                   HasFlag(c, RigidbodyConstraints::kFreezeRotationZ) ? 0 : 1);
+}
+
+// A collider pose (in body space) that lets the body use the collider's shape directly.
+inline bool AtOrigin(const btTransform& local) {
+  return local.getOrigin().length2() < 1e-10f &&
+         local.getRotation().angleShortestPath(btQuaternion::getIdentity()) < 1e-5f;
+}
+
 }  // namespace platform::detail
 
 namespace platform {
@@ -212,6 +234,16 @@ struct PhysicsWorld::Impl {
   // Non-static standalone objects (triggers of bodies, character controllers) awake for the
   // next step because they were placed or moved; all others sleep and cost the step nothing.
   std::vector<Collider*> awakeStandalone;
+};
+
+// Bullet's dispatcher with the engine's pair filter in its near callback (see PairCallback).
+class ListeningDispatcher : public btCollisionDispatcher {
+ public:
+  ListeningDispatcher(btCollisionConfiguration* config, const PhysicsWorld::Impl* impl);
+  const PhysicsWorld::Impl* impl() const { return impl_; }
+
+ private:
+  const PhysicsWorld::Impl* impl_;
 };
 
 // Broadphase filter words: the group holds the layer bits (a compound: all its children's),
