@@ -51,7 +51,7 @@ GameObject* Part(Transform* parent, const std::string& name, const Vector3& loca
 }
 
 // A ground bot's health as made, before the level's own value replaces it.
-constexpr float kTemplateHealth = 20.0f;
+constexpr float kTemplateHealth = 60.0f;
 
 GameObject* BuildGroundBot(int n) {
   const BotTemplate& kind = KindOf(n);
@@ -72,7 +72,7 @@ GameObject* BuildGroundBot(int n) {
                        {"NeckHead", {0, 1.68f, 0}, {0.3f, 0.3f, 0.3f}, 3.0f, true}};
   auto* health = bot->AddComponent<AIHealth>();
   // The spawner gives every bot its level's health after the team set-up, so this value only
-  // sets its bullets' damage (health / 20): 1 a bullet keeps the two computer squads from
+  // sets its bullets' damage (health / 20): 3 a bullet keeps the two computer squads from
   // wiping each other out before the player has landed, while their shots at the player (a
   // separate damage) are as hard as before.
   health->health = kTemplateHealth;

@@ -42,7 +42,7 @@ TEST_F(BotWorld, SetTeamsNowGivesEachSquadItsTeamNumbersAndFlags) {
   EXPECT_EQ(ui->AllAIagents.size(), 3u);
 }
 
-// The ground templates are made with health 20, so their bullets do 1 (a twentieth) however
+// The ground templates are made with health 60, so their bullets do 3 (a twentieth) however
 // much health the level then gives the bot.
 TEST_F(BotWorld, TheBulletDamageIsATwentiethOfTheTemplatesHealthWhateverTheLevelHealth) {
   StartLevel(4, /*health=*/150);
@@ -54,8 +54,8 @@ TEST_F(BotWorld, TheBulletDamageIsATwentiethOfTheTemplatesHealthWhateverTheLevel
   ASSERT_NE(bot, nullptr);
   auto* properties = bot->GetComponent<AIproperties>();
   EXPECT_EQ(properties->AIteamtype, Team::AIteam2);
-  EXPECT_FLOAT_EQ(properties->Damagevalue, 1.0f);
-  EXPECT_FLOAT_EQ(properties->_Gunscript->Applydamagevalue, 1.0f);
+  EXPECT_FLOAT_EQ(properties->Damagevalue, 3.0f);
+  EXPECT_FLOAT_EQ(properties->_Gunscript->Applydamagevalue, 3.0f);
   EXPECT_FLOAT_EQ(properties->_Healthscriptref->health, 150.0f);
   EXPECT_EQ(maker->Healthvalue, 150);
   EXPECT_EQ(properties->_Gunscript->Bullettypevalue, 1);  // template 4 fires shotgun shells
