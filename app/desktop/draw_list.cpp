@@ -502,7 +502,7 @@ void AddSlider(std::vector<UiItem>& items, const Slider& slider) {
 }
 
 void Walk(std::vector<UiItem>& items, GameObject& go) {
-  if (!go.activeInHierarchy()) return;
+  if (!go.activeInHierarchy() || ScaledToNothing(go)) return;
   if (auto* sub = go.GetComponent<Canvas>(); sub && !sub->enabled()) return;
   for (Graphic* g : go.GetComponents<Graphic>()) {
     if (g->enabled()) AddGraphic(items, *g);
@@ -609,6 +609,11 @@ float TextPixelSize(const Text& text) {
   const float rectHeight = rect->rect().height;
   const float scale = rectHeight > 0.0f ? glm::distance(corners[0], corners[1]) / rectHeight : 1.0f;
   return std::max(kMinimumTextPixels, static_cast<float>(text.fontSize()) * scale);
+}
+
+bool ScaledToNothing(const GameObject& go) {
+  const Vector3& scale = go.transform().localScale();
+  return scale.x == 0.0f || scale.y == 0.0f;
 }
 
 bool ScaleCanvasesToWindow() {

@@ -132,6 +132,11 @@ inline constexpr float kMinimumTextPixels = 14.0f;
 // minimum above.
 float TextPixelSize(const platform::Text& text);
 
+// True for an object scaled to nothing across the screen (a zero x or y scale): it and what
+// lies under it are not drawn, since their texts would otherwise keep their least size and
+// pile up on the point everything collapsed to.
+bool ScaledToNothing(const platform::GameObject& go);
+
 // The size the pages are laid out for. A window of another shape scales them by the log-average
 // of its width and height ratios (matching both equally), so 1280 x 720 itself is unscaled.
 inline const platform::Vector2 kReferenceResolution{1280.0f, 720.0f};

@@ -49,7 +49,7 @@ bool IsControl(const GameObject& go) {
 
 void Walk(std::string& out, GameObject& go, const Canvas& root, const std::string& page,
           std::string control) {
-  if (!go.activeInHierarchy()) return;
+  if (!go.activeInHierarchy() || ScaledToNothing(go)) return;
   if (IsControl(go)) control = go.name();
   if (auto* sub = go.GetComponent<Canvas>(); sub && sub != &root && !sub->enabled()) return;
   const float viewHeight = static_cast<float>(ViewSize::height());

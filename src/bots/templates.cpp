@@ -50,6 +50,9 @@ GameObject* Part(Transform* parent, const std::string& name, const Vector3& loca
   return part;
 }
 
+// A ground bot's health as made, before the level's own value replaces it.
+constexpr float kTemplateHealth = 60.0f;
+
 GameObject* BuildGroundBot(int n) {
   const BotTemplate& kind = KindOf(n);
   auto uniform = Paint("uniform" + std::to_string(n), kind.uniform);
@@ -68,6 +71,11 @@ GameObject* BuildGroundBot(int n) {
                        {"Spine", {0, 1.25f, 0}, {0.5f, 0.55f, 0.3f}, 1.0f, false},
                        {"NeckHead", {0, 1.68f, 0}, {0.3f, 0.3f, 0.3f}, 3.0f, true}};
   auto* health = bot->AddComponent<AIHealth>();
+  // The spawner gives every bot its level's health after the team set-up, so this value only
+  // sets its bullets' damage (health / 20): 3 a bullet keeps the two computer squads from
+  // wiping each other out before the player has landed, while their shots at the player (a
+  // separate damage) are as hard as before.
+  health->health = kTemplateHealth;
   for (const Box& b : boxes) {
     const bool armoured = kind.armour && std::string(b.name) == "Spine";
     GameObject* part = Part(root, b.name, b.at, b.size, armoured ? 21 : 0, "HitBox",

@@ -42,7 +42,9 @@ TEST_F(BotWorld, SetTeamsNowGivesEachSquadItsTeamNumbersAndFlags) {
   EXPECT_EQ(ui->AllAIagents.size(), 3u);
 }
 
-TEST_F(BotWorld, TemplateHealthOfOneHundredGivesBulletDamageFiveWhateverTheLevelHealth) {
+// The ground templates are made with health 60, so their bullets do 3 (a twentieth) however
+// much health the level then gives the bot.
+TEST_F(BotWorld, TheBulletDamageIsATwentiethOfTheTemplatesHealthWhateverTheLevelHealth) {
   StartLevel(4, /*health=*/150);
   Step();
   GameObject* skydiver = Instantiate(Resources::Load("InitialCharacter4"), {0, 300, 0});
@@ -52,8 +54,8 @@ TEST_F(BotWorld, TemplateHealthOfOneHundredGivesBulletDamageFiveWhateverTheLevel
   ASSERT_NE(bot, nullptr);
   auto* properties = bot->GetComponent<AIproperties>();
   EXPECT_EQ(properties->AIteamtype, Team::AIteam2);
-  EXPECT_FLOAT_EQ(properties->Damagevalue, 5.0f);
-  EXPECT_FLOAT_EQ(properties->_Gunscript->Applydamagevalue, 5.0f);
+  EXPECT_FLOAT_EQ(properties->Damagevalue, 3.0f);
+  EXPECT_FLOAT_EQ(properties->_Gunscript->Applydamagevalue, 3.0f);
   EXPECT_FLOAT_EQ(properties->_Healthscriptref->health, 150.0f);
   EXPECT_EQ(maker->Healthvalue, 150);
   EXPECT_EQ(properties->_Gunscript->Bullettypevalue, 1);  // template 4 fires shotgun shells
@@ -190,11 +192,14 @@ TEST_F(BotWorld, BotBulletsHurtOnlyAITeamHitBoxesAndRigidPartsTwice) {
   GameObject* bulletObject = Make("Bullet");
   auto* bullet = bulletObject->AddComponent<AIBullet>();
   bullet->Launch({0, 1.3f, 1}, vec3::kForward, 50, *shooter->_Gunscript, nullptr);
+  const float damage = shooter->_Gunscript->Applydamagevalue;
+  ASSERT_GT(damage, 0.0f);
   const float before = enemy->_Healthscriptref->health;
+  const float friendlyBefore = friendly->_Healthscriptref->health;
   shooter->OnBulletHit(*bullet, hitOn(enemy));
-  EXPECT_FLOAT_EQ(enemy->_Healthscriptref->health, before - 2 * 5.0f);  // torso multiplier 1
+  EXPECT_FLOAT_EQ(enemy->_Healthscriptref->health, before - 2 * damage);  // torso multiplier 1
   shooter->OnBulletHit(*bullet, hitOn(friendly));
-  EXPECT_FLOAT_EQ(friendly->_Healthscriptref->health, 100.0f);
+  EXPECT_FLOAT_EQ(friendly->_Healthscriptref->health, friendlyBefore);
 }
 
 TEST_F(BotWorld, TheAlertTriggerTellsThePlayersRootOnly) {

@@ -266,15 +266,19 @@ TEST(AutoplayFlow, TheSameSeedGivesTheSameReport) {
 
 TEST(AutoplayFlow, ALevelWithMoreThanFifteenEnemiesBringsASecondWave) {
   const battle::LevelTables& tables = battle::ShippedLevelTables();
+  // The helicopters come back at the 10th death: the first level of 16 or more enemies whose
+  // kill target alone makes ten deaths needs the second wave whatever the squads do.
   int level = 1;
-  while (level <= tables.LevelCount() && tables.LevelEnemycountvalues[level - 1] < 16) ++level;
+  while (level <= tables.LevelCount() &&
+         (tables.LevelEnemycountvalues[level - 1] < 16 || tables.LevelTargetValues[level - 1] < 11)) {
+    ++level;
+  }
   ASSERT_LE(level, tables.LevelCount());
   testing_support::TempFolder folder;
   AutoplayOptions options;
   options.firstLevel = options.lastLevel = level;
   options.retries = 0;
-  // Seed 4 meets the target only after the first wave has landed (seed 1 wins on the first).
-  options.seed = 4;
+  options.seed = 1;
   options.storeFile = StoreWith(folder.path(), {{Upgradepage::Totalmissionsunlocked, level}});
   std::ostringstream out, err;
   std::vector<LevelResult> results;

@@ -11,6 +11,7 @@
 #include "platform/ui/ui.h"
 #include "scenes/ingame1.h"
 #include "support/fakes.h"
+#include "player/playerflycontroller.h"
 #include "support/level_scene.h"
 
 using namespace platform;
@@ -102,5 +103,34 @@ TEST_F(LevelScene, EveryLevelsDropZoneIsFreeOfRoofsAndWater) {
     for (const auto& [name, area] : obstacles) {
       EXPECT_FALSE(zone.Overlaps(area)) << "level " << level << ": " << name << " lies in its drop zone";
     }
+  }
+}
+
+// A player who lands and then only stands there still finds enough enemies alive to reach the
+// kill target: the two computer squads fight each other, but not so hard that a level is lost
+// before he fires a shot.
+TEST_F(LevelScene, AnIdlePlayerStillFindsEnoughEnemiesAliveAfterNinetySeconds) {
+  const battle::LevelTables& tables = battle::ShippedLevelTables();
+  for (int level : {1, 3}) {
+    PlayerPrefs::SetInt(Upgradepage::Totalmissionsunlocked, level);
+    Load(level);
+    auto* ground = player::playercontroller::Obj.get();
+    ASSERT_NE(ground, nullptr);
+    // He stands on the ground straight below the drop zone, where the bots come down.
+    const Vector3 marker = tables.Markers[static_cast<size_t>(level - 1)];
+    ground->transform()->SetPosition({marker.x, scenes::TerrainHeight(marker.x, marker.z) + 1.2f, marker.z});
+    ground->gameObject()->SetActive(true);
+    UIcontrol::Obj->Flycontrolset->SetActive(false);
+    UIcontrol::Obj->Shootingcontrolset->SetActive(true);
+    ASSERT_NE(player::Playerflycontroller::Obj.get(), nullptr);
+    player::Playerflycontroller::Obj->Isreachedground = true;
+    // Only the squads' fight with each other is looked at: the bots' shots never kill him.
+    for (int second = 0; second < 90; ++second) {
+      ground->hitpoints = 1e6f;
+      RunFor(1.0f);
+    }
+    EXPECT_FALSE(UIcontrol::Obj->Levelfailstarset->activeInHierarchy()) << "level " << level;
+    EXPECT_GE(UIcontrol::Numberofenemiesalive, UIcontrol::Leveltarget - UIcontrol::Noofenemieskilled)
+        << "level " << level << ": " << UIcontrol::Noofenemiesdead << " dead";
   }
 }

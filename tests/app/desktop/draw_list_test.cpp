@@ -184,6 +184,29 @@ TEST_F(InterfaceList, CanvasesDrawBySortingOrderAndChildrenOverTheirParents) {
   EXPECT_FLOAT_EQ(text.pixelSize, 20.0f);
 }
 
+// A set of controls hidden by scaling it to nothing draws none of its texts: at their least
+// size they would pile up on the one point the set collapsed to.
+TEST_F(InterfaceList, ASetScaledToNothingDrawsNoneOfItsItemsWhileItsSiblingsStillDraw) {
+  auto* canvas = Make("Hud")->AddComponent<Canvas>();
+  Image* controls = MakeImage("Controls", canvas->transform(), {640, 360}, {1280, 720});
+  MakeImage("Fire", controls->transform(), {1100, 150}, {120, 120});
+  for (const char* name : {"Kills", "Ammo"}) {
+    auto* label = Make(name, controls->transform())->AddComponent<Text>();
+    label->SetText(name);
+    label->SetFontSize(20);
+  }
+  MakeImage("Crosshair", canvas->transform(), {640, 360}, {20, 20});
+  Step();
+  EXPECT_EQ(Sources(desktop::BuildInterface()),
+            (std::vector<std::string>{"Controls", "Fire", "Kills", "Ammo", "Crosshair"}));
+  for (Vector3 scale : {Vector3(0.0f), Vector3(0.0f, 1.0f, 1.0f), Vector3(1.0f, 0.0f, 1.0f)}) {
+    controls->transform()->SetLocalScale(scale);
+    Step();
+    EXPECT_EQ(Sources(desktop::BuildInterface()), (std::vector<std::string>{"Crosshair"}))
+        << scale.x << " x " << scale.y;
+  }
+}
+
 TEST_F(InterfaceList, FilledImagesShowTheirPartAndControlsLookPressedOrDisabled) {
   auto* canvas = Make("Canvas")->AddComponent<Canvas>();
   Image* bar = MakeImage("Bar", canvas->transform(), {300, 100}, {200, 20});
