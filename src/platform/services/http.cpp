@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -85,7 +86,7 @@ bool Find(void* library, const char* name, F& call, std::string& error) {
   return call != nullptr;
 }
 
-// Loaded and started once, by the first request's thread; never unloaded.
+// Loaded and started once, by the thread making the first request; never unloaded.
 const CurlCalls& Curl() {
   static const CurlCalls calls = [] {
     CurlCalls c;
@@ -111,6 +112,10 @@ const CurlCalls& Curl() {
     } else if (globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
       c.error = fmt::format("the HTTP library {} did not start", kLibrary);
     }
+    // The TLS library it started registered its own clean-up at exit; handlers run in reverse
+    // order, so this one joins the workers before that clean-up pulls the TLS state from under
+    // a request still running.
+    std::atexit([] { GetRegistry().JoinAll(true); });
     return c;
   }();
   return calls;
@@ -194,6 +199,9 @@ HttpResult Fetch(const std::string& url, const HttpLimits& limits) {
 }  // namespace
 
 void Http::Get(std::string url, const HttpLimits& limits, Callback done) {
+  // The library is loaded and started here, on the caller's thread, never on a worker: a
+  // worker starting it while the program exits crashed inside the TLS library's start-up.
+  Curl();
   Registry& registry = GetRegistry();
   registry.ReapFinished();
   std::weak_ptr<MainThreadQueue> queue = Engine::Current().mainThread();
